@@ -1,0 +1,40 @@
+# Shared helpers for the project's targets: warnings on our own code, one way to declare a
+# library from its folder, and one way to register a test executable with ctest.
+
+function(ostrel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# ostrel_library(NAME DIR LIBS...): a static library of every .cpp/.h below DIR.
+function(ostrel_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  file(GLOB_RECURSE cpp_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT cpp_sources)
+    # A layer whose folder is still empty: nothing to compile yet, but its dependents link.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${dir})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${dir})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  ostrel_warnings(${name})
+endfunction()
+
+# ostrel_tests(DIR LIBS...): every tst_*.cpp in DIR becomes one test executable named after the
+# file, linked to LIBS, run headless by ctest.
+function(ostrel_tests dir)
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${ARGN} Qt6::Test)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    ostrel_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;http_proxy=;https_proxy=;HTTP_PROXY=;HTTPS_PROXY=;all_proxy=;ALL_PROXY=;no_proxy=*"
+      TIMEOUT 300)
+  endforeach()
+endfunction()
