@@ -1,0 +1,47 @@
+#pragma once
+// The transcript of a clip with its timed captions.
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class Caption
+{
+public:
+    Caption() = default;
+
+    // Throws DecodeError when a key is present with the wrong type.
+    [[nodiscard]] static Caption fromJson(const QJsonObject& obj);
+
+    // Where the caption starts in the clip.
+    [[nodiscard]] qint64 startMs() const { return m_startMs; }
+    [[nodiscard]] const QString& text() const { return m_text; }
+
+    bool operator==(const Caption&) const = default;
+
+private:
+    qint64 m_startMs = 0;
+    QString m_text;
+};
+
+class ClipTranscript
+{
+public:
+    ClipTranscript() = default;
+
+    // Throws DecodeError when a key, or a key inside "transcription", has the wrong type.
+    [[nodiscard]] static ClipTranscript fromJson(const QJsonObject& obj);
+
+    // The transcription state as the server reports it; "none" when it sent none.
+    [[nodiscard]] const QString& status() const { return m_status; }
+    [[nodiscard]] const QString& text() const { return m_text; }
+    // In the server's order.
+    [[nodiscard]] const QList<Caption>& captions() const { return m_captions; }
+
+    bool operator==(const ClipTranscript&) const = default;
+
+private:
+    QString m_status = QStringLiteral("none");
+    QString m_text;
+    QList<Caption> m_captions;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// A file attached to a message; clips are files with a duration and a clip kind.
+
+#include <QJsonObject>
+#include <QString>
+
+class KavroFile
+{
+public:
+    KavroFile() = default;
+
+    // Throws DecodeError when "id" is missing or any key has the wrong type.
+    [[nodiscard]] static KavroFile fromJson(const QJsonObject& obj);
+
+    // Also the id in download and transcript paths.
+    [[nodiscard]] const QString& id() const { return m_id; }
+    [[nodiscard]] const QString& name() const { return m_name; }
+    [[nodiscard]] const QString& mimetype() const { return m_mimetype; }
+    // In bytes.
+    [[nodiscard]] qint64 size() const { return m_size; }
+    [[nodiscard]] const QString& messageTs() const { return m_messageTs; }
+    [[nodiscard]] qint64 durationMs() const { return m_durationMs; }
+    // For instance "screen" for a screen recording; empty for ordinary files.
+    [[nodiscard]] const QString& clipKind() const { return m_clipKind; }
+    [[nodiscard]] bool hasTranscript() const { return m_hasTranscript; }
+    [[nodiscard]] bool previewable() const { return m_previewable; }
+
+    bool operator==(const KavroFile&) const = default;
+
+private:
+    QString m_id;
+    QString m_name = QStringLiteral("file");
+    QString m_mimetype;
+    qint64 m_size = 0;
+    QString m_messageTs;
+    qint64 m_durationMs = 0;
+    QString m_clipKind;
+    bool m_hasTranscript = false;
+    bool m_previewable = false;
+};

@@ -1,0 +1,48 @@
+#include "user.h"
+
+#include "json_read.h"
+
+User User::fromJson(const QJsonObject& obj)
+{
+    User u;
+    u.m_id = requireText(obj, "id");
+    u.m_email = optText(obj, "email");
+    u.m_displayName = optText(obj, "display_name");
+    u.m_realName = optText(obj, "real_name");
+    u.m_statusEmoji = optText(obj, "status_emoji");
+    u.m_statusText = optText(obj, "status_text");
+    return u;
+}
+
+const QString& User::botId()
+{
+    static const QString id = QStringLiteral("00000000-0000-0000-0000-000000000b07");
+    return id;
+}
+
+const User& User::bot()
+{
+    static const User bot = [] {
+        User u;
+        u.m_id = botId();
+        u.m_email = QStringLiteral("ostrel-bot");
+        u.m_displayName = QStringLiteral("OSTREL");
+        return u;
+    }();
+    return bot;
+}
+
+bool User::isBot(QStringView userId)
+{
+    return userId == botId();
+}
+
+QString User::initials() const
+{
+    const QString& source = m_displayName.isEmpty() ? m_email : m_displayName;
+    if (source.isEmpty())
+        return QStringLiteral("?");
+    // A whole code point, so a name that starts outside the basic plane is not cut in half.
+    const qsizetype length = source.at(0).isHighSurrogate() && source.size() > 1 ? 2 : 1;
+    return source.left(length).toUpper();
+}

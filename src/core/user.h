@@ -1,0 +1,41 @@
+#pragma once
+// A workspace member from the roster, and the service's built-in bot member.
+
+#include <QJsonObject>
+#include <QString>
+
+class User
+{
+public:
+    User() = default;
+
+    // Throws DecodeError when "id" is missing or any key has the wrong type.
+    [[nodiscard]] static User fromJson(const QJsonObject& obj);
+
+    // The service's own bot: never in the roster, never fetched, always resolved to bot().
+    [[nodiscard]] static const QString& botId();
+    [[nodiscard]] static const User& bot();
+    [[nodiscard]] static bool isBot(QStringView userId);
+
+    [[nodiscard]] const QString& id() const { return m_id; }
+    // Also the fallback label.
+    [[nodiscard]] const QString& email() const { return m_email; }
+    [[nodiscard]] const QString& displayName() const { return m_displayName; }
+    [[nodiscard]] const QString& realName() const { return m_realName; }
+    // Status at the time of the roster load.
+    [[nodiscard]] const QString& statusEmoji() const { return m_statusEmoji; }
+    [[nodiscard]] const QString& statusText() const { return m_statusText; }
+
+    // First character of the display name, else of the email, in upper case; "?" when both are empty.
+    [[nodiscard]] QString initials() const;
+
+    bool operator==(const User&) const = default;
+
+private:
+    QString m_id;
+    QString m_email;
+    QString m_displayName;
+    QString m_realName;
+    QString m_statusEmoji;
+    QString m_statusText;
+};
