@@ -1,0 +1,185 @@
+#include "http.h"
+
+#include "util.h"
+
+#include <QElapsedTimer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+
+#include <cstdio>
+
+namespace kavro {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+Request toRequest(const QHttpServerRequest& r)
+{
+    Request req;
+    req.method = methodName(r.method());
+    // Matched in encoded form so that an encoded "/" can never split a segment.
+    req.path = r.url().path(QUrl::FullyEncoded);
+    req.query = r.query();
+    req.body = r.body();
+    req.headers = r.headers();
+    return req;
+}
+
+void write(QHttpServerResponder& responder, const Response& resp)
+{
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(resp.status));
+    responder.writeHeader("Content-Type", resp.contentType);
+    responder.writeHeader("Cache-Control", "no-store");
+    responder.writeHeader("X-Content-Type-Options", "nosniff");
+    for (const auto& [name, value] : resp.headers)
+        responder.writeHeader(name, value);
+    responder.writeHeader("Content-Length", QByteArray::number(resp.body.size()));
+    responder.writeBody(resp.body);
+}
+
+bool isWebSocketUpgrade(const Request& req)
+{
+    return req.header("upgrade").trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QByteArray Request::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QString Request::bearerToken() const
+{
+    const QByteArray h = header("authorization").trimmed();
+    if (h.size() < 7 || h.left(7).toLower() != "bearer ")
+        return {};
+    return QString::fromLatin1(h.mid(7).trimmed());
+}
+
+QString Request::queryToken() const
+{
+    return query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+}
+
+Response Response::json(const QJsonObject& object, int status)
+{
+    Response r;
+    r.status = status;
+    r.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return r;
+}
+
+Response Response::error(int status, const QString& code, const QString& detail)
+{
+    QJsonObject o{{QStringLiteral("error"), code}};
+    if (!detail.isEmpty())
+        o.insert(QStringLiteral("detail"), detail);
+    return json(o, status);
+}
+
+void Router::add(const QByteArray& method, const QString& path, Handler h, Access access, qint64 maxBody)
+{
+    QString pattern = QRegularExpression::escape(path);
+    // escape() turned "{id}" into "\{id\}"; each becomes one captured path segment.
+    static const QRegularExpression placeholder(QStringLiteral("\\\\\\{[a-z_]+\\\\\\}"));
+    pattern.replace(placeholder, QStringLiteral("([^/]+)"));
+    m_routes.push_back(Route{method, QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$')),
+                             access, maxBody, std::move(h)});
+}
+
+Router::Match Router::match(const QByteArray& method, const QString& path) const
+{
+    Match result;
+    for (const Route& route : m_routes) {
+        const QRegularExpressionMatch m = route.pattern.match(path);
+        if (!m.hasMatch())
+            continue;
+        if (route.method != method) {
+            result.status = 405;
+            continue;
+        }
+        result.route = &route;
+        result.status = 200;
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            result.args.append(QUrl::fromPercentEncoding(m.captured(i).toUtf8()));
+        return result;
+    }
+    return result;
+}
+
+HttpFront::HttpFront(Dispatcher dispatcher, SocketAcceptor acceptor, QObject* parent)
+    : QAbstractHttpServer(parent)
+    , m_dispatcher(std::move(dispatcher))
+    , m_acceptor(std::move(acceptor))
+{}
+
+bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const Request req = toRequest(request);
+    if (req.path == QLatin1String("/kavro/ws") && isWebSocketUpgrade(req)) {
+        // Accepting means writing nothing here: the websocket handshake answers instead.
+        if (!m_acceptor(req))
+            return false; // refused: missingHandler() answers 401
+        log(req, 101, timer.nsecsElapsed());
+        return true;
+    }
+    const Response resp = m_dispatcher(req);
+    QHttpServerResponder responder = makeResponder(request, socket);
+    write(responder, resp);
+    log(req, resp.status, timer.nsecsElapsed());
+    return true;
+}
+
+void HttpFront::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    // Only refused socket upgrades get here; every other request is answered by handleRequest().
+    const Request req = toRequest(request);
+    const Response resp = Response::error(401, QStringLiteral("invalid_auth"));
+    QHttpServerResponder responder = makeResponder(request, socket);
+    write(responder, resp);
+    log(req, resp.status, 0);
+}
+
+void HttpFront::log(const Request& req, int status, qint64 nanos) const
+{
+    if (!m_logging)
+        return;
+    // The path is logged percent-encoded and without its query, where tokens travel.
+    std::fprintf(stderr, "%s %s %d %.1fms\n", req.method.constData(), req.path.toUtf8().constData(), status,
+                 double(nanos) / 1e6);
+}
+
+} // namespace kavro

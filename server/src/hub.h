@@ -1,0 +1,66 @@
+#pragma once
+// The realtime side: every member's open sockets, fan-out of events to the members they concern,
+// per-member "reacted" flags, pings for idle sockets, and incoming frames handed to the server.
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+
+namespace kavro {
+
+class Hub : public QObject
+{
+    Q_OBJECT
+public:
+    using FrameHandler = std::function<void(const QString& userId, const QJsonObject& frame)>;
+    using PresenceHandler = std::function<void(const QString& userId, bool online)>;
+
+    explicit Hub(QObject* parent = nullptr);
+    ~Hub() override;
+
+    void setFrameHandler(FrameHandler h) { m_onFrame = std::move(h); }
+    void setPresenceHandler(PresenceHandler h) { m_onPresence = std::move(h); }
+    // Sockets silent for this long are pinged; silent for three times as long, dropped.
+    void setPingInterval(int ms);
+
+    void add(QWebSocket* socket, const QString& userId);
+    // Sends the event to each listed member's sockets. Reaction lists get "reacted" for the receiver.
+    void send(const QStringList& userIds, const QJsonObject& event);
+    void sendToAll(const QJsonObject& event);
+
+    [[nodiscard]] bool isOnline(const QString& userId) const { return m_byUser.contains(userId); }
+    [[nodiscard]] QStringList onlineUsers() const { return m_byUser.keys(); }
+    [[nodiscard]] int socketCount() const;
+
+private:
+    struct Connection
+    {
+        QPointer<QWebSocket> socket;
+        QString userId;
+        qint64 lastSeen = 0;
+    };
+
+    void remove(QWebSocket* socket);
+    void onText(QWebSocket* socket, const QString& text);
+    void sweep();
+
+    QHash<QWebSocket*, Connection> m_connections;
+    QHash<QString, QList<QWebSocket*>> m_byUser;
+    QTimer m_pingTimer;
+    int m_pingIntervalMs = 30000;
+    FrameHandler m_onFrame;
+    PresenceHandler m_onPresence;
+};
+
+// The event as one member sees it: "reacted" set on every reaction list inside it.
+[[nodiscard]] QJsonObject eventForViewer(const QJsonObject& event, const QString& viewer);
+
+} // namespace kavro

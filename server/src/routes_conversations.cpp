@@ -1,0 +1,12 @@
+// Conversations: the member's list, history, read state, channels, direct messages, members, stars.
+
+#include "server.h"
+
+namespace kavro {
+
+void addConversationRoutes(Router& r)
+{
+    Q_UNUSED(r);
+}
+
+} // namespace kavro

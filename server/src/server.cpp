@@ -1,0 +1,204 @@
+#include "server.h"
+
+#include "auth.h"
+#include "hub.h"
+#include "views.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QWebSocket>
+
+namespace kavro {
+
+const Body& Ctx::body()
+{
+    if (!m_body) {
+        const QByteArray raw = req.body.trimmed();
+        if (raw.isEmpty()) {
+            m_body.emplace();
+        } else {
+            QJsonParseError err;
+            const QJsonDocument doc = QJsonDocument::fromJson(raw, &err);
+            if (err.error != QJsonParseError::NoError || !doc.isObject())
+                fail(400, QStringLiteral("invalid_json"), QStringLiteral("the body must be a JSON object"));
+            m_body.emplace(doc.object());
+        }
+    }
+    return *m_body;
+}
+
+Server::Server(QObject* parent)
+    : QObject(parent)
+{
+    addAuthRoutes(m_router);
+    addConversationRoutes(m_router);
+    addMessageRoutes(m_router);
+    addPeopleRoutes(m_router);
+    addSideRoutes(m_router);
+}
+
+Server::~Server()
+{
+    m_front.reset();
+    m_hub.reset();
+}
+
+QString Server::filesDir() const
+{
+    return m_options.dataDir + QStringLiteral("/files");
+}
+
+bool Server::start(const ServerOptions& options, QString* error)
+{
+    m_options = options;
+    if (!QDir().mkpath(filesDir())) {
+        *error = QStringLiteral("cannot create the data directory %1").arg(m_options.dataDir);
+        return false;
+    }
+    if (!m_db.open(m_options.dataDir + QStringLiteral("/kavro.sqlite3"), error))
+        return false;
+    try {
+        ensureWorkspace(m_db);
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+
+    m_hub = std::make_unique<Hub>();
+    m_hub->setPingInterval(m_options.pingIntervalMs);
+    m_hub->setFrameHandler([this](const QString& u, const QJsonObject& f) { onFrame(u, f); });
+    m_hub->setPresenceHandler([this](const QString& u, bool online) { onPresence(u, online); });
+
+    m_front = std::make_unique<HttpFront>([this](const Request& r) { return dispatch(r); },
+                                          [this](const Request& r) { return acceptSocket(r); });
+    m_front->setLogging(m_options.logRequests);
+    connect(m_front.get(), &QAbstractHttpServer::newWebSocketConnection, this, &Server::onNewSocket);
+
+    auto* tcp = new QTcpServer(m_front.get());
+    if (!tcp->listen(m_options.address, m_options.port)) {
+        *error = QStringLiteral("cannot listen on %1:%2: %3")
+                     .arg(m_options.address.toString())
+                     .arg(m_options.port)
+                     .arg(tcp->errorString());
+        return false;
+    }
+    m_front->bind(tcp);
+    m_port = tcp->serverPort();
+    return true;
+}
+
+Response Server::dispatch(const Request& req)
+{
+    const Router::Match match = m_router.match(req.method, req.path);
+    if (!match.route) {
+        return match.status == 405 ? Response::error(405, QStringLiteral("method_not_allowed"))
+                                   : Response::error(404, QStringLiteral("not_found"));
+    }
+    const Route& route = *match.route;
+    Ctx ctx(*this, req, match.args);
+    try {
+        for (const QString& a : ctx.args) {
+            if (!isPlainId(a) && !isTs(a))
+                fail(400, QStringLiteral("invalid_id"));
+        }
+        if (req.body.size() > route.maxBody)
+            fail(413, QStringLiteral("body_too_large"));
+        Transaction tx(m_db, req.method != "GET");
+        if (route.access != Access::open) {
+            QString token = req.bearerToken();
+            if (token.isEmpty() && route.access == Access::tokenOrQuery)
+                token = req.queryToken();
+            if (token.isEmpty())
+                fail(401, QStringLiteral("not_authed"));
+            ctx.me = auth::userForToken(m_db, token);
+            if (ctx.me.isEmpty())
+                fail(401, QStringLiteral("invalid_auth"));
+        }
+        Response resp = route.handler(ctx);
+        tx.commit();
+        for (const Outgoing& o : ctx.outbox)
+            m_hub->send(o.users, o.event);
+        return resp;
+    } catch (const ApiError& e) {
+        return Response::error(e.status, e.code, e.detail);
+    } catch (const std::exception& e) {
+        qWarning("kavro-server: %s %s failed: %s", req.method.constData(), qPrintable(req.path), e.what());
+        return Response::error(500, QStringLiteral("internal_error"));
+    }
+}
+
+bool Server::acceptSocket(const Request& req)
+{
+    try {
+        QString token = req.queryToken();
+        if (token.isEmpty())
+            token = req.bearerToken();
+        return !auth::userForToken(m_db, token).isEmpty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void Server::onNewSocket()
+{
+    while (m_front->hasPendingWebSocketConnections()) {
+        QWebSocket* ws = m_front->nextPendingWebSocketConnection().release();
+        QString userId;
+        try {
+            const QUrlQuery query(ws->requestUrl());
+            userId =
+                auth::userForToken(m_db, query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded));
+        } catch (const std::exception&) {
+        }
+        if (userId.isEmpty()) {
+            ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("invalid_auth"));
+            ws->deleteLater();
+            continue;
+        }
+        m_hub->add(ws, userId);
+    }
+}
+
+void Server::onFrame(const QString& userId, const QJsonObject& frame)
+{
+    if (frame.value(QStringLiteral("type")).toString() != QLatin1String("typing"))
+        return;
+    const QJsonValue channel = frame.value(QStringLiteral("channel"));
+    const QJsonValue threadTs = frame.value(QStringLiteral("thread_ts"));
+    if (!channel.isString() || !isPlainId(channel.toString()) ||
+        !(threadTs.isUndefined() || threadTs.isString()))
+        return;
+    try {
+        QStringList members = memberIds(m_db, channel.toString());
+        if (!members.contains(userId))
+            return;
+        members.removeAll(userId);
+        QJsonObject event{{QStringLiteral("type"), QStringLiteral("user_typing")},
+                          {QStringLiteral("channel"), channel},
+                          {QStringLiteral("user"), userId}};
+        if (threadTs.isString() && isTs(threadTs.toString()))
+            event.insert(QStringLiteral("thread_ts"), threadTs);
+        m_hub->send(members, event);
+    } catch (const std::exception& e) {
+        qWarning("kavro-server: typing relay failed: %s", e.what());
+    }
+}
+
+void Server::onPresence(const QString& userId, bool online)
+{
+    QString presence = QStringLiteral("active");
+    if (!online) {
+        try {
+            presence = storedPresence(m_db, userId);
+        } catch (const std::exception&) {
+            presence = QStringLiteral("away");
+        }
+    }
+    m_hub->sendToAll({{QStringLiteral("type"), QStringLiteral("presence_change")},
+                      {QStringLiteral("user"), userId},
+                      {QStringLiteral("presence"), presence}});
+}
+
+} // namespace kavro

@@ -1,0 +1,100 @@
+#pragma once
+// kavro::Server: the whole workspace server on one address and data directory. It owns the
+// database, the HTTP front, the route table and the realtime hub, all on one event loop.
+
+#include "database.h"
+#include "http.h"
+#include "util.h"
+
+#include <QHostAddress>
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+namespace kavro {
+
+class Hub;
+
+struct ServerOptions
+{
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 0; // 0: any free port, see Server::port()
+    QString dataDir;
+    bool logRequests = true;
+    int pingIntervalMs = 30000;
+};
+
+class Server : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Server(QObject* parent = nullptr);
+    ~Server() override;
+
+    bool start(const ServerOptions& options, QString* error);
+    [[nodiscard]] quint16 port() const { return m_port; }
+    [[nodiscard]] Database& db() { return m_db; }
+    [[nodiscard]] Hub& hub() { return *m_hub; }
+    [[nodiscard]] QString dataDir() const { return m_options.dataDir; }
+    [[nodiscard]] QString filesDir() const;
+
+    // Answers one request (also used directly by tests of the route table).
+    Response dispatch(const Request& req);
+
+private:
+    bool acceptSocket(const Request& req);
+    void onNewSocket();
+    void onFrame(const QString& userId, const QJsonObject& frame);
+    void onPresence(const QString& userId, bool online);
+
+    ServerOptions m_options;
+    Database m_db;
+    Router m_router;
+    std::unique_ptr<Hub> m_hub;
+    std::unique_ptr<HttpFront> m_front;
+    quint16 m_port = 0;
+};
+
+// One queued socket event, sent after the request's transaction has committed.
+struct Outgoing
+{
+    QStringList users;
+    QJsonObject event;
+};
+
+// What a handler works with: the request, its path arguments, the signed-in member and an outbox.
+class Ctx
+{
+public:
+    Ctx(Server& server, const Request& req, QStringList args)
+        : server(server)
+        , db(server.db())
+        , req(req)
+        , args(std::move(args))
+    {}
+
+    Server& server;
+    Database& db;
+    const Request& req;
+    QStringList args;
+    QString me;
+    std::vector<Outgoing> outbox;
+
+    [[nodiscard]] QString arg(int i) const { return args.value(i); }
+    // The body as a JSON object ({} when empty); malformed JSON is a 400 "invalid_json".
+    const Body& body();
+    void send(const QStringList& users, const QJsonObject& event) { outbox.push_back({users, event}); }
+
+private:
+    std::optional<Body> m_body;
+};
+
+// Route registration, one function per area.
+void addAuthRoutes(Router& r);
+void addConversationRoutes(Router& r);
+void addMessageRoutes(Router& r);
+void addPeopleRoutes(Router& r);
+void addSideRoutes(Router& r);
+
+} // namespace kavro

@@ -1,0 +1,157 @@
+#include "util.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <atomic>
+
+namespace kavro {
+
+namespace {
+
+std::atomic<qint64> g_skew{0};
+std::atomic<qint64> g_lastMicros{0};
+
+const char kIdAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+} // namespace
+
+void fail(int status, const QString& code, const QString& detail)
+{
+    throw ApiError{status, code, detail};
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch() + g_skew.load();
+}
+
+void setClockSkewForTesting(qint64 ms)
+{
+    g_skew.store(ms);
+}
+
+QString isoTime(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODate);
+}
+
+qint64 parseIsoTime(const QString& text)
+{
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QDateTime::fromString(text, Qt::ISODate);
+    if (!t.isValid())
+        return -1;
+    if (t.timeSpec() == Qt::LocalTime)
+        t.setTimeSpec(Qt::UTC); // no zone given: read as UTC
+    return t.toMSecsSinceEpoch();
+}
+
+QString tsFromMicros(qint64 micros)
+{
+    return QStringLiteral("%1.%2").arg(micros / 1000000).arg(micros % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+QString nextTs()
+{
+    const qint64 now = nowMs() * 1000;
+    qint64 last = g_lastMicros.load();
+    qint64 next = 0;
+    do {
+        next = std::max(now, last + 1);
+    } while (!g_lastMicros.compare_exchange_weak(last, next));
+    return tsFromMicros(next);
+}
+
+QString newId(const QString& prefix)
+{
+    QString id = prefix;
+    auto* rng = QRandomGenerator::system();
+    for (int i = 0; i < 10; ++i)
+        id.append(QLatin1Char(kIdAlphabet[rng->bounded(int(sizeof(kIdAlphabet) - 1))]));
+    return id;
+}
+
+QString newToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 8);
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString sha256Hex(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool isPlainId(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return re.match(text).hasMatch();
+}
+
+bool isTs(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]{1,12}\\.[0-9]{1,9}$"));
+    return re.match(text).hasMatch();
+}
+
+QString htmlEscape(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+bool Body::has(const QString& key) const
+{
+    return m_object.contains(key) && !m_object.value(key).isNull();
+}
+
+QString Body::string(const QString& key) const
+{
+    const QJsonValue v = m_object.value(key);
+    if (!v.isString())
+        fail(400, QStringLiteral("invalid_arguments"), QStringLiteral("\"%1\" must be a string").arg(key));
+    return v.toString();
+}
+
+QString Body::optString(const QString& key, const QString& fallback) const
+{
+    if (!has(key))
+        return fallback;
+    return string(key);
+}
+
+bool Body::optBool(const QString& key, bool fallback) const
+{
+    if (!has(key))
+        return fallback;
+    const QJsonValue v = m_object.value(key);
+    if (!v.isBool())
+        fail(400, QStringLiteral("invalid_arguments"),
+             QStringLiteral("\"%1\" must be true or false").arg(key));
+    return v.toBool();
+}
+
+QStringList Body::stringList(const QString& key) const
+{
+    const QJsonValue v = m_object.value(key);
+    const auto bad = [&] {
+        fail(400, QStringLiteral("invalid_arguments"),
+             QStringLiteral("\"%1\" must be a list of strings").arg(key));
+    };
+    if (!v.isArray())
+        bad();
+    QStringList out;
+    for (const QJsonValue item : v.toArray()) {
+        if (!item.isString())
+            bad();
+        out.append(item.toString());
+    }
+    return out;
+}
+
+} // namespace kavro
