@@ -1,0 +1,45 @@
+#include "message_list.h"
+
+#include "message.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+QList<Message> mergeHistory(const QList<Message>& answer, const QList<Message>& loaded)
+{
+    if (answer.isEmpty())
+        return loaded;
+    const auto newest =
+        std::max_element(answer.cbegin(), answer.cend(), [](const Message& a, const Message& b) {
+            return a.ts() < b.ts();
+        })->ts();
+
+    QList<Message> newer;
+    QSet<QString> seen;
+    for (const auto& message : loaded) {
+        if (message.ts() > newest && !seen.contains(message.ts())) {
+            seen.insert(message.ts());
+            newer.append(message);
+        }
+    }
+    if (newer.isEmpty())
+        return answer;
+    std::stable_sort(newer.begin(), newer.end(),
+                     [](const Message& a, const Message& b) { return a.ts() < b.ts(); });
+    QList<Message> merged = answer;
+    merged.append(newer);
+    return merged;
+}
+
+std::optional<QString> localDividerTs(const QList<Message>& messages, const QString& lastRead,
+                                      const QString& selfId)
+{
+    if (lastRead.isEmpty())
+        return std::nullopt;
+    for (const auto& message : messages) {
+        if (message.ts() > lastRead && message.user() != selfId)
+            return message.ts();
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Pure rules over a conversation's loaded messages (always in `ts` text order, oldest first).
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class Message;
+
+// The list to store when a history answer arrives: the answer, followed by every already-loaded
+// message whose `ts` is newer than the answer's newest. Those arrived by event while the history
+// was in flight and must not be erased. An empty answer keeps everything already loaded.
+[[nodiscard]] QList<Message> mergeHistory(const QList<Message>& answer, const QList<Message>& loaded);
+
+// Where the "new messages" divider goes without the server's open plan: the first message newer than
+// `lastRead` (text order) not written by `selfId`; none when `lastRead` is empty or nothing qualifies.
+[[nodiscard]] std::optional<QString> localDividerTs(const QList<Message>& messages, const QString& lastRead,
+                                                    const QString& selfId);
