@@ -1,0 +1,39 @@
+#pragma once
+// The pieces of the request frame that do not need a client: encoding ids into URLs, decoding an
+// answer's body by its charset, the redirect rule and the multipart file header.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QNetworkReply;
+class QUrl;
+
+namespace http {
+
+// One path segment or query value, percent-encoded: letters, digits and "-._~" stay as they are, so
+// plain ids and timestamps come out unchanged.
+[[nodiscard]] QString encoded(const QString& value);
+
+// The body as text by the answer's Content-Type: a known charset (UTF-8, US-ASCII, Latin-1 under any
+// of their standard names) is used; no charset with application/json means UTF-8; anything else
+// Latin-1. Nothing when the bytes are invalid for the chosen charset.
+[[nodiscard]] std::optional<QString> decodeBody(const QByteArray& bytes, const QByteArray& contentType);
+// The same, with invalid bytes replaced: for error bodies, which must not hide the status.
+[[nodiscard]] QString decodeBodyLenient(const QByteArray& bytes, const QByteArray& contentType);
+
+// Same scheme, host and port (default ports filled in).
+[[nodiscard]] bool sameOrigin(const QUrl& a, const QUrl& b);
+// Lets `reply` follow redirects to its own origin only; any other redirect aborts it, and
+// redirectRefused() then says so. The request must use QNetworkRequest::UserVerifiedRedirectPolicy.
+void guardRedirects(QNetworkReply* reply);
+[[nodiscard]] bool redirectRefused(const QNetworkReply* reply);
+
+// The Content-Disposition of a multipart form field "file" carrying `fileName`. Ordinary names go
+// out unchanged inside quotes; quotes and backslashes are backslash-escaped, control characters
+// (CR, LF, ...) percent-encoded, and a name with non-ASCII characters also gets an RFC 5987
+// filename* with its exact UTF-8 form.
+[[nodiscard]] QByteArray fileDisposition(const QString& fileName);
+
+} // namespace http

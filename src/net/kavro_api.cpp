@@ -1,0 +1,373 @@
+// The request frame, sign-in and the calls of start-up and conversation opening.
+
+#include "kavro_api.h"
+
+#include "api_error.h"
+#include "http_frame.h"
+#include "json_read.h"
+#include "kavro_api_reading.h"
+#include "sso_tokens.h"
+
+#include <QBuffer>
+#include <QCoroNetworkReply>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace {
+
+// Deletes the reply when the call ends, unless its manager got to it first.
+struct ReplyOwner
+{
+    QPointer<QNetworkReply> reply;
+    ~ReplyOwner()
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+TransportError transportError(QNetworkReply::NetworkError error)
+{
+    // The enum's name, never errorString(): Qt's texts quote the URL, which may carry the token.
+    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return {error, name ? QString::fromLatin1(name) : QStringLiteral("network error %1").arg(int(error))};
+}
+
+// Waits for the whole answer and applies the success rule: below 400 the body must be a JSON object
+// (an empty body is one only when `emptyIsObject`); 400 and above throw ApiError.
+QCoro::Task<QJsonObject> readAnswer(QNetworkReply* started, bool emptyIsObject)
+{
+    ReplyOwner owner{started};
+    co_await started;
+    QNetworkReply* reply = owner.reply;
+    if (!reply)
+        throw transportError(QNetworkReply::OperationCanceledError);
+    if (http::redirectRefused(reply))
+        throw TransportError(QNetworkReply::InsecureRedirectError,
+                             QStringLiteral("redirect to another origin refused"));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    // Errors below the content range (201) are the connection's own: no usable answer arrived.
+    if (!status.isValid() || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
+        throw transportError(error == QNetworkReply::NoError ? QNetworkReply::ProtocolFailure : error);
+
+    const QByteArray bytes = reply->readAll();
+    const QByteArray contentType = reply->rawHeader("Content-Type");
+    if (status.toInt() >= 400)
+        throw ApiError(status.toInt(), http::decodeBodyLenient(bytes, contentType));
+
+    const std::optional<QString> text = http::decodeBody(bytes, contentType);
+    if (!text)
+        throw DecodeError(QStringLiteral("(body)"), QStringLiteral("bytes invalid for the answer's charset"));
+    if (text->isEmpty()) {
+        if (emptyIsObject)
+            co_return QJsonObject();
+        throw DecodeError(QStringLiteral("(body)"), QStringLiteral("empty answer"));
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        throw DecodeError(QStringLiteral("(body)"), QStringLiteral("not a JSON object"));
+    co_return doc.object();
+}
+
+} // namespace
+
+KavroApi::KavroApi(QString baseUrl, QObject* parent)
+    : QObject(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_nam(new QNetworkAccessManager(this))
+{
+    // Requests go to one server; a cookie jar would only keep what nobody reads.
+    m_nam->setCookieJar(nullptr);
+}
+
+KavroApi::~KavroApi() = default;
+
+KavroApi::Headers KavroApi::_headers() const
+{
+    Headers headers{{"Content-Type", "application/json"}};
+    headers += imageHeaders();
+    return headers;
+}
+
+KavroApi::Headers KavroApi::imageHeaders() const
+{
+    if (!hasToken())
+        return {};
+    return {{"Authorization", "Bearer " + m_token.toUtf8()}};
+}
+
+QString KavroApi::fileUrl(const QString& fileId) const
+{
+    return m_baseUrl + QStringLiteral("/kavro/files/") + http::encoded(fileId) + QStringLiteral("?token=") +
+           http::encoded(m_token);
+}
+
+QString KavroApi::photoUrl(const QString& userId, int size) const
+{
+    return m_baseUrl + QStringLiteral("/kavro/users/") + http::encoded(userId) + QStringLiteral("/photo/") +
+           QString::number(size);
+}
+
+QNetworkRequest KavroApi::request(const QString& path, const Headers& headers) const
+{
+    QNetworkRequest req(QUrl(m_baseUrl + path));
+    for (const auto& [name, value] : headers)
+        req.setRawHeader(name, value);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    return req;
+}
+
+QCoro::Task<QJsonObject> KavroApi::send(QByteArray verb, QString path, std::optional<QJsonObject> body,
+                                        Headers headers, bool emptyIsObject)
+{
+    const QNetworkRequest req = request(path, headers);
+    QNetworkReply* reply = nullptr;
+    if (body)
+        reply = m_nam->sendCustomRequest(req, verb, QJsonDocument(*body).toJson(QJsonDocument::Compact));
+    else if (verb == "GET")
+        reply = m_nam->get(req);
+    else
+        reply = m_nam->sendCustomRequest(req, verb);
+    http::guardRedirects(reply);
+    co_return co_await readAnswer(reply, emptyIsObject);
+}
+
+QCoro::Task<QJsonObject> KavroApi::_get(QString path)
+{
+    return send("GET", std::move(path), std::nullopt, _headers(), false);
+}
+
+QCoro::Task<QJsonObject> KavroApi::_post(QString path, QJsonObject body)
+{
+    return send("POST", std::move(path), std::move(body), _headers(), false);
+}
+
+QCoro::Task<QJsonObject> KavroApi::_put(QString path, QJsonObject body)
+{
+    return send("PUT", std::move(path), std::move(body), _headers(), true);
+}
+
+QCoro::Task<QJsonObject> KavroApi::_patch(QJsonObject body)
+{
+    return send("PATCH", QStringLiteral("/auth/me"), std::move(body), _headers(), true);
+}
+
+QCoro::Task<QJsonObject> KavroApi::_delete(QString path)
+{
+    return send("DELETE", std::move(path), std::nullopt, _headers(), true);
+}
+
+QCoro::Task<KavroFile> KavroApi::upload(QString id, QString name, QIODevice* content)
+{
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    content->setParent(multipart);
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", http::fileDisposition(name));
+    part.setRawHeader("Content-Type", "application/octet-stream");
+    part.setBodyDevice(content);
+    multipart->append(part);
+
+    // The one request without the JSON content type: the multipart body names its own.
+    const QNetworkRequest req =
+        request(QStringLiteral("/kavro/conversations/%1/files").arg(http::encoded(id)), imageHeaders());
+    QNetworkReply* reply = m_nam->post(req, multipart);
+    multipart->setParent(reply);
+    http::guardRedirects(reply);
+    const QJsonObject answer = co_await readAnswer(reply, false);
+    co_return requireRecord<KavroFile>(answer, "file");
+}
+
+QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QString localPath)
+{
+    auto* file = new QFile(localPath);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        throw std::runtime_error("the file to upload cannot be read");
+    }
+    co_return co_await upload(std::move(id), std::move(name), file);
+}
+
+QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QByteArray bytes)
+{
+    auto* buffer = new QBuffer;
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    co_return co_await upload(std::move(id), std::move(name), buffer);
+}
+
+// ---- Sign-in ----
+
+QCoro::Task<> KavroApi::ssoExchange(QString code)
+{
+    // The one request sent without the token, even when one is held.
+    const Headers jsonOnly{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+    const QJsonObject body{{QStringLiteral("code"), code}};
+    const QJsonObject answer =
+        co_await send(QByteArrayLiteral("POST"), QStringLiteral("/auth/sso-exchange"), body, jsonOnly, false);
+    const SsoTokens tokens = parseSsoExchange(answer);
+    m_token = tokens.accessToken;
+    m_userId = tokens.userId;
+    m_tenantId = tokens.tenantId;
+    m_displayName = tokens.displayName;
+    m_displayNameAuto = tokens.displayNameAuto;
+}
+
+QCoro::Task<QString> KavroApi::updateDisplayName(QString name)
+{
+    const QJsonObject answer = co_await _patch(api::fields(QStringLiteral("display_name"), name));
+    const QString kept = optText(answer, "display_name", name);
+    m_displayName = kept;
+    m_displayNameAuto = false;
+    co_return kept;
+}
+
+// ---- Start-up and opening a conversation ----
+
+QCoro::Task<QList<User>> KavroApi::roster()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/users"));
+    co_return requireRecordList<User>(answer, "users");
+}
+
+QCoro::Task<QHash<QString, QString>> KavroApi::presence()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/presence"));
+    const QJsonObject byUser = requireObject(answer, "presence");
+    QHash<QString, QString> out;
+    out.reserve(byUser.size());
+    for (auto it = byUser.begin(); it != byUser.end(); ++it)
+        out.insert(it.key(), textValue(it.value(), QStringLiteral("presence.%1").arg(it.key())));
+    co_return out;
+}
+
+QCoro::Task<QList<Conversation>> KavroApi::conversations()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/conversations"));
+    co_return requireRecordList<Conversation>(answer, "conversations");
+}
+
+QCoro::Task<QList<Message>> KavroApi::history(QString id)
+{
+    const QJsonObject answer = co_await _get(api::conversationPath(id) + QStringLiteral("/history?limit=50"));
+    (void)optBool(answer, "has_more"); // type-checked, not used: no older page is ever asked for
+    co_return requireRecordList<Message>(answer, "messages");
+}
+
+QCoro::Task<OpenPlan> KavroApi::openConversation(QString id)
+{
+    const QJsonObject answer = co_await _post(api::conversationPath(id) + QStringLiteral("/open"));
+    co_return api::recordOrEmpty<OpenPlan>(answer, "open");
+}
+
+QCoro::Task<QJsonObject> KavroApi::markRead(QString id, QString ts)
+{
+    co_return co_await _post(api::conversationPath(id) + QStringLiteral("/read"),
+                             api::fields(QStringLiteral("ts"), ts));
+}
+
+QCoro::Task<QJsonObject> KavroApi::markUnread(QString id, QString ts)
+{
+    co_return co_await _post(api::conversationPath(id) + QStringLiteral("/unread"),
+                             api::fields(QStringLiteral("ts"), ts));
+}
+
+QCoro::Task<qint64> KavroApi::markAllRead()
+{
+    const QJsonObject answer = co_await _post(QStringLiteral("/kavro/read-all"));
+    co_return optInt(answer, "cleared");
+}
+
+QCoro::Task<DisplayPrefs> KavroApi::displayPrefs()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/settings/prefs"));
+    co_return api::recordOrEmpty<DisplayPrefs>(answer, "prefs");
+}
+
+QCoro::Task<QString> KavroApi::sidebarSort()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/sidebar-sort"));
+    co_return optText(answer, "mode", QStringLiteral("recent"));
+}
+
+QCoro::Task<UserStatus> KavroApi::myStatus()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/status"));
+    co_return api::recordOrEmpty<UserStatus>(answer, "status");
+}
+
+QCoro::Task<UserStatus> KavroApi::userStatus(QString user)
+{
+    const QJsonObject answer =
+        co_await _get(QStringLiteral("/kavro/users/%1/status").arg(http::encoded(user)));
+    co_return api::recordOrEmpty<UserStatus>(answer, "status");
+}
+
+QCoro::Task<QStringList> KavroApi::starred()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/stars"));
+    co_return optTextList(answer, "conversation_ids");
+}
+
+QCoro::Task<QStringList> KavroApi::frequentEmoji()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/emoji/frequent?limit=24"));
+    co_return api::textForms(optList(answer, "emoji"));
+}
+
+QCoro::Task<QList<SavedSearch>> KavroApi::savedSearches()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/searches"));
+    co_return optRecordList<SavedSearch>(answer, "searches");
+}
+
+QCoro::Task<std::optional<Announcement>> KavroApi::announcement()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/announcement"));
+    co_return api::recordOrNothing<Announcement>(answer, "announcement");
+}
+
+QCoro::Task<QList<App>> KavroApi::apps()
+{
+    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/apps"));
+    co_return optRecordList<App>(answer, "apps");
+}
+
+QCoro::Task<std::optional<Huddle>> KavroApi::huddle(QString id)
+{
+    const QJsonObject answer = co_await _get(api::conversationPath(id) + QStringLiteral("/huddle"));
+    co_return api::recordOrNothing<Huddle>(answer, "huddle");
+}
+
+QCoro::Task<std::optional<Canvas>> KavroApi::conversationCanvas(QString id)
+{
+    QJsonObject answer;
+    try {
+        answer = co_await _get(api::conversationPath(id) + QStringLiteral("/canvas"));
+    } catch (const ApiError& error) {
+        if (error.statusCode() != 404)
+            throw;
+        co_return std::nullopt;
+    }
+    co_return api::recordOrNothing<Canvas>(answer, "canvas");
+}
+
+QCoro::Task<QList<Bookmark>> KavroApi::listBookmarks(QString id)
+{
+    const QJsonObject answer = co_await _get(api::conversationPath(id) + QStringLiteral("/bookmarks"));
+    co_return optRecordList<Bookmark>(answer, "bookmarks");
+}
+
+QCoro::Task<QList<KavroFile>> KavroApi::conversationFiles(QString id)
+{
+    const QJsonObject answer = co_await _get(api::conversationPath(id) + QStringLiteral("/files"));
+    co_return optRecordList<KavroFile>(answer, "files");
+}

@@ -1,0 +1,217 @@
+#pragma once
+// KavroApi: the client's only door to the workspace server's REST interface.
+//
+// Every call is a QCoro::Task. A status of 400 or more throws ApiError; no answer at all (refused,
+// reset, a redirect to another origin) throws TransportError; an answer that cannot be read (bad
+// bytes for its charset, not a JSON object, a required key missing or mistyped) throws DecodeError.
+// Ids are percent-encoded per path segment and per query value, so plain ids go out unchanged and
+// nothing an id holds can change which endpoint is called. Nothing here is ever logged.
+
+#include "announcement.h"
+#include "app.h"
+#include "bookmark.h"
+#include "canvas.h"
+#include "canvas_unfurl.h"
+#include "clip_transcript.h"
+#include "conversation.h"
+#include "display_prefs.h"
+#include "huddle.h"
+#include "kavro_file.h"
+#include "message.h"
+#include "message_edit.h"
+#include "open_plan.h"
+#include "profile.h"
+#include "saved_search.h"
+#include "search_results.h"
+#include "thread_row.h"
+#include "user.h"
+#include "user_status.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+class KavroApi : public QObject
+{
+    Q_OBJECT
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    // The answer of channelMembers.
+    struct ChannelMembers
+    {
+        qint64 memberCount = 0;
+        QStringList userIds;
+    };
+
+    // `baseUrl`: scheme, host and optional port, without a trailing slash.
+    explicit KavroApi(QString baseUrl, QObject* parent = nullptr);
+    ~KavroApi() override;
+
+    [[nodiscard]] const QString& baseUrl() const { return m_baseUrl; }
+    // Empty until sign-in.
+    [[nodiscard]] const QString& token() const { return m_token; }
+    [[nodiscard]] bool hasToken() const { return !m_token.isEmpty(); }
+    [[nodiscard]] const QString& userId() const { return m_userId; }
+    [[nodiscard]] const QString& tenantId() const { return m_tenantId; }
+    [[nodiscard]] const QString& displayName() const { return m_displayName; }
+    // True while the display name is one the server made up.
+    [[nodiscard]] bool displayNameAuto() const { return m_displayNameAuto; }
+
+    // The code exchange sets these; a client resumed from elsewhere (or a test) may set them directly.
+    void setToken(const QString& token) { m_token = token; }
+    void setIdentity(const QString& userId, const QString& tenantId)
+    {
+        m_userId = userId;
+        m_tenantId = tenantId;
+    }
+
+    // Only "Authorization" (nothing without a token): sent with a member's avatar photo.
+    [[nodiscard]] Headers imageHeaders() const;
+    // A download link that works without headers: it carries the token. Never log or show it.
+    [[nodiscard]] QString fileUrl(const QString& fileId) const;
+    // Where a member's avatar photo is loaded from (with imageHeaders()).
+    [[nodiscard]] QString photoUrl(const QString& userId, int size) const;
+
+    // Sign-in.
+    // Exchanges the one-time code (already normalised) and stores token, ids and display name.
+    QCoro::Task<> ssoExchange(QString code);
+    // The name the server kept; also stored in displayName(), and displayNameAuto() is cleared.
+    QCoro::Task<QString> updateDisplayName(QString name);
+
+    // Start-up and opening a conversation.
+    QCoro::Task<QList<User>> roster();
+    // User id to presence text ("active" means online).
+    QCoro::Task<QHash<QString, QString>> presence();
+    QCoro::Task<QList<Conversation>> conversations();
+    // The newest messages (at most 50), oldest first.
+    QCoro::Task<QList<Message>> history(QString id);
+    QCoro::Task<OpenPlan> openConversation(QString id);
+    QCoro::Task<QJsonObject> markRead(QString id, QString ts);
+    QCoro::Task<QJsonObject> markUnread(QString id, QString ts);
+    // The number of conversations cleared.
+    QCoro::Task<qint64> markAllRead();
+    QCoro::Task<DisplayPrefs> displayPrefs();
+    QCoro::Task<QString> sidebarSort();
+    QCoro::Task<UserStatus> myStatus();
+    QCoro::Task<UserStatus> userStatus(QString user);
+    // Ids of the starred conversations.
+    QCoro::Task<QStringList> starred();
+    // Emoji names, most used first.
+    QCoro::Task<QStringList> frequentEmoji();
+    QCoro::Task<QList<SavedSearch>> savedSearches();
+    QCoro::Task<std::optional<Announcement>> announcement();
+    QCoro::Task<QList<App>> apps();
+    QCoro::Task<std::optional<Huddle>> huddle(QString id);
+    // Nothing when the conversation has no canvas, including when the server answers 404.
+    QCoro::Task<std::optional<Canvas>> conversationCanvas(QString id);
+    QCoro::Task<QList<Bookmark>> listBookmarks(QString id);
+    QCoro::Task<QList<KavroFile>> conversationFiles(QString id);
+
+    // Messages and threads. Empty `clientMsgId` / `threadTs` are left out of the request.
+    QCoro::Task<Message> postMessage(QString id, QString text, QString clientMsgId = {},
+                                     QString threadTs = {});
+    QCoro::Task<Message> editMessage(QString id, QString ts, QString text);
+    QCoro::Task<> deleteMessage(QString id, QString ts);
+    QCoro::Task<QList<MessageEdit>> editHistory(QString id, QString ts);
+    QCoro::Task<> addReaction(QString id, QString ts, QString name);
+    QCoro::Task<> removeReaction(QString id, QString ts, QString name);
+    QCoro::Task<> bumpEmoji(QString name);
+    QCoro::Task<> save(QString id, QString ts);
+    QCoro::Task<> pin(QString id, QString ts);
+    QCoro::Task<QList<Message>> pins(QString id);
+    // Forwards the message (srcChannel, srcTs) into conversation `id`.
+    QCoro::Task<> forward(QString id, QString srcChannel, QString srcTs);
+    // The whole thread, parent first.
+    QCoro::Task<QList<Message>> replies(QString id, QString threadTs);
+    QCoro::Task<bool> threadResolved(QString id, QString ts);
+    QCoro::Task<> resolveThread(QString id, QString ts);
+    QCoro::Task<> reopenThread(QString id, QString ts);
+    QCoro::Task<QList<ThreadRow>> threads();
+    // "" when there is no draft.
+    QCoro::Task<QString> getDraft(QString id);
+    QCoro::Task<> saveDraft(QString id, QString text);
+
+    // Conversations and members.
+    QCoro::Task<Conversation> createChannel(QString name);
+    QCoro::Task<QList<Conversation>> browse();
+    QCoro::Task<Conversation> joinChannel(QString id);
+    QCoro::Task<Conversation> openDM(QStringList userIds);
+    QCoro::Task<ChannelMembers> channelMembers(QString id);
+    QCoro::Task<> star(QString id);
+    QCoro::Task<> unstar(QString id);
+    // Ids of the conversations with activity in the past 30 days.
+    QCoro::Task<QSet<QString>> activeConversationIds();
+    // The mode the server kept.
+    QCoro::Task<QString> saveSidebarSort(QString mode);
+
+    // Bookmarks, canvases, files. Both bookmark calls give the complete list after the change.
+    QCoro::Task<QList<Bookmark>> addBookmark(QString id, QString link, QString title);
+    QCoro::Task<QList<Bookmark>> removeBookmark(QString id, QString bookmark);
+    QCoro::Task<QList<CanvasUnfurl>> canvasUnfurls(QString canvas);
+    QCoro::Task<ClipTranscript> clipTranscript(QString file);
+    // Uploads the file at `localPath` under the name `name`, streaming it from disk.
+    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QString localPath);
+    // The same for bytes already in memory.
+    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QByteArray bytes);
+
+    // Member status, profile, preferences.
+    // `expiresAt` (ISO 8601) is sent only when given.
+    QCoro::Task<UserStatus> setStatus(QString emoji, QString text,
+                                      std::optional<QString> expiresAt = std::nullopt);
+    QCoro::Task<> clearStatus();
+    QCoro::Task<Profile> userProfile(QString user);
+    // Sends only the given preferences (the section order as given); answers the complete set kept.
+    QCoro::Task<DisplayPrefs> saveDisplayPrefs(DisplayPrefs::Changes changes);
+
+    // Huddles.
+    QCoro::Task<Huddle> startHuddle(QString id);
+    // Nothing when the huddle ended.
+    QCoro::Task<std::optional<Huddle>> leaveHuddle(QString id);
+    QCoro::Task<Huddle> toggleHuddleMute(QString id);
+
+    // Search, announcement, assistant.
+    QCoro::Task<SearchResults> search(QString query);
+    QCoro::Task<SavedSearch> saveSearch(QString name, QString query);
+    QCoro::Task<> deleteSavedSearch(QString search);
+    QCoro::Task<> dismissAnnouncement();
+    QCoro::Task<QString> summarize(QString id);
+    QCoro::Task<QStringList> suggestReplies(QString id);
+
+private:
+    // The request functions every endpoint is built on. GET and POST answers must be JSON objects;
+    // PUT, PATCH and DELETE may answer with an empty body, read as an empty object.
+    QCoro::Task<QJsonObject> _get(QString path);
+    QCoro::Task<QJsonObject> _post(QString path, QJsonObject body = {});
+    QCoro::Task<QJsonObject> _put(QString path, QJsonObject body = {});
+    QCoro::Task<QJsonObject> _patch(QJsonObject body);
+    QCoro::Task<QJsonObject> _delete(QString path);
+    [[nodiscard]] Headers _headers() const;
+
+    QCoro::Task<QJsonObject> send(QByteArray verb, QString path, std::optional<QJsonObject> body,
+                                  Headers headers, bool emptyIsObject);
+    QCoro::Task<KavroFile> upload(QString id, QString name, QIODevice* content);
+    [[nodiscard]] QNetworkRequest request(const QString& path, const Headers& headers) const;
+
+    QString m_baseUrl;
+    QString m_token;
+    QString m_userId;
+    QString m_tenantId;
+    QString m_displayName;
+    bool m_displayNameAuto = false;
+    QNetworkAccessManager* m_nam;
+};
