@@ -19,8 +19,13 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& params)
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw DbError(("prepare failed: " + q.lastError().text() + " in: " + sql).toStdString());
-    for (const QVariant& p : params)
-        q.addBindValue(p);
+    for (const QVariant& p : params) {
+        // A null QString would bind as SQL NULL; text columns want "".
+        if (p.typeId() == QMetaType::QString && p.toString().isNull())
+            q.addBindValue(QStringLiteral(""));
+        else
+            q.addBindValue(p);
+    }
     if (!q.exec())
         throw DbError(("query failed: " + q.lastError().text() + " in: " + sql).toStdString());
     return q;

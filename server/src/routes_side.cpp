@@ -1,12 +1,385 @@
-// Around the conversation: huddles, canvases, bookmarks, files and search.
+// Around the conversation: huddles, canvases and their previews, bookmarks, files (upload,
+// listing, download, clip transcripts) and message search.
 
+#include "search.h"
 #include "server.h"
+#include "views.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
 
 namespace kavro {
 
+namespace {
+
+constexpr qint64 kMaxFileBytes = 50LL * 1024 * 1024;
+constexpr int kMaxBookmarks = 100;
+
+// --- huddles ---
+
+QJsonValue huddleValue(Ctx& ctx, const QString& conversationId)
+{
+    const QJsonObject h = huddleJson(ctx.db, conversationId);
+    return h.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(h);
+}
+
+Response huddleChanged(Ctx& ctx, const QString& conversationId)
+{
+    const QJsonValue h = huddleValue(ctx, conversationId);
+    ctx.send(memberIds(ctx.db, conversationId),
+             {{"type", "huddle"}, {"channel", conversationId}, {"huddle", h}});
+    return Response::json({{"ok", true}, {"huddle", h}});
+}
+
+QString huddleId(Ctx& ctx, const QString& conversationId)
+{
+    return ctx.db.value(QStringLiteral("SELECT id FROM huddles WHERE conversation_id = ?"), {conversationId})
+        .toString();
+}
+
+bool inHuddle(Ctx& ctx, const QString& id)
+{
+    return ctx.db
+               .value(QStringLiteral(
+                          "SELECT COUNT(*) FROM huddle_participants WHERE huddle_id = ? AND user_id = ?"),
+                      {id, ctx.me})
+               .toInt() > 0;
+}
+
+Response getHuddle(Ctx& ctx)
+{
+    const ConversationRef c = requireConversation(ctx, ctx.arg(0));
+    return Response::json({{"huddle", huddleValue(ctx, c.id)}});
+}
+
+Response startHuddle(Ctx& ctx)
+{
+    const ConversationRef c = requireConversation(ctx, ctx.arg(0));
+    QString id = huddleId(ctx, c.id);
+    if (id.isEmpty()) {
+        id = newId(QStringLiteral("H"));
+        ctx.db.exec(
+            QStringLiteral(
+                "INSERT INTO huddles(id, conversation_id, started_by, started_at) VALUES (?, ?, ?, ?)"),
+            {id, c.id, ctx.me, nowMs()});
+    }
+    if (inHuddle(ctx, id))
+        return Response::json({{"ok", true}, {"huddle", huddleValue(ctx, c.id)}});
+    ctx.db.exec(
+        QStringLiteral(
+            "INSERT INTO huddle_participants(huddle_id, user_id, joined_seq) VALUES (?, ?,"
+            " (SELECT COALESCE(MAX(joined_seq), 0) + 1 FROM huddle_participants WHERE huddle_id = ?))"),
+        {id, ctx.me, id});
+    return huddleChanged(ctx, c.id);
+}
+
+Response leaveHuddle(Ctx& ctx)
+{
+    const ConversationRef c = requireConversation(ctx, ctx.arg(0));
+    const QString id = huddleId(ctx, c.id);
+    if (id.isEmpty() || !inHuddle(ctx, id))
+        return Response::json({{"ok", true}, {"huddle", huddleValue(ctx, c.id)}});
+    ctx.db.exec(QStringLiteral("DELETE FROM huddle_participants WHERE huddle_id = ? AND user_id = ?"),
+                {id, ctx.me});
+    // The last one out ends it.
+    ctx.db.exec(
+        QStringLiteral("DELETE FROM huddles WHERE id = ? AND NOT EXISTS(SELECT 1 FROM huddle_participants"
+                       " WHERE huddle_id = ?)"),
+        {id, id});
+    return huddleChanged(ctx, c.id);
+}
+
+Response muteHuddle(Ctx& ctx)
+{
+    const ConversationRef c = requireConversation(ctx, ctx.arg(0));
+    const QString id = huddleId(ctx, c.id);
+    if (id.isEmpty() || !inHuddle(ctx, id))
+        fail(409, QStringLiteral("not_in_huddle"));
+    ctx.db.exec(
+        QStringLiteral(
+            "UPDATE huddle_participants SET is_muted = 1 - is_muted WHERE huddle_id = ? AND user_id = ?"),
+        {id, ctx.me});
+    return huddleChanged(ctx, c.id);
+}
+
+// --- canvases ---
+
+Response canvas(Ctx& ctx)
+{
+    const ConversationRef c = requireConversation(ctx, ctx.arg(0));
+    const auto row =
+        ctx.db.row(QStringLiteral("SELECT id, title, body FROM canvases WHERE conversation_id = ?"), {c.id});
+    if (!row)
+        return Response::json({{"canvas", QJsonValue::Null}});
+    return Response::json({{"canvas", QJsonObject{{"id", row->value("id").toString()},
+                                                  {"title", row->value("title").toString()},
+                                                  {"body", row->value("body").toString()}}}});
+}
+
+Response unfurls(Ctx& ctx)
+{
+    const QString conversationId =
+        ctx.db.value(QStringLiteral("SELECT conversation_id FROM canvases WHERE id = ?"), {ctx.arg(0)})
+            .toString();
+    if (conversationId.isEmpty())
+        fail(404, QStringLiteral("not_found"));
+    requireConversation(ctx, conversationId);
+    const Rows rows = ctx.db.rows(QStringLiteral("SELECT id, url, title, description, image_url FROM "
+                                                 "canvas_unfurls WHERE canvas_id = ? ORDER BY seq"),
+                                  {ctx.arg(0)});
+    QJsonArray out;
+    for (const Row& r : rows) {
+        QJsonObject u;
+        for (const char* key : {"id", "url", "title", "description", "image_url"})
+            u.insert(key, r.value(key).toString());
+        out.append(u);
+    }
+    return Response::json({{"unfurls", out}});
+}
+
+// --- bookmarks ---
+
+Response bookmarkList(Ctx& ctx, const QString& conversationId)
+{
+    const Rows rows = ctx.db.rows(
+        QStringLiteral(
+            "SELECT id, title, link, emoji FROM bookmarks WHERE conversation_id = ? ORDER BY seq, id"),
+        {conversationId});
+    QJsonArray out;
+    for (const Row& r : rows) {
+        out.append(QJsonObject{{"id", r.value("id").toString()},
+                               {"title", r.value("title").toString()},
+                               {"link", r.value("link").toString()},
+                               {"emoji", r.value("emoji").toString()}});
+    }
+    return Response::json({{"ok", true}, {"bookmarks", out}});
+}
+
+Response bookmarks(Ctx& ctx)
+{
+    return bookmarkList(ctx, requireConversation(ctx, ctx.arg(0)).id);
+}
+
+Response addBookmark(Ctx& ctx)
+{
+    const ConversationRef c = requireConversation(ctx, ctx.arg(0));
+    const QString link = ctx.body().string(QStringLiteral("link")).trimmed();
+    QString title = ctx.body().optString(QStringLiteral("title")).trimmed();
+    const QString emoji = ctx.body().optString(QStringLiteral("emoji")).trimmed();
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (link.size() > 2000 || !url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        fail(400, QStringLiteral("invalid_link"), QStringLiteral("an http or https address"));
+    if (title.isEmpty())
+        title = link;
+    if (title.size() > 200 || emoji.size() > 64)
+        fail(400, QStringLiteral("invalid_arguments"), QStringLiteral("title: at most 200 characters"));
+    if (ctx.db.value(QStringLiteral("SELECT COUNT(*) FROM bookmarks WHERE conversation_id = ?"), {c.id})
+            .toInt() >= kMaxBookmarks)
+        fail(409, QStringLiteral("too_many_bookmarks"));
+    ctx.db.exec(
+        QStringLiteral("INSERT INTO bookmarks(id, conversation_id, title, link, emoji, created_by, seq)"
+                       " VALUES (?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM bookmarks"
+                       " WHERE conversation_id = ?))"),
+        {newId(QStringLiteral("Bk")), c.id, title, link, emoji, ctx.me, c.id});
+    return bookmarkList(ctx, c.id);
+}
+
+Response removeBookmark(Ctx& ctx)
+{
+    const ConversationRef c = requireConversation(ctx, ctx.arg(0));
+    if (ctx.db.exec(QStringLiteral("DELETE FROM bookmarks WHERE id = ? AND conversation_id = ?"),
+                    {ctx.arg(1), c.id}) == 0)
+        fail(404, QStringLiteral("not_found"));
+    return bookmarkList(ctx, c.id);
+}
+
+// --- files ---
+
+const QString kFileSelect = QStringLiteral("SELECT f.*, EXISTS(SELECT 1 FROM transcripts t WHERE t.file_id = "
+                                           "f.id AND t.status <> 'none') AS has_transcript"
+                                           " FROM files f");
+
+Response files(Ctx& ctx)
+{
+    const ConversationRef c = requireConversation(ctx, ctx.arg(0));
+    const Rows rows = ctx.db.rows(
+        kFileSelect + QStringLiteral(" WHERE f.conversation_id = ? ORDER BY f.created_at, f.rowid"), {c.id});
+    QJsonArray out;
+    for (const Row& r : rows)
+        out.append(fileJson(r));
+    return Response::json({{"files", out}});
+}
+
+struct FilePart
+{
+    QString name;
+    QByteArray bytes;
+    bool found = false;
+};
+
+// The part named "file" of a multipart/form-data body.
+FilePart filePart(const Request& req)
+{
+    static const QRegularExpression boundaryRe(QStringLiteral("boundary=\"?([^\";]+)\"?"));
+    static const QRegularExpression nameRe(QStringLiteral("[; ]name=\"([^\"]*)\""));
+    static const QRegularExpression fileRe(QStringLiteral("filename=\"((?:[^\"\\\\]|\\\\.)*)\""));
+    const QString type = QString::fromLatin1(req.header("content-type"));
+    const QString boundary = boundaryRe.match(type).captured(1);
+    if (!type.startsWith(QLatin1String("multipart/form-data"), Qt::CaseInsensitive) || boundary.isEmpty())
+        fail(400, QStringLiteral("invalid_form"),
+             QStringLiteral("expected multipart/form-data with a boundary"));
+    const QByteArray delimiter = "--" + boundary.toLatin1();
+    const QByteArray& body = req.body;
+    qsizetype pos = body.indexOf(delimiter);
+    FilePart result;
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--")
+            break;
+        const qsizetype headerEnd = body.indexOf("\r\n\r\n", pos);
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headerEnd < 0 ? pos : headerEnd);
+        if (headerEnd < 0 || next < 0)
+            break;
+        const QString headers = QString::fromUtf8(body.mid(pos, headerEnd - pos));
+        if (nameRe.match(headers).captured(1) == QLatin1String("file")) {
+            result.found = true;
+            result.name =
+                fileRe.match(headers).captured(1).replace(QLatin1String("\\\""), QLatin1String("\""));
+            result.bytes = body.mid(headerEnd + 4, next - headerEnd - 4);
+            return result;
+        }
+        pos = next + 2;
+    }
+    return result;
+}
+
+// The base name of what the sender called the file, without separators or control characters.
+QString cleanFileName(QString name)
+{
+    name = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    QString out;
+    for (const QChar ch : name) {
+        if (ch.category() != QChar::Other_Control && ch.category() != QChar::Other_Format)
+            out.append(ch);
+    }
+    out = out.trimmed().left(200);
+    return out.isEmpty() || out == QLatin1String(".") || out == QLatin1String("..") ? QStringLiteral("file")
+                                                                                    : out;
+}
+
+Response upload(Ctx& ctx)
+{
+    const ConversationRef c = requireConversation(ctx, ctx.arg(0));
+    if (c.isArchived)
+        fail(403, QStringLiteral("is_archived"));
+    const FilePart part = filePart(ctx.req);
+    if (!part.found)
+        fail(400, QStringLiteral("invalid_form"), QStringLiteral("no part named \"file\""));
+    if (part.bytes.size() > kMaxFileBytes)
+        fail(413, QStringLiteral("file_too_large"), QStringLiteral("at most 50 MB"));
+    const QString name = cleanFileName(part.name);
+    const QString mime = QMimeDatabase().mimeTypeForFileNameAndData(name, part.bytes).name();
+    const bool previewable =
+        mime.startsWith(QLatin1String("image/")) || mime == QLatin1String("application/pdf");
+
+    // The id is ours, never the sender's file name: it is the only thing the path is built from.
+    const QString id = newId(QStringLiteral("F"));
+    const QString path = ctx.server.filesDir() + QLatin1Char('/') + id;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(part.bytes) != part.bytes.size() || !out.commit())
+        fail(500, QStringLiteral("storage_failed"));
+    try {
+        const QJsonObject message = postMessage(ctx, c.id, ctx.me, QString(), QStringLiteral("file_share"));
+        ctx.db.exec(
+            QStringLiteral("INSERT INTO files(id, conversation_id, user_id, name, mimetype, size, message_ts,"
+                           " previewable, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id, c.id, ctx.me, name, mime, part.bytes.size(), message.value("ts").toString(),
+             previewable ? 1 : 0, nowMs()});
+        const auto row = ctx.db.row(kFileSelect + QStringLiteral(" WHERE f.id = ?"), {id});
+        return Response::json({{"ok", true}, {"file", fileJson(*row)}});
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+Row requireFile(Ctx& ctx)
+{
+    const auto row = ctx.db.row(kFileSelect + QStringLiteral(" WHERE f.id = ?"), {ctx.arg(0)});
+    if (!row)
+        fail(404, QStringLiteral("file_not_found"));
+    requireConversation(ctx, row->value("conversation_id").toString());
+    return *row;
+}
+
+Response download(Ctx& ctx)
+{
+    const Row f = requireFile(ctx);
+    QFile file(ctx.server.filesDir() + QLatin1Char('/') + f.value("id").toString());
+    if (!file.open(QIODevice::ReadOnly))
+        fail(404, QStringLiteral("file_not_found"));
+    const QString name = f.value("name").toString();
+    QByteArray ascii;
+    for (const QChar ch : name)
+        ascii.append(ch.unicode() >= 0x20 && ch.unicode() < 0x7f && ch != QLatin1Char('"') &&
+                             ch != QLatin1Char('\\')
+                         ? char(ch.unicode())
+                         : '_');
+    Response r;
+    r.contentType = f.value("mimetype").toByteArray();
+    r.headers = {{"Content-Disposition", "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" +
+                                             QUrl::toPercentEncoding(name)}};
+    r.body = file.readAll();
+    return r;
+}
+
+Response transcript(Ctx& ctx)
+{
+    const Row f = requireFile(ctx);
+    const auto t = ctx.db.row(
+        QStringLiteral("SELECT status, text, captions FROM transcripts WHERE file_id = ?"), {f.value("id")});
+    if (!t)
+        return Response::json(
+            {{"transcription", QJsonObject{{"status", "none"}, {"text", ""}}}, {"captions", QJsonArray()}});
+    return Response::json(
+        {{"transcription",
+          QJsonObject{{"status", t->value("status").toString()}, {"text", t->value("text").toString()}}},
+         {"captions", QJsonDocument::fromJson(t->value("captions").toByteArray()).array()}});
+}
+
+Response searchRoute(Ctx& ctx)
+{
+    const int limit = ctx.queryInt(QStringLiteral("limit"), 20, 1, 100);
+    const QString q = ctx.req.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+    if (q.size() > 500)
+        fail(400, QStringLiteral("invalid_arguments"), QStringLiteral("q: at most 500 characters"));
+    return Response::json(searchMessages(ctx.db, ctx.me, q, limit));
+}
+
+} // namespace
+
 void addSideRoutes(Router& r)
 {
-    Q_UNUSED(r);
+    r.get("/kavro/conversations/{id}/huddle", getHuddle);
+    r.post("/kavro/conversations/{id}/huddle/start", startHuddle);
+    r.post("/kavro/conversations/{id}/huddle/leave", leaveHuddle);
+    r.post("/kavro/conversations/{id}/huddle/mute", muteHuddle);
+    r.get("/kavro/conversations/{id}/canvas", canvas);
+    r.get("/kavro/canvas/{canvas}/unfurls", unfurls);
+    r.get("/kavro/conversations/{id}/bookmarks", bookmarks);
+    r.post("/kavro/conversations/{id}/bookmarks", addBookmark);
+    r.del("/kavro/conversations/{id}/bookmarks/{bookmark}", removeBookmark);
+    r.get("/kavro/conversations/{id}/files", files);
+    r.add("POST", "/kavro/conversations/{id}/files", upload, Access::token, kMaxFileBytes + 1024 * 1024);
+    r.get("/kavro/files/{file}", download, Access::tokenOrQuery);
+    r.get("/kavro/files/{file}/transcript", transcript);
+    r.get("/kavro/search", searchRoute);
 }
 
 } // namespace kavro

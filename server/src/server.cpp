@@ -29,6 +29,18 @@ const Body& Ctx::body()
     return *m_body;
 }
 
+int Ctx::queryInt(const QString& name, int fallback, int min, int max) const
+{
+    if (!req.query.hasQueryItem(name))
+        return fallback;
+    bool ok = false;
+    const int n = req.query.queryItemValue(name).toInt(&ok);
+    if (!ok || n < min || n > max)
+        fail(400, QStringLiteral("invalid_arguments"),
+             QStringLiteral("\"%1\" must be a whole number from %2 to %3").arg(name).arg(min).arg(max));
+    return n;
+}
+
 Server::Server(QObject* parent)
     : QObject(parent)
 {
@@ -118,6 +130,8 @@ Response Server::dispatch(const Request& req)
         }
         Response resp = route.handler(ctx);
         tx.commit();
+        for (const auto& work : ctx.afterCommit)
+            work();
         for (const Outgoing& o : ctx.outbox)
             m_hub->send(o.users, o.event);
         return resp;

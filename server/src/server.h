@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,11 +81,15 @@ public:
     QStringList args;
     QString me;
     std::vector<Outgoing> outbox;
+    // Work that must wait for the commit, such as removing a deleted file's bytes.
+    std::vector<std::function<void()>> afterCommit;
 
     [[nodiscard]] QString arg(int i) const { return args.value(i); }
     // The body as a JSON object ({} when empty); malformed JSON is a 400 "invalid_json".
     const Body& body();
     void send(const QStringList& users, const QJsonObject& event) { outbox.push_back({users, event}); }
+    // An integer query parameter within [min, max]; missing gives the fallback, anything else a 400.
+    [[nodiscard]] int queryInt(const QString& name, int fallback, int min, int max) const;
 
 private:
     std::optional<Body> m_body;

@@ -7,8 +7,18 @@
 
 namespace kavro {
 
-const QString kMessageColumns = QStringLiteral("id, conversation_id, ts, user_id, text, subtype, thread_ts,"
-                                               " is_broadcast, edited_at, deleted_at, blocks, client_msg_id");
+QString messageColumns(const QString& alias)
+{
+    static const QStringList columns{"id",        "conversation_id", "ts",        "user_id",
+                                     "text",      "subtype",         "thread_ts", "is_broadcast",
+                                     "edited_at", "deleted_at",      "blocks",    "client_msg_id"};
+    if (alias.isEmpty())
+        return columns.join(QStringLiteral(", "));
+    QStringList out;
+    for (const QString& c : columns)
+        out.append(QStringLiteral("%1.%2 AS %2").arg(alias, c));
+    return out.join(QStringLiteral(", "));
+}
 
 namespace {
 
@@ -57,7 +67,7 @@ ConversationRef requireConversation(Ctx& ctx, const QString& id, bool mustBeMemb
 Row requireMessage(Ctx& ctx, const QString& conversationId, const QString& ts)
 {
     const auto row = ctx.db.row(
-        QStringLiteral("SELECT %1 FROM messages WHERE conversation_id = ? AND ts = ?").arg(kMessageColumns),
+        QStringLiteral("SELECT %1 FROM messages WHERE conversation_id = ? AND ts = ?").arg(messageColumns()),
         {conversationId, ts});
     if (!row)
         fail(404, QStringLiteral("message_not_found"));
@@ -87,7 +97,7 @@ QJsonArray conversationsFor(Database& db, const QString& viewer, const QString& 
         params.append(onlyId);
     }
     sql += QStringLiteral(" ORDER BY CASE c.kind WHEN 'channel' THEN 0 WHEN 'im' THEN 1 ELSE 2 END,"
-                          " c.created_at, c.id");
+                          " c.created_at, c.rowid");
     const Rows rows = db.rows(sql, params);
 
     QHash<QString, QStringList> members;
@@ -274,6 +284,35 @@ QJsonObject fileJson(const Row& row)
                        {"has_transcript", row.value("has_transcript").toBool()},
                        {"previewable", row.value("previewable").toBool()},
                        {"created", isoTime(row.value("created_at").toLongLong())}};
+}
+
+QJsonObject prefsFor(Database& db, const QString& userId)
+{
+    QJsonObject prefs{{"density", "clean"},
+                      {"show_typing", true},
+                      {"clock_24h", false},
+                      {"color_swatches", true},
+                      {"nav_labels", true},
+                      {"section_order", QJsonArray{"starred", "channels", "dms", "apps"}},
+                      {"mark_as_read", "left_off_and_read"},
+                      {"formatting_toolbar", true}};
+    const QString stored =
+        db.value(QStringLiteral("SELECT prefs FROM user_settings WHERE user_id = ?"), {userId}).toString();
+    const QJsonObject saved = QJsonDocument::fromJson(stored.toUtf8()).object();
+    for (auto it = saved.begin(); it != saved.end(); ++it) {
+        if (prefs.contains(it.key()))
+            prefs.insert(it.key(), it.value());
+    }
+    return prefs;
+}
+
+QString latestTs(Database& db, const QString& conversationId)
+{
+    return db
+        .value(QStringLiteral("SELECT MAX(ts) FROM messages WHERE conversation_id = ? AND counted = 1"
+                              " AND deleted_at IS NULL"),
+               {conversationId})
+        .toString();
 }
 
 QJsonObject postMessage(Ctx& ctx, const QString& conversationId, const QString& userId, const QString& text,

@@ -13,8 +13,8 @@ class Ctx;
 
 inline const QString kBotId = QStringLiteral("00000000-0000-0000-0000-000000000b07");
 
-// The columns messageJson() reads; select them as "SELECT <kMessageColumns> FROM messages ...".
-extern const QString kMessageColumns;
+// The columns messageJson() reads, optionally qualified by a table alias.
+[[nodiscard]] QString messageColumns(const QString& alias = {});
 
 struct ConversationRef
 {
@@ -47,6 +47,11 @@ Row requireMessage(Ctx& ctx, const QString& conversationId, const QString& ts);
 [[nodiscard]] QJsonObject statusJson(Database& db, const QString& userId);
 [[nodiscard]] QJsonObject huddleJson(Database& db, const QString& conversationId); // {} when none
 [[nodiscard]] QJsonObject fileJson(const Row& row);
+
+// The member's display preferences, complete: stored values over the defaults.
+[[nodiscard]] QJsonObject prefsFor(Database& db, const QString& userId);
+// The newest counted (top-level or broadcast), undeleted message's ts, or "".
+[[nodiscard]] QString latestTs(Database& db, const QString& conversationId);
 
 // Stores a new message and queues its "message" event for the conversation's members.
 QJsonObject postMessage(Ctx& ctx, const QString& conversationId, const QString& userId, const QString& text,

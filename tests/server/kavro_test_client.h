@@ -234,4 +234,95 @@ private:
     bool m_started = false;
 };
 
+// Checks a record against the wire types the client requires: every listed key present with its
+// type (integers without fraction). Returns the first problem, or "" when the record fits.
+inline QString shapeProblem(const QJsonObject& o, const QStringList& spec)
+{
+    for (const QString& item : spec) {
+        const QString key = item.section(QLatin1Char(':'), 0, 0);
+        const QString type = item.section(QLatin1Char(':'), 1);
+        if (!o.contains(key))
+            return QStringLiteral("missing \"%1\"").arg(key);
+        const QJsonValue v = o.value(key);
+        bool ok = false;
+        if (type == QLatin1String("s"))
+            ok = v.isString();
+        else if (type == QLatin1String("b"))
+            ok = v.isBool();
+        else if (type == QLatin1String("i"))
+            ok = v.isDouble() && v.toDouble() == double(v.toInteger());
+        else if (type == QLatin1String("o"))
+            ok = v.isObject();
+        else if (type == QLatin1String("a"))
+            ok = v.isArray();
+        else if (type == QLatin1String("as")) {
+            ok = v.isArray();
+            for (const QJsonValue e : v.toArray())
+                ok = ok && e.isString();
+        }
+        if (!ok)
+            return QStringLiteral("\"%1\" is not of type %2 in %3")
+                .arg(key, type, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    }
+    return {};
+}
+
+inline const QStringList kConversationShape{
+    "id:s",          "kind:s",         "name:s",      "is_private:b", "topic:s",     "purpose:s",
+    "member_ids:as", "member_count:i", "is_member:b", "last_read:s",  "latest_ts:s", "unread_count_display:i",
+    "badge_count:i", "is_muted:b"};
+inline const QStringList kMessageShape{"channel:s", "ts:s", "user:s", "text:s", "reactions:a"};
+inline const QStringList kReactionShape{"name:s", "count:i", "users:as", "reacted:b"};
+
+// Three members (ada, ben, cat) signed in; "general" (all three), "secret" (private: ada and ben)
+// and a direct message between ada and ben.
+struct Workspace
+{
+    Workspace()
+    {
+        if (!server.started())
+            return;
+        ada = server.addMember(QStringLiteral("ada@vennick.example"), QStringLiteral("Ada"));
+        ben = server.addMember(QStringLiteral("ben@vennick.example"), QStringLiteral("Ben"));
+        cat = server.addMember(QStringLiteral("cat@vennick.example"), QStringLiteral("Cat"));
+        a = std::make_unique<Api>(server.base(), server.signIn(ada));
+        b = std::make_unique<Api>(server.base(), server.signIn(ben));
+        c = std::make_unique<Api>(server.base(), server.signIn(cat));
+        general = a->post(QStringLiteral("/kavro/conversations"), {{"name", "general"}})
+                      .object("conversation")
+                      .value("id")
+                      .toString();
+        secret = a->post(QStringLiteral("/kavro/conversations"), {{"name", "secret"}, {"is_private", true}})
+                     .object("conversation")
+                     .value("id")
+                     .toString();
+        b->post(QStringLiteral("/kavro/conversations/%1/join").arg(general));
+        c->post(QStringLiteral("/kavro/conversations/%1/join").arg(general));
+        server.server.db().exec(
+            QStringLiteral("INSERT INTO members(conversation_id, user_id, joined_at) VALUES (?, ?, 0)"),
+            {secret, ben});
+        dm = a->post(QStringLiteral("/kavro/dm"), {{"users", QJsonArray{ben}}})
+                 .object("conversation")
+                 .value("id")
+                 .toString();
+    }
+
+    [[nodiscard]] bool ready() const { return !general.isEmpty() && !secret.isEmpty() && !dm.isEmpty(); }
+
+    // Posts as the member and returns the stored message.
+    QJsonObject say(Api& who, const QString& conversation, const QString& text, const QString& threadTs = {})
+    {
+        QJsonObject body{{"text", text}};
+        if (!threadTs.isEmpty())
+            body.insert("thread_ts", threadTs);
+        return who.post(QStringLiteral("/kavro/conversations/%1/messages").arg(conversation), body)
+            .object("message");
+    }
+
+    TestServer server;
+    QString ada, ben, cat;
+    std::unique_ptr<Api> a, b, c;
+    QString general, secret, dm;
+};
+
 } // namespace kavro::test
