@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <stdexcept>
+
 namespace http {
 
 namespace {
@@ -61,7 +63,19 @@ int defaultPort(const QString& scheme)
 
 } // namespace
 
-QString encoded(const QString& value)
+bool isDotSegment(const QString& value)
+{
+    return value == QLatin1StringView(".") || value == QLatin1StringView("..");
+}
+
+QString segment(const QString& value)
+{
+    if (isDotSegment(value))
+        throw std::invalid_argument("an id of only dots cannot be a path segment");
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString queryValue(const QString& value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }

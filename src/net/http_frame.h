@@ -12,9 +12,13 @@ class QUrl;
 
 namespace http {
 
-// One path segment or query value, percent-encoded: letters, digits and "-._~" stay as they are, so
-// plain ids and timestamps come out unchanged.
-[[nodiscard]] QString encoded(const QString& value);
+// One path segment, percent-encoded: letters, digits and "-._~" stay as they are, so plain ids and
+// timestamps come out unchanged. "." and ".." throw std::invalid_argument: URL handling always
+// resolves them as dot-segments (even percent-encoded), which would send the call to another path.
+[[nodiscard]] QString segment(const QString& value);
+[[nodiscard]] bool isDotSegment(const QString& value);
+// One query value, percent-encoded the same way ("&", "=", "#", "+" and spaces included).
+[[nodiscard]] QString queryValue(const QString& value);
 
 // The body as text by the answer's Content-Type: a known charset (UTF-8, US-ASCII, Latin-1 under any
 // of their standard names) is used; no charset with application/json means UTF-8; anything else

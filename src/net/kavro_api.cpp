@@ -107,13 +107,17 @@ KavroApi::Headers KavroApi::imageHeaders() const
 
 QString KavroApi::fileUrl(const QString& fileId) const
 {
-    return m_baseUrl + QStringLiteral("/kavro/files/") + http::encoded(fileId) + QStringLiteral("?token=") +
-           http::encoded(m_token);
+    if (http::isDotSegment(fileId))
+        return {};
+    return m_baseUrl + QStringLiteral("/kavro/files/") + http::segment(fileId) + QStringLiteral("?token=") +
+           http::queryValue(m_token);
 }
 
 QString KavroApi::photoUrl(const QString& userId, int size) const
 {
-    return m_baseUrl + QStringLiteral("/kavro/users/") + http::encoded(userId) + QStringLiteral("/photo/") +
+    if (http::isDotSegment(userId))
+        return {};
+    return m_baseUrl + QStringLiteral("/kavro/users/") + http::segment(userId) + QStringLiteral("/photo/") +
            QString::number(size);
 }
 
@@ -170,16 +174,21 @@ QCoro::Task<KavroFile> KavroApi::upload(QString id, QString name, QIODevice* con
 {
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     content->setParent(multipart);
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", http::fileDisposition(name));
-    part.setRawHeader("Content-Type", "application/octet-stream");
-    part.setBodyDevice(content);
-    multipart->append(part);
-
-    // The one request without the JSON content type: the multipart body names its own.
-    const QNetworkRequest req =
-        request(QStringLiteral("/kavro/conversations/%1/files").arg(http::encoded(id)), imageHeaders());
-    QNetworkReply* reply = m_nam->post(req, multipart);
+    QNetworkReply* reply = nullptr;
+    try {
+        // The one request without the JSON content type: the multipart body names its own.
+        const QNetworkRequest req =
+            request(QStringLiteral("/kavro/conversations/%1/files").arg(http::segment(id)), imageHeaders());
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", http::fileDisposition(name));
+        part.setRawHeader("Content-Type", "application/octet-stream");
+        part.setBodyDevice(content);
+        multipart->append(part);
+        reply = m_nam->post(req, multipart);
+    } catch (...) {
+        delete multipart;
+        throw;
+    }
     multipart->setParent(reply);
     http::guardRedirects(reply);
     const QJsonObject answer = co_await readAnswer(reply, false);
@@ -307,7 +316,7 @@ QCoro::Task<UserStatus> KavroApi::myStatus()
 QCoro::Task<UserStatus> KavroApi::userStatus(QString user)
 {
     const QJsonObject answer =
-        co_await _get(QStringLiteral("/kavro/users/%1/status").arg(http::encoded(user)));
+        co_await _get(QStringLiteral("/kavro/users/%1/status").arg(http::segment(user)));
     co_return api::recordOrEmpty<UserStatus>(answer, "status");
 }
 

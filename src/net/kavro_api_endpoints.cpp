@@ -93,8 +93,8 @@ QCoro::Task<> KavroApi::forward(QString id, QString srcChannel, QString srcTs)
 
 QCoro::Task<QList<Message>> KavroApi::replies(QString id, QString threadTs)
 {
-    const QJsonObject answer =
-        co_await _get(conversationPath(id) + QStringLiteral("/replies?thread_ts=") + http::encoded(threadTs));
+    const QJsonObject answer = co_await _get(conversationPath(id) + QStringLiteral("/replies?thread_ts=") +
+                                             http::queryValue(threadTs));
     co_return requireRecordList<Message>(answer, "messages");
 }
 
@@ -222,21 +222,21 @@ QCoro::Task<QList<Bookmark>> KavroApi::addBookmark(QString id, QString link, QSt
 QCoro::Task<QList<Bookmark>> KavroApi::removeBookmark(QString id, QString bookmark)
 {
     const QJsonObject answer =
-        co_await _delete(conversationPath(id) + QStringLiteral("/bookmarks/") + http::encoded(bookmark));
+        co_await _delete(conversationPath(id) + QStringLiteral("/bookmarks/") + http::segment(bookmark));
     co_return optRecordList<Bookmark>(answer, "bookmarks");
 }
 
 QCoro::Task<QList<CanvasUnfurl>> KavroApi::canvasUnfurls(QString canvas)
 {
     const QJsonObject answer =
-        co_await _get(QStringLiteral("/kavro/canvas/") + http::encoded(canvas) + QStringLiteral("/unfurls"));
+        co_await _get(QStringLiteral("/kavro/canvas/") + http::segment(canvas) + QStringLiteral("/unfurls"));
     co_return requireRecordList<CanvasUnfurl>(answer, "unfurls");
 }
 
 QCoro::Task<ClipTranscript> KavroApi::clipTranscript(QString file)
 {
     const QJsonObject answer =
-        co_await _get(QStringLiteral("/kavro/files/") + http::encoded(file) + QStringLiteral("/transcript"));
+        co_await _get(QStringLiteral("/kavro/files/") + http::segment(file) + QStringLiteral("/transcript"));
     co_return ClipTranscript::fromJson(answer);
 }
 
@@ -259,7 +259,7 @@ QCoro::Task<> KavroApi::clearStatus()
 QCoro::Task<Profile> KavroApi::userProfile(QString user)
 {
     const QJsonObject answer =
-        co_await _get(QStringLiteral("/kavro/users/") + http::encoded(user) + QStringLiteral("/profile"));
+        co_await _get(QStringLiteral("/kavro/users/") + http::segment(user) + QStringLiteral("/profile"));
     co_return api::recordOrEmpty<Profile>(answer, "profile");
 }
 
@@ -309,7 +309,7 @@ QCoro::Task<SearchResults> KavroApi::search(QString query)
 {
     // The text is one query component: spaces, "&", "#" and "+" reach the server as typed.
     const QJsonObject answer =
-        co_await _get(QStringLiteral("/kavro/search?limit=40&q=") + http::encoded(query));
+        co_await _get(QStringLiteral("/kavro/search?limit=40&q=") + http::queryValue(query));
     co_return SearchResults::fromJson(answer);
 }
 
@@ -323,7 +323,7 @@ QCoro::Task<SavedSearch> KavroApi::saveSearch(QString name, QString query)
 
 QCoro::Task<> KavroApi::deleteSavedSearch(QString search)
 {
-    co_await _delete(QStringLiteral("/kavro/searches/") + http::encoded(search));
+    co_await _delete(QStringLiteral("/kavro/searches/") + http::segment(search));
 }
 
 QCoro::Task<> KavroApi::dismissAnnouncement()

@@ -18,19 +18,19 @@ namespace api {
 // "/kavro/conversations/{id}" with the id as one encoded segment.
 [[nodiscard]] inline QString conversationPath(const QString& id)
 {
-    return QStringLiteral("/kavro/conversations/") + http::encoded(id);
+    return QStringLiteral("/kavro/conversations/") + http::segment(id);
 }
 
 // ".../messages/{ts}" of one message.
 [[nodiscard]] inline QString messagePath(const QString& id, const QString& ts)
 {
-    return conversationPath(id) + QStringLiteral("/messages/") + http::encoded(ts);
+    return conversationPath(id) + QStringLiteral("/messages/") + http::segment(ts);
 }
 
 // ".../threads/{ts}" of one thread.
 [[nodiscard]] inline QString threadPath(const QString& id, const QString& ts)
 {
-    return conversationPath(id) + QStringLiteral("/threads/") + http::encoded(ts);
+    return conversationPath(id) + QStringLiteral("/threads/") + http::segment(ts);
 }
 
 // A request body of one or two keys. (A braced QJsonObject inside a co_await expression trips g++ 12.)

@@ -1,0 +1,91 @@
+// startDetached: a task nobody awaits hands its failure to the callback, never to the event loop.
+
+#include "support/http_stub.h"
+#include "support/test_support.h"
+
+#include "api_error.h"
+#include "detached.h"
+#include "json_read.h"
+#include "kavro_api.h"
+
+#include <QTest>
+
+using ostrel::test::HttpStub;
+using ostrel::test::StubRequest;
+
+class TestDetached : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ostrel::test::disableProxy();
+        QVERIFY(m_stub.listen());
+        m_stub.on("GET", "/kavro/sidebar-sort", HttpStub::json(R"({"mode":"unread"})"));
+        m_stub.on("POST", "/kavro/read-all", HttpStub::json(409, R"({"error":"busy"})"));
+        m_stub.on("GET", "/kavro/users", HttpStub::json(R"({"users":"nope"})"));
+    }
+
+    void failuresReachTheCallback()
+    {
+        KavroApi api(m_stub.baseUrl());
+        std::optional<ApiError> refused;
+        int decodeFailures = 0;
+        int successFailures = 0;
+        QString mode;
+        const auto loadMode = [&]() -> QCoro::Task<> { mode = co_await api.sidebarSort(); };
+
+        startDetached(api.markAllRead(), [&](std::exception_ptr e) { refused = apiErrorOf(e); });
+        startDetached(api.roster(), [&](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const DecodeError&) {
+                ++decodeFailures;
+            }
+        });
+        startDetached(loadMode(), [&](std::exception_ptr) { ++successFailures; });
+        startDetached(api.markAllRead()); // no callback: the failure is simply dropped
+
+        QTRY_VERIFY(refused.has_value());
+        QCOMPARE(refused->code(), QStringLiteral("busy"));
+        QTRY_COMPARE(decodeFailures, 1);
+        QTRY_COMPARE(mode, QStringLiteral("unread"));
+        QCOMPARE(successFailures, 0);
+    }
+
+    void callbackSkippedOnceContextIsGone()
+    {
+        KavroApi api(m_stub.baseUrl());
+        auto* view = new QObject;
+        bool called = false;
+        const qsizetype before = m_stub.requests().size();
+        startDetached(view, api.markAllRead(), [&](std::exception_ptr) { called = true; });
+        delete view;
+        QTRY_COMPARE(m_stub.requests().size(), before + 1);
+
+        // A second failing task with a living context proves the answers have been delivered.
+        QObject alive;
+        bool aliveCalled = false;
+        startDetached(&alive, api.markAllRead(), [&](std::exception_ptr) { aliveCalled = true; });
+        QTRY_VERIFY(aliveCalled);
+        QVERIFY(!called);
+    }
+
+    void throwingCallbackStaysContained()
+    {
+        KavroApi api(m_stub.baseUrl());
+        bool reached = false;
+        startDetached(api.markAllRead(), [&](std::exception_ptr) {
+            reached = true;
+            throw std::runtime_error("handler failed too");
+        });
+        QTRY_VERIFY(reached);
+    }
+
+private:
+    HttpStub m_stub;
+};
+
+QTEST_GUILESS_MAIN(TestDetached)
+#include "tst_detached.moc"

@@ -1,0 +1,449 @@
+// KavroApi's request frame against an in-process server: headers, the success rule, error codes,
+// charsets, URL encoding, redirects, transport failures and the code exchange.
+
+#include "net_test_util.h"
+#include "support/http_stub.h"
+#include "support/test_support.h"
+
+#include "api_error.h"
+#include "kavro_api.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace nettest;
+using ostrel::test::HttpStub;
+using ostrel::test::StubRequest;
+using ostrel::test::StubResponse;
+
+namespace {
+
+const QString kToken = QStringLiteral("tok-secret-4711");
+QStringList g_messages; // everything Qt or our code logged while the tests ran
+
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages.append(text);
+}
+
+// One request per verb, each through a different request function.
+QCoro::Task<> callWithVerb(KavroApi& api, const QByteArray& verb)
+{
+    if (verb == "GET")
+        co_await api.sidebarSort();
+    else if (verb == "POST")
+        co_await api.markRead(QStringLiteral("C1"), QStringLiteral("1700000000.000100"));
+    else if (verb == "PUT")
+        co_await api.star(QStringLiteral("C1"));
+    else if (verb == "PATCH")
+        co_await api.updateDisplayName(QStringLiteral("Ann"));
+    else if (verb == "DELETE")
+        co_await api.clearStatus();
+}
+
+} // namespace
+
+class TestKavroApi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ostrel::test::disableProxy();
+        qInstallMessageHandler(captureMessages);
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(nullptr);
+        for (const QString& message : std::as_const(g_messages))
+            QVERIFY2(!message.contains(kToken), qPrintable(QStringLiteral("token logged: ") + message));
+    }
+
+    void init()
+    {
+        QVERIFY(m_stub.listen());
+        m_api = std::make_unique<KavroApi>(m_stub.baseUrl());
+    }
+
+    void cleanup()
+    {
+        m_api.reset();
+        m_stub.close();
+        m_stub.clearRoutes();
+        m_stub.clearRequests();
+        m_stub.setFallback(
+            [](const StubRequest&) { return HttpStub::json(404, R"({"error":"stub_no_route"})"); });
+    }
+
+    void headersAndBodies_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+
+        const QList<std::tuple<const char*, const char*, const char*>> calls = {
+            {"GET", "/kavro/sidebar-sort", ""},
+            {"POST", "/kavro/conversations/C1/read", R"({"ts":"1700000000.000100"})"},
+            {"PUT", "/kavro/conversations/C1/star", "{}"},
+            {"PATCH", "/auth/me", R"({"display_name":"Ann"})"},
+            {"DELETE", "/kavro/status", ""},
+        };
+        for (const auto& [verb, target, body] : calls) {
+            for (const bool withToken : {false, true}) {
+                QTest::addRow("%s %s", verb, withToken ? "with token" : "without token")
+                    << QByteArray(verb) << withToken << QByteArray(target) << QByteArray(body);
+            }
+        }
+    }
+
+    void headersAndBodies()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(bool, withToken);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        m_stub.setFallback([](const StubRequest&) { return HttpStub::json("{}"); });
+        if (withToken)
+            m_api->setToken(kToken);
+
+        QCOMPARE(outcome(callWithVerb(*m_api, verb)), QStringLiteral("ok"));
+
+        QCOMPARE(m_stub.requests().size(), 1);
+        const StubRequest req = m_stub.lastRequest();
+        QCOMPARE(req.method, verb);
+        QCOMPARE(req.target, target);
+        QCOMPARE(req.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(req.hasHeader("authorization"), withToken);
+        if (withToken)
+            QCOMPARE(req.header("authorization"), "Bearer " + kToken.toUtf8());
+        QCOMPARE(req.body, body);
+    }
+
+    void imageHeadersAndFileUrl()
+    {
+        QVERIFY(m_api->imageHeaders().isEmpty());
+        m_api->setToken(QStringLiteral("t&k=1"));
+        const KavroApi::Headers expected{{"Authorization", "Bearer t&k=1"}};
+        QCOMPARE(m_api->imageHeaders(), expected);
+        QCOMPARE(m_api->fileUrl(QStringLiteral("F123")),
+                 m_stub.baseUrl() + "/kavro/files/F123?token=t%26k%3D1");
+        QCOMPARE(m_api->fileUrl(QStringLiteral("../x")),
+                 m_stub.baseUrl() + "/kavro/files/..%2Fx?token=t%26k%3D1");
+        QCOMPARE(m_api->photoUrl(QStringLiteral("U1"), 72), m_stub.baseUrl() + "/kavro/users/U1/photo/72");
+    }
+
+    void successRule_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+
+        for (const char* verb : {"GET", "POST"})
+            QTest::addRow("%s 204 empty", verb) << QByteArray(verb) << 204 << QByteArray() << "DecodeError";
+        for (const char* verb : {"PUT", "PATCH", "DELETE"})
+            QTest::addRow("%s 204 empty", verb) << QByteArray(verb) << 204 << QByteArray() << "ok";
+        QTest::newRow("GET 200 empty") << QByteArray("GET") << 200 << QByteArray() << "DecodeError";
+        QTest::newRow("PUT 200 empty") << QByteArray("PUT") << 200 << QByteArray() << "ok";
+        QTest::newRow("GET 399") << QByteArray("GET") << 399 << QByteArray("{}") << "ok";
+        QTest::newRow("GET 400") << QByteArray("GET") << 400 << QByteArray("{}") << "ApiError";
+        QTest::newRow("DELETE 400 empty") << QByteArray("DELETE") << 400 << QByteArray() << "ApiError";
+        QTest::newRow("GET list") << QByteArray("GET") << 200 << QByteArray("[]") << "DecodeError";
+        QTest::newRow("PUT list") << QByteArray("PUT") << 200 << QByteArray("[1]") << "DecodeError";
+        QTest::newRow("POST not JSON") << QByteArray("POST") << 200 << QByteArray("ok") << "DecodeError";
+    }
+
+    void successRule()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        m_stub.setFallback([=](const StubRequest&) { return HttpStub::json(status, body); });
+
+        QCOMPARE(outcome(callWithVerb(*m_api, verb)), expected);
+    }
+
+    void errorCodes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("bodyText");
+
+        const QByteArray json = "application/json";
+        QTest::newRow("error text") << 409 << QByteArray(R"({"error":"name_taken"})") << json << "name_taken"
+                                    << R"({"error":"name_taken"})";
+        QTest::newRow("plain text") << 500 << QByteArray("boom") << QByteArray("text/plain") << "error"
+                                    << "boom";
+        QTest::newRow("empty object") << 400 << QByteArray("{}") << json << "error"
+                                      << "{}";
+        QTest::newRow("error number") << 400 << QByteArray(R"({"error":5})") << json << "error"
+                                      << R"({"error":5})";
+        QTest::newRow("error null") << 400 << QByteArray(R"({"error":null})") << json << "error"
+                                    << R"({"error":null})";
+        QTest::newRow("list") << 400 << QByteArray(R"(["x"])") << json << "error"
+                              << R"(["x"])";
+        QTest::newRow("empty body") << 401 << QByteArray() << QByteArray() << "error"
+                                    << "";
+        // Bad bytes in an error body must not hide the refusal behind a decoding failure.
+        QTest::newRow("invalid UTF-8")
+            << 403 << QByteArray("{\"error\":\"a\xff\"}") << json << QString::fromUtf16(u"a\uFFFD")
+            << QString::fromUtf16(u"{\"error\":\"a\uFFFD\"}");
+    }
+
+    void errorCodes()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, code);
+        QFETCH(QString, bodyText);
+        m_stub.setFallback([=](const StubRequest&) { return HttpStub::raw(status, body, contentType); });
+
+        const std::optional<ApiError> error = failure<ApiError>(m_api->sidebarSort());
+        QVERIFY(error);
+        QCOMPARE(error->statusCode(), status);
+        QCOMPARE(error->code(), code);
+        QCOMPARE(error->body(), bodyText);
+        QCOMPARE(error->toString(), QStringLiteral("ApiError(%1, %2)").arg(status).arg(code));
+    }
+
+    void charsets_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("mode"); // empty: the call fails with a DecodeError
+
+        const QByteArray utf8 = "{\"mode\":\"caf\xc3\xa9\"}";
+        const QByteArray latin1 = "{\"mode\":\"caf\xe9\"}";
+        const QString cafe = QString::fromUtf16(u"caf\u00e9");
+        const QString mojibake = QString::fromUtf16(u"caf\u00c3\u00a9");
+        QTest::newRow("json, no charset: UTF-8") << QByteArray("application/json") << utf8 << cafe;
+        QTest::newRow("json upper case") << QByteArray("Application/JSON") << utf8 << cafe;
+        QTest::newRow("text, no charset: Latin-1") << QByteArray("text/plain") << utf8 << mojibake;
+        QTest::newRow("no content type: Latin-1") << QByteArray() << utf8 << mojibake;
+        QTest::newRow("json+suffix is not json")
+            << QByteArray("application/problem+json") << utf8 << mojibake;
+        QTest::newRow("utf-8 named") << QByteArray("text/plain; charset=utf-8") << utf8 << cafe;
+        QTest::newRow("quoted UTF8 alias") << QByteArray("text/plain;charset=\"UTF8\"") << utf8 << cafe;
+        QTest::newRow("ISO-8859-1") << QByteArray("application/json; charset=ISO-8859-1") << latin1 << cafe;
+        QTest::newRow("latin1 alias") << QByteArray("application/json; charset=latin1") << latin1 << cafe;
+        QTest::newRow("unknown charset: Latin-1")
+            << QByteArray("application/json; charset=windows-1252") << utf8 << mojibake;
+        QTest::newRow("us-ascii clean") << QByteArray("application/json; charset=us-ascii")
+                                        << QByteArray(R"({"mode":"cafe"})") << QStringLiteral("cafe");
+        QTest::newRow("us-ascii high byte")
+            << QByteArray("application/json; charset=US-ASCII") << latin1 << QString();
+        QTest::newRow("invalid UTF-8") << QByteArray("application/json") << latin1 << QString();
+        QTest::newRow("truncated UTF-8") << QByteArray("application/json; charset=utf-8")
+                                         << QByteArray("{\"mode\":\"x\"}\xc3") << QString();
+    }
+
+    void charsets()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, mode);
+        m_stub.on("GET", "/kavro/sidebar-sort", HttpStub::raw(200, body, contentType));
+
+        if (mode.isEmpty()) {
+            QCOMPARE(outcome(m_api->sidebarSort()), QStringLiteral("DecodeError"));
+            return;
+        }
+        QCOMPARE(run(m_api->sidebarSort()), mode);
+    }
+
+    void urlEncoding_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("ts");
+        QTest::addColumn<QByteArray>("target");
+
+        QTest::newRow("plain ids unchanged")
+            << "C024BE91L"
+            << "1700000000.000100"
+            << QByteArray("/kavro/conversations/C024BE91L/messages/1700000000.000100/edits");
+        QTest::newRow("delimiters in ids")
+            << "a/b?c#d"
+            << "1&2" << QByteArray("/kavro/conversations/a%2Fb%3Fc%23d/messages/1%262/edits");
+        QTest::newRow("space, percent, non-ASCII")
+            << QString::fromUtf16(u"x y%2F\u00fc") << "1"
+            << QByteArray("/kavro/conversations/x%20y%252F%C3%BC/messages/1/edits");
+    }
+
+    void urlEncoding()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, ts);
+        QFETCH(QByteArray, target);
+        m_stub.setFallback([](const StubRequest&) { return HttpStub::json("{}"); });
+
+        QCOMPARE(outcome(m_api->editHistory(id, ts)), QStringLiteral("ok"));
+        QCOMPARE(m_stub.lastRequest().target, target);
+    }
+
+    // URL handling resolves "." and ".." even when percent-encoded, so such an id would move the call
+    // to another path: it is refused before anything is sent.
+    void dotSegmentIds()
+    {
+        m_stub.setFallback([](const StubRequest&) { return HttpStub::json(R"({"messages":[]})"); });
+        for (const QString& id : {QStringLiteral(".."), QStringLiteral(".")})
+            QCOMPARE(outcome(m_api->history(id)), QStringLiteral("other"));
+        QVERIFY(m_stub.requests().isEmpty());
+        QCOMPARE(m_api->fileUrl(QStringLiteral("..")), QString());
+        QCOMPARE(outcome(m_api->history(QStringLiteral("..."))), QStringLiteral("ok"));
+        QCOMPARE(m_stub.lastRequest().path(), QByteArray("/kavro/conversations/.../history"));
+    }
+
+    void queryValues()
+    {
+        m_stub.setFallback([](const StubRequest&) { return HttpStub::json(R"({"messages":[]})"); });
+
+        QCOMPARE(outcome(m_api->search(QStringLiteral("a b&c=d#e+f%"))), QStringLiteral("ok"));
+        QCOMPARE(m_stub.lastRequest().target,
+                 QByteArray("/kavro/search?limit=40&q=a%20b%26c%3Dd%23e%2Bf%25"));
+
+        QCOMPARE(outcome(m_api->replies(QStringLiteral("C1"), QStringLiteral("1700000000.000100"))),
+                 QStringLiteral("ok"));
+        QCOMPARE(m_stub.lastRequest().target,
+                 QByteArray("/kavro/conversations/C1/replies?thread_ts=1700000000.000100"));
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::addColumn<bool>("absolute");
+
+        for (const int status : {301, 302, 307, 308}) {
+            QTest::addRow("%d same origin, relative", status) << status << true << false;
+            QTest::addRow("%d same origin, absolute", status) << status << true << true;
+            QTest::addRow("%d other port", status) << status << false << true;
+        }
+    }
+
+    void redirects()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, sameOrigin);
+        QFETCH(bool, absolute);
+        HttpStub other;
+        QVERIFY(other.listen());
+        const QByteArray users = R"({"users":[{"id":"U1"}]})";
+        m_stub.on("GET", "/kavro/users2", HttpStub::json(users));
+        other.on("GET", "/kavro/users2", HttpStub::json(users));
+        const QString host = sameOrigin ? m_stub.baseUrl() : other.baseUrl();
+        m_stub.on(
+            "GET", "/kavro/users",
+            StubResponse::redirect(status, (absolute ? host.toUtf8() : QByteArray()) + "/kavro/users2"));
+        m_api->setToken(kToken);
+
+        if (sameOrigin) {
+            const QList<User> roster = run(m_api->roster());
+            QCOMPARE(roster.size(), 1);
+            QCOMPARE(m_stub.lastRequest().target, QByteArray("/kavro/users2"));
+            QCOMPARE(m_stub.lastRequest().header("authorization"), "Bearer " + kToken.toUtf8());
+            return;
+        }
+        const std::optional<TransportError> error = failure<TransportError>(m_api->roster());
+        QVERIFY(error);
+        QCOMPARE(error->error(), QNetworkReply::InsecureRedirectError);
+        QVERIFY(other.requests().isEmpty()); // the token never left for the other origin
+    }
+
+    void transportFailures_data()
+    {
+        QTest::addColumn<bool>("closePort");
+        QTest::newRow("closed port") << true;
+        QTest::newRow("connection dropped") << false;
+    }
+
+    void transportFailures()
+    {
+        QFETCH(bool, closePort);
+        m_stub.setFallback([](const StubRequest&) { return StubResponse::drop(); });
+        if (closePort)
+            m_stub.close();
+        m_api->setToken(kToken);
+
+        const std::optional<TransportError> error = failure<TransportError>(m_api->roster());
+        QVERIFY(error);
+        QVERIFY(error->error() != QNetworkReply::NoError);
+        QVERIFY(!error->message().contains(QStringLiteral("127.0.0.1")));
+        QVERIFY(!QString::fromUtf8(error->what()).contains(kToken));
+        QCOMPARE(outcome(m_api->roster()), QStringLiteral("TransportError"));
+    }
+
+    void ssoExchange()
+    {
+        m_api->setToken(QStringLiteral("stale"));
+        m_stub.on(
+            "POST", "/auth/sso-exchange",
+            HttpStub::json(R"({"access_token":"T1","user_id":"U1","tenant_id":"E1","display_name":"Ann B",)"
+                           R"("display_name_auto":true,"workspaces":[{"slug":"w"}],"role":"admin"})"));
+
+        run(m_api->ssoExchange(QStringLiteral("ABCD2345")));
+
+        const StubRequest req = m_stub.lastRequest();
+        QVERIFY(!req.hasHeader("authorization"));
+        QCOMPARE(req.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(QJsonDocument::fromJson(req.body).object().value("code").toString(),
+                 QStringLiteral("ABCD2345"));
+        QCOMPARE(m_api->token(), QStringLiteral("T1"));
+        QCOMPARE(m_api->userId(), QStringLiteral("U1"));
+        QCOMPARE(m_api->tenantId(), QStringLiteral("E1"));
+        QCOMPARE(m_api->displayName(), QStringLiteral("Ann B"));
+        QVERIFY(m_api->displayNameAuto());
+
+        m_stub.on("PATCH", "/auth/me", HttpStub::json(R"({"ok":true})"));
+        QCOMPARE(run(m_api->updateDisplayName(QStringLiteral("Ann"))), QStringLiteral("Ann"));
+        QCOMPARE(m_api->displayName(), QStringLiteral("Ann"));
+        QVERIFY(!m_api->displayNameAuto());
+    }
+
+    void ssoExchangeAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<bool>("autoName");
+
+        QTest::newRow("only the token") << QByteArray(R"({"access_token":"T"})") << "" << false;
+        QTest::newRow("wrong types read as defaults")
+            << QByteArray(R"({"access_token":"T","user_id":7,"display_name_auto":"true"})") << "" << false;
+        QTest::newRow("no token") << QByteArray(R"({"user_id":"U"})") << QString() << false;
+        QTest::newRow("empty token") << QByteArray(R"({"access_token":""})") << QString() << false;
+        QTest::newRow("token not a text") << QByteArray(R"({"access_token":5})") << QString() << false;
+    }
+
+    void ssoExchangeAnswers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, userId);
+        QFETCH(bool, autoName);
+        m_stub.on("POST", "/auth/sso-exchange", HttpStub::json(answer));
+
+        if (userId.isNull()) {
+            const std::optional<DecodeError> error =
+                failure<DecodeError>(m_api->ssoExchange(QStringLiteral("X")));
+            QVERIFY(error);
+            QCOMPARE(error->reason(), QStringLiteral("sso-exchange response has no access_token"));
+            QVERIFY(!m_api->hasToken());
+            return;
+        }
+        run(m_api->ssoExchange(QStringLiteral("X")));
+        QCOMPARE(m_api->userId(), userId);
+        QCOMPARE(m_api->displayNameAuto(), autoName);
+    }
+
+private:
+    HttpStub m_stub;
+    std::unique_ptr<KavroApi> m_api;
+};
+
+QTEST_GUILESS_MAIN(TestKavroApi)
+#include "tst_kavro_api.moc"
