@@ -13,11 +13,11 @@ public:
     // The only fields the client changes locally; everything else comes from reloading the list.
     struct Changes
     {
-        std::optional<qint64> badgeCount;
-        std::optional<QString> lastRead;
-        std::optional<QString> latestTs;
-        std::optional<qint64> memberCount;
-        std::optional<qint64> unreadDisplay;
+        std::optional<qint64> badgeCount = std::nullopt;
+        std::optional<QString> lastRead = std::nullopt;
+        std::optional<QString> latestTs = std::nullopt;
+        std::optional<qint64> memberCount = std::nullopt;
+        std::optional<qint64> unreadDisplay = std::nullopt;
     };
 
     Conversation() = default;

@@ -19,14 +19,14 @@ class DisplayPrefs
 public:
     struct Changes
     {
-        std::optional<bool> clock24h;
-        std::optional<bool> colorSwatches;
-        std::optional<QString> density;
-        std::optional<bool> formattingToolbar;
-        std::optional<QString> markAsRead;
-        std::optional<bool> navLabels;
-        std::optional<QStringList> sectionOrder;
-        std::optional<bool> showTyping;
+        std::optional<bool> clock24h = std::nullopt;
+        std::optional<bool> colorSwatches = std::nullopt;
+        std::optional<QString> density = std::nullopt;
+        std::optional<bool> formattingToolbar = std::nullopt;
+        std::optional<QString> markAsRead = std::nullopt;
+        std::optional<bool> navLabels = std::nullopt;
+        std::optional<QStringList> sectionOrder = std::nullopt;
+        std::optional<bool> showTyping = std::nullopt;
     };
 
     // The defaults, used until the server's copy has loaded.

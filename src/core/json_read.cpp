@@ -5,9 +5,9 @@
 
 namespace {
 
-QString typeName(const QJsonValue& v)
+QString typeName(QJsonValue::Type type)
 {
-    switch (v.type()) {
+    switch (type) {
     case QJsonValue::Null:
         return QStringLiteral("null");
     case QJsonValue::Bool:
@@ -26,26 +26,115 @@ QString typeName(const QJsonValue& v)
     return QStringLiteral("nothing");
 }
 
-[[noreturn]] void wrongType(const QJsonValue& v, QAnyStringView key, const char* expected)
+template <typename V> [[noreturn]] void wrongType(const V& v, QAnyStringView key, const char* expected)
 {
-    throw DecodeError(key.toString(),
-                      QStringLiteral("expected %1, got %2").arg(QLatin1StringView(expected), typeName(v)));
+    throw DecodeError(
+        key.toString(),
+        QStringLiteral("expected %1, got %2").arg(QLatin1StringView(expected), typeName(v.type())));
 }
 
-QJsonValue required(const QJsonObject& obj, QAnyStringView key)
+// The readers below work on both QJsonValue and the array/object element references, which read
+// straight from the parsed document without building a QJsonValue first.
+template <typename V> QString readText(const V& v, QAnyStringView key)
 {
-    QJsonValue v = jsonField(obj, key);
-    if (v.isUndefined())
+    if (v.type() != QJsonValue::String)
+        wrongType(v, key, "text");
+    return v.toString();
+}
+
+template <typename V> qint64 readInt(const V& v, QAnyStringView key)
+{
+    if (v.type() != QJsonValue::Double)
+        wrongType(v, key, "an integer");
+    // The JSON reader keeps "1.0" and "1" apart only as a storage detail, so the value decides:
+    // a whole number in range is an integer, anything else is not.
+    const double d = v.toDouble();
+    if (!std::isfinite(d))
+        throw DecodeError(key.toString(), QStringLiteral("expected an integer, got a non-finite number"));
+    if (d != std::trunc(d))
+        throw DecodeError(key.toString(),
+                          QStringLiteral("expected an integer, got a number with a fraction"));
+    // Integers stored exactly come back as they are; a whole double comes back only when qint64
+    // can hold it, so 0 for a value that is not 0 means out of range.
+    const qint64 value = v.toInteger(0);
+    if (value == 0 && d != 0)
+        throw DecodeError(key.toString(), QStringLiteral("integer out of range"));
+    return value;
+}
+
+template <typename V> bool readBool(const V& v, QAnyStringView key)
+{
+    if (v.type() != QJsonValue::Bool)
+        wrongType(v, key, "a flag");
+    return v.toBool();
+}
+
+template <typename V> QJsonArray readList(const V& v, QAnyStringView key)
+{
+    if (v.type() != QJsonValue::Array)
+        wrongType(v, key, "a list");
+    return v.toArray();
+}
+
+template <typename V> QJsonObject readObject(const V& v, QAnyStringView key)
+{
+    if (v.type() != QJsonValue::Object)
+        wrongType(v, key, "an object");
+    return v.toObject();
+}
+
+template <typename V> QStringList readTextList(const V& v, QAnyStringView key)
+{
+    const QJsonArray list = readList(v, key);
+    QStringList out;
+    out.reserve(list.size());
+    qsizetype i = 0;
+    for (const auto& item : list) {
+        if (item.type() != QJsonValue::String)
+            throw DecodeError(QStringLiteral("%1[%2]").arg(key.toString()).arg(i),
+                              QStringLiteral("expected text, got %1").arg(typeName(item.type())));
+        out.append(item.toString());
+        ++i;
+    }
+    return out;
+}
+
+// Looks `key` up without copying the value out of the object.
+QJsonObject::const_iterator find(const QJsonObject& obj, QAnyStringView key)
+{
+    return key.visit([&obj](auto view) -> QJsonObject::const_iterator {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
+            return obj.constFind(view);
+        } else {
+            return obj.constFind(view.toString());
+        }
+    });
+}
+
+// Calls `read` on the value under `key`; missing and null both give `fallback`.
+template <typename T, typename Read>
+T optional(const QJsonObject& obj, QAnyStringView key, T fallback, Read read)
+{
+    const auto it = find(obj, key);
+    if (it == obj.constEnd())
+        return fallback;
+    const QJsonValueConstRef v = it.value();
+    if (v.type() == QJsonValue::Null)
+        return fallback;
+    return read(v, key);
+}
+
+// Calls `read` on the value under `key`, which must be there and not null.
+template <typename Read> auto required(const QJsonObject& obj, QAnyStringView key, Read read)
+{
+    const auto it = find(obj, key);
+    if (it == obj.constEnd())
         throw DecodeError(key.toString(), QStringLiteral("required key is missing"));
-    if (v.isNull())
+    const QJsonValueConstRef v = it.value();
+    if (v.type() == QJsonValue::Null)
         throw DecodeError(key.toString(), QStringLiteral("required key is null"));
-    return v;
-}
-
-// Missing and null both mean "use the default".
-bool absent(const QJsonValue& v)
-{
-    return v.isUndefined() || v.isNull();
+    return read(v, key);
 }
 
 } // namespace
@@ -64,150 +153,104 @@ DecodeError DecodeError::nestedIn(const QString& outer) const
 
 QJsonValue jsonField(const QJsonObject& obj, QAnyStringView key)
 {
-    // Keys written as ASCII literals reach here as Latin-1 views, which the object looks up
-    // without building a QString.
-    return key.visit([&obj](auto view) -> QJsonValue {
-        using View = decltype(view);
-        if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
-            return obj.value(view);
-        } else {
-            return obj.value(view.toString());
-        }
-    });
+    const auto it = find(obj, key);
+    return it == obj.constEnd() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(it.value());
 }
 
 QString textValue(const QJsonValue& v, QAnyStringView key)
 {
-    if (!v.isString())
-        wrongType(v, key, "text");
-    return v.toString();
+    return readText(v, key);
 }
 
 qint64 intValue(const QJsonValue& v, QAnyStringView key)
 {
-    if (!v.isDouble())
-        wrongType(v, key, "an integer");
-    // The JSON reader keeps "1.0" and "1" apart only as storage detail, so the value decides:
-    // a whole number in range is an integer, anything else is not.
-    const double d = v.toDouble();
-    if (!std::isfinite(d))
-        throw DecodeError(key.toString(), QStringLiteral("expected an integer, got a non-finite number"));
-    if (d != std::trunc(d))
-        throw DecodeError(key.toString(),
-                          QStringLiteral("expected an integer, got a number with a fraction"));
-    // 2^63 is exactly representable as a double; every integral double below it fits in qint64.
-    constexpr double limit = 9223372036854775808.0;
-    if (d < -limit || d >= limit)
-        throw DecodeError(key.toString(), QStringLiteral("integer out of range"));
-    return v.toInteger();
+    return readInt(v, key);
 }
 
 bool boolValue(const QJsonValue& v, QAnyStringView key)
 {
-    if (!v.isBool())
-        wrongType(v, key, "a flag");
-    return v.toBool();
+    return readBool(v, key);
 }
 
 QJsonArray listValue(const QJsonValue& v, QAnyStringView key)
 {
-    if (!v.isArray())
-        wrongType(v, key, "a list");
-    return v.toArray();
+    return readList(v, key);
 }
 
 QJsonObject objectValue(const QJsonValue& v, QAnyStringView key)
 {
-    if (!v.isObject())
-        wrongType(v, key, "an object");
-    return v.toObject();
+    return readObject(v, key);
 }
 
 QStringList textListValue(const QJsonValue& v, QAnyStringView key)
 {
-    const QJsonArray list = listValue(v, key);
-    QStringList out;
-    out.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QJsonValue item = list.at(i);
-        if (!item.isString())
-            throw DecodeError(QStringLiteral("%1[%2]").arg(key.toString()).arg(i),
-                              QStringLiteral("expected text, got %1").arg(typeName(item)));
-        out.append(item.toString());
-    }
-    return out;
+    return readTextList(v, key);
 }
 
 QString requireText(const QJsonObject& obj, QAnyStringView key)
 {
-    return textValue(required(obj, key), key);
+    return required(obj, key, readText<QJsonValueConstRef>);
 }
 
 qint64 requireInt(const QJsonObject& obj, QAnyStringView key)
 {
-    return intValue(required(obj, key), key);
+    return required(obj, key, readInt<QJsonValueConstRef>);
 }
 
 bool requireBool(const QJsonObject& obj, QAnyStringView key)
 {
-    return boolValue(required(obj, key), key);
+    return required(obj, key, readBool<QJsonValueConstRef>);
 }
 
 QJsonArray requireList(const QJsonObject& obj, QAnyStringView key)
 {
-    return listValue(required(obj, key), key);
+    return required(obj, key, readList<QJsonValueConstRef>);
 }
 
 QJsonObject requireObject(const QJsonObject& obj, QAnyStringView key)
 {
-    return objectValue(required(obj, key), key);
+    return required(obj, key, readObject<QJsonValueConstRef>);
 }
 
 QStringList requireTextList(const QJsonObject& obj, QAnyStringView key)
 {
-    return textListValue(required(obj, key), key);
+    return required(obj, key, readTextList<QJsonValueConstRef>);
 }
 
 QString optText(const QJsonObject& obj, QAnyStringView key, const QString& fallback)
 {
-    const QJsonValue v = jsonField(obj, key);
-    return absent(v) ? fallback : textValue(v, key);
+    return optional(obj, key, fallback, readText<QJsonValueConstRef>);
 }
 
 qint64 optInt(const QJsonObject& obj, QAnyStringView key, qint64 fallback)
 {
-    const QJsonValue v = jsonField(obj, key);
-    return absent(v) ? fallback : intValue(v, key);
+    return optional(obj, key, fallback, readInt<QJsonValueConstRef>);
 }
 
 bool optBool(const QJsonObject& obj, QAnyStringView key, bool fallback)
 {
-    const QJsonValue v = jsonField(obj, key);
-    return absent(v) ? fallback : boolValue(v, key);
+    return optional(obj, key, fallback, readBool<QJsonValueConstRef>);
 }
 
 QJsonArray optList(const QJsonObject& obj, QAnyStringView key)
 {
-    const QJsonValue v = jsonField(obj, key);
-    return absent(v) ? QJsonArray() : listValue(v, key);
+    return optional(obj, key, QJsonArray(), readList<QJsonValueConstRef>);
 }
 
 QJsonObject optObject(const QJsonObject& obj, QAnyStringView key)
 {
-    const QJsonValue v = jsonField(obj, key);
-    return absent(v) ? QJsonObject() : objectValue(v, key);
+    return optional(obj, key, QJsonObject(), readObject<QJsonValueConstRef>);
 }
 
 QStringList optTextList(const QJsonObject& obj, QAnyStringView key)
 {
-    const QJsonValue v = jsonField(obj, key);
-    return absent(v) ? QStringList() : textListValue(v, key);
+    return optional(obj, key, QStringList(), readTextList<QJsonValueConstRef>);
 }
 
 std::optional<QString> maybeText(const QJsonObject& obj, QAnyStringView key)
 {
-    const QJsonValue v = jsonField(obj, key);
-    if (absent(v))
-        return std::nullopt;
-    return textValue(v, key);
+    return optional(obj, key, std::optional<QString>(),
+                    [](const QJsonValueConstRef& v, QAnyStringView k) -> std::optional<QString> {
+                        return readText(v, k);
+                    });
 }

@@ -41,9 +41,9 @@ public:
     // The fields an event may change on a message the store already holds.
     struct Changes
     {
-        std::optional<QList<Reaction>> reactions;
-        std::optional<qint64> replyCount;
-        std::optional<QStringList> replyUsers;
+        std::optional<QList<Reaction>> reactions = std::nullopt;
+        std::optional<qint64> replyCount = std::nullopt;
+        std::optional<QStringList> replyUsers = std::nullopt;
     };
 
     Message() = default;

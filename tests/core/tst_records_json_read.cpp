@@ -1,0 +1,219 @@
+// The strict JSON readers every record is built from: required, default, and wrong-type rules.
+
+#include "json_read.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+QJsonObject obj(const char* json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json), &error);
+    if (!doc.isObject())
+        qFatal("bad fixture %s: %s", json, qPrintable(error.errorString()));
+    return doc.object();
+}
+
+// Runs `read` and returns the failing key, or a null string when it succeeded.
+QString failingKey(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const DecodeError& e) {
+        return e.key();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestJsonRead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void integers_data();
+    void integers();
+    void optionalDefaults_data();
+    void optionalDefaults();
+    void wrongTypes_data();
+    void wrongTypes();
+    void requiredKeys_data();
+    void requiredKeys();
+    void textLists();
+    void nestedKeyPaths();
+    void keysAsQString();
+};
+
+void TestJsonRead::integers_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("expected");
+
+    QTest::newRow("plain") << QByteArray(R"({"n": 42})") << true << qint64(42);
+    QTest::newRow("negative") << QByteArray(R"({"n": -7})") << true << qint64(-7);
+    QTest::newRow("whole value written with a point") << QByteArray(R"({"n": 3.0})") << true << qint64(3);
+    QTest::newRow("exponent giving a whole value") << QByteArray(R"({"n": 2e3})") << true << qint64(2000);
+    QTest::newRow("largest int64") << QByteArray(R"({"n": 9223372036854775807})") << true
+                                   << qint64(9223372036854775807LL);
+    QTest::newRow("smallest int64") << QByteArray(R"({"n": -9223372036854775808})") << true
+                                    << std::numeric_limits<qint64>::min();
+    QTest::newRow("fraction") << QByteArray(R"({"n": 1.5})") << false << qint64(0);
+    QTest::newRow("tiny fraction") << QByteArray(R"({"n": 0.0001})") << false << qint64(0);
+    QTest::newRow("above int64") << QByteArray(R"({"n": 9223372036854775808})") << false << qint64(0);
+    QTest::newRow("far above int64") << QByteArray(R"({"n": 1e300})") << false << qint64(0);
+    QTest::newRow("below int64") << QByteArray(R"({"n": -1e19})") << false << qint64(0);
+    QTest::newRow("numeric text") << QByteArray(R"({"n": "5"})") << false << qint64(0);
+    QTest::newRow("flag") << QByteArray(R"({"n": true})") << false << qint64(0);
+}
+
+void TestJsonRead::integers()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, ok);
+    QFETCH(qint64, expected);
+
+    const QJsonObject o = obj(json.constData());
+    if (ok) {
+        QCOMPARE(requireInt(o, "n"), expected);
+        QCOMPARE(optInt(o, "n", 99), expected);
+    } else {
+        QCOMPARE(failingKey([&] { (void)requireInt(o, "n"); }), QStringLiteral("n"));
+        QCOMPARE(failingKey([&] { (void)optInt(o, "n", 99); }), QStringLiteral("n"));
+    }
+}
+
+void TestJsonRead::optionalDefaults_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("missing") << QByteArray("{}");
+    QTest::newRow("null") << QByteArray(R"({"k": null})");
+}
+
+void TestJsonRead::optionalDefaults()
+{
+    QFETCH(QByteArray, json);
+    const QJsonObject o = obj(json.constData());
+
+    QCOMPARE(optText(o, "k", QStringLiteral("fallback")), QStringLiteral("fallback"));
+    QCOMPARE(optInt(o, "k", 7), qint64(7));
+    QCOMPARE(optBool(o, "k", true), true);
+    QCOMPARE(optTextList(o, "k"), QStringList());
+    QCOMPARE(optList(o, "k"), QJsonArray());
+    QCOMPARE(optObject(o, "k"), QJsonObject());
+    QCOMPARE(maybeText(o, "k"), std::nullopt);
+}
+
+void TestJsonRead::wrongTypes_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QByteArray>("json");
+
+    QTest::newRow("text given a number") << "text" << QByteArray(R"({"k": 1})");
+    QTest::newRow("text given a flag") << "text" << QByteArray(R"({"k": false})");
+    QTest::newRow("text given a list") << "text" << QByteArray(R"({"k": ["a"]})");
+    QTest::newRow("flag given text") << "flag" << QByteArray(R"({"k": "true"})");
+    QTest::newRow("flag given a number") << "flag" << QByteArray(R"({"k": 1})");
+    QTest::newRow("list given text") << "list" << QByteArray(R"({"k": "a"})");
+    QTest::newRow("list given an object") << "list" << QByteArray(R"({"k": {}})");
+    QTest::newRow("object given a list") << "object" << QByteArray(R"({"k": []})");
+    QTest::newRow("text list given one text") << "textList" << QByteArray(R"({"k": "a"})");
+    QTest::newRow("absent-able text given a number") << "maybeText" << QByteArray(R"({"k": 0})");
+}
+
+void TestJsonRead::wrongTypes()
+{
+    QFETCH(QString, reader);
+    QFETCH(QByteArray, json);
+    const QJsonObject o = obj(json.constData());
+
+    const QHash<QString, std::function<void()>> readers{
+        {"text", [&] { (void)optText(o, "k"); }},         {"flag", [&] { (void)optBool(o, "k"); }},
+        {"list", [&] { (void)optList(o, "k"); }},         {"object", [&] { (void)optObject(o, "k"); }},
+        {"textList", [&] { (void)optTextList(o, "k"); }}, {"maybeText", [&] { (void)maybeText(o, "k"); }},
+    };
+    QVERIFY(readers.contains(reader));
+    QCOMPARE(failingKey(readers.value(reader)), QStringLiteral("k"));
+}
+
+void TestJsonRead::requiredKeys_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("present") << QByteArray(R"({"k": "v"})") << true;
+    QTest::newRow("empty text is present") << QByteArray(R"({"k": ""})") << true;
+    QTest::newRow("missing") << QByteArray(R"({"other": "v"})") << false;
+    QTest::newRow("null") << QByteArray(R"({"k": null})") << false;
+    QTest::newRow("wrong type") << QByteArray(R"({"k": 5})") << false;
+}
+
+void TestJsonRead::requiredKeys()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, ok);
+    const QJsonObject o = obj(json.constData());
+
+    const QString key = failingKey([&] { (void)requireText(o, "k"); });
+    QCOMPARE(key.isNull(), ok);
+    if (!ok)
+        QCOMPARE(key, QStringLiteral("k"));
+}
+
+void TestJsonRead::textLists()
+{
+    QCOMPARE(optTextList(obj(R"({"k": ["b", "a", "b"]})"), "k"), (QStringList{"b", "a", "b"}));
+    QCOMPARE(optTextList(obj(R"({"k": []})"), "k"), QStringList());
+    // A single item of the wrong type fails the list, and the error points at it.
+    QCOMPARE(failingKey([] { (void)optTextList(obj(R"({"k": ["a", 2]})"), "k"); }), QStringLiteral("k[1]"));
+    QCOMPARE(failingKey([] { (void)optTextList(obj(R"({"k": ["a", null]})"), "k"); }),
+             QStringLiteral("k[1]"));
+}
+
+void TestJsonRead::nestedKeyPaths()
+{
+    struct Inner
+    {
+        static Inner fromJson(const QJsonObject& o)
+        {
+            (void)requireText(o, "name");
+            return {};
+        }
+    };
+    QCOMPARE(optRecordList<Inner>(obj(R"({"items": [{"name": "a"}, {"name": "b"}]})"), "items").size(), 2);
+    QCOMPARE(
+        failingKey([] { (void)optRecordList<Inner>(obj(R"({"items": [{"name": "a"}, {}]})"), "items"); }),
+        QStringLiteral("items[1].name"));
+    QCOMPARE(failingKey([] { (void)optRecordList<Inner>(obj(R"({"items": [{"name": "a"}, 3]})"), "items"); }),
+             QStringLiteral("items[1]"));
+    QCOMPARE(failingKey([] { (void)requireRecord<Inner>(obj(R"({"one": {"name": 1}})"), "one"); }),
+             QStringLiteral("one.name"));
+
+    // The message of the exception names both the key and the reason.
+    try {
+        (void)requireInt(obj(R"({"count": 1.25})"), "count");
+        QFAIL("a fraction was read as an integer");
+    } catch (const DecodeError& e) {
+        const QString what = QString::fromUtf8(e.what());
+        QVERIFY2(what.startsWith(QStringLiteral("count: ")), qPrintable(what));
+        QVERIFY2(what.contains(QStringLiteral("fraction")), qPrintable(what));
+    }
+}
+
+void TestJsonRead::keysAsQString()
+{
+    // Callers building keys at run time (including non-ASCII ones) find the same values.
+    const QJsonObject o = obj(R"({"clé": "v", "plain": 2})");
+    QCOMPARE(optText(o, QStringLiteral("clé")), QStringLiteral("v"));
+    QCOMPARE(optText(o, u8"clé"), QStringLiteral("v"));
+    QCOMPARE(optInt(o, QString::fromLatin1("plain")), qint64(2));
+    QCOMPARE(optInt(o, QLatin1StringView("plain")), qint64(2));
+}
+
+QTEST_GUILESS_MAIN(TestJsonRead)
+#include "tst_records_json_read.moc"
