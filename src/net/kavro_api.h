@@ -6,6 +6,8 @@
 // bytes for its charset, not a JSON object, a required key missing or mistyped) throws DecodeError.
 // Ids are percent-encoded per path segment and per query value, so plain ids go out unchanged and
 // nothing an id holds can change which endpoint is called. Nothing here is ever logged.
+// Destroying the client abandons the calls in flight: they never complete, so no awaiting coroutine
+// resumes inside an owner that is being torn down.
 
 #include "announcement.h"
 #include "app.h"

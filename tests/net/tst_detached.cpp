@@ -83,6 +83,31 @@ private slots:
         QTRY_VERIFY(reached);
     }
 
+    // A client destroyed with a call in flight abandons the call: it never completes, so no
+    // coroutine resumes inside an owner that is being torn down.
+    void clientDestroyedMidCall()
+    {
+        m_stub.on("GET", "/kavro/apps", ostrel::test::StubResponse::never());
+        auto* api = new KavroApi(m_stub.baseUrl());
+        bool ended = false;
+        const auto loadApps = [&]() -> QCoro::Task<> {
+            co_await api->apps();
+            ended = true;
+        };
+        startDetached(loadApps(), [&](std::exception_ptr) { ended = true; });
+        const qsizetype before = m_stub.requests().size();
+        QTRY_COMPARE(m_stub.requests().size(), before + 1);
+        delete api;
+
+        // Another client's completed call shows the event loop has moved on past the teardown.
+        KavroApi other(m_stub.baseUrl());
+        QString mode;
+        const auto loadMode = [&]() -> QCoro::Task<> { mode = co_await other.sidebarSort(); };
+        startDetached(loadMode());
+        QTRY_COMPARE(mode, QStringLiteral("unread"));
+        QVERIFY(!ended);
+    }
+
 private:
     HttpStub m_stub;
 };
