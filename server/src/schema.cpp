@@ -121,6 +121,11 @@ const std::vector<QStringList>& migrations()
             "CREATE TABLE apps(id TEXT PRIMARY KEY, name TEXT NOT NULL, icon_emoji TEXT NOT NULL DEFAULT '',"
             " seq INTEGER NOT NULL)",
         },
+        // 2: reply lookups bind the parent's ts, which a partial index cannot serve.
+        {
+            "DROP INDEX messages_thread",
+            "CREATE INDEX messages_thread ON messages(conversation_id, thread_ts, ts)",
+        },
     };
     return steps;
 }

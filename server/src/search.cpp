@@ -84,8 +84,13 @@ QString ftsExpression(const SearchQuery& query)
     return parts.join(QLatin1Char(' '));
 }
 
-QString headlineHtml(const QString& excerpt, bool marked)
+QString headlineHtml(const QString& wireExcerpt, bool marked)
 {
+    // Message text carries the markup's three entities; the headline escapes the decoded text once.
+    QString excerpt = wireExcerpt;
+    excerpt.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
     QString out;
     out.reserve(excerpt.size() + 32);
     for (const QChar ch : excerpt) {

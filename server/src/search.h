@@ -21,8 +21,8 @@ struct SearchQuery
 [[nodiscard]] SearchQuery parseSearchQuery(const QString& text);
 // The index expression for the words and phrases; every piece quoted, so no input is syntax.
 [[nodiscard]] QString ftsExpression(const SearchQuery& query);
-// The index's excerpt with its match markers as <mark>…</mark> (when marked) and everything else
-// entity-escaped.
+// The index's excerpt (message text, whose entities are decoded first) with its match markers as
+// <mark>…</mark> (when marked) and everything else entity-escaped.
 [[nodiscard]] QString headlineHtml(const QString& excerpt, bool marked);
 
 // {"messages": [...], "filters": {...}} for the member.

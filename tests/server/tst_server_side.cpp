@@ -181,6 +181,7 @@ private slots:
         w->say(*w->b, w->general, "Deploy <b>now</b> & then");
         w->say(*w->a, w->secret, "deployment tomorrow");
         w->say(*w->a, w->general, "unrelated chatter");
+        w->say(*w->c, w->general, "5 &lt; 7 &amp;&amp; rollout");
         const QString gone = w->say(*w->a, w->general, "deploy gone").value("ts").toString();
         w->a->post(path(w->general, "/messages/" + gone + "/delete"));
 
@@ -199,6 +200,10 @@ private slots:
         QCOMPARE(hits[1].toObject().value("headline").toString(),
                  QStringLiteral("<mark>Deploy</mark> &lt;b&gt;now&lt;/b&gt; &amp; then"));
         QCOMPARE(hits[1].toObject().value("channel_name").toString(), QStringLiteral("general"));
+        // Entities in the message text are its markup: decoded, then escaped once for the headline.
+        QCOMPARE(
+            w->a->get("/kavro/search?q=rollout").list("messages")[0].toObject().value("headline").toString(),
+            QStringLiteral("5 &lt; 7 &amp;&amp; <mark>rollout</mark>"));
 
         QCOMPARE(w->c->get("/kavro/search?limit=40&q=deploy").list("messages").size(), 1);
         QCOMPARE(w->a->get("/kavro/search?limit=1&q=deploy").list("messages").size(), 1);
