@@ -1,0 +1,154 @@
+// AppState construction, the simple readers and setters, the periodic timer and the shutdown path.
+
+#include "app_state.h"
+
+#include "kavro_api.h"
+#include "message_list.h"
+
+#include <algorithm>
+
+AppState::AppState(KavroApi* api, QObject* parent)
+    : AppState(api, QRandomGenerator::securelySeeded(), parent)
+{}
+
+AppState::AppState(KavroApi* api, QRandomGenerator random, QObject* parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_random(random)
+{
+    Q_ASSERT(api);
+    api->setParent(this);
+    m_typingTimer.setInterval(1000);
+    connect(&m_typingTimer, &QTimer::timeout, this, &AppState::_expireTyping);
+}
+
+AppState::~AppState() = default;
+
+bool AppState::isRunning() const
+{
+    return m_typingTimer.isActive();
+}
+
+void AppState::_notify()
+{
+    emit changed();
+}
+
+std::optional<Conversation> AppState::currentConv() const
+{
+    if (!m_selectedId)
+        return std::nullopt;
+    const auto it = std::find_if(m_conversations.cbegin(), m_conversations.cend(),
+                                 [&](const Conversation& c) { return c.id() == *m_selectedId; });
+    if (it == m_conversations.cend())
+        return std::nullopt;
+    return *it;
+}
+
+QList<Message> AppState::currentMessages() const
+{
+    if (!m_selectedId)
+        return {};
+    return m_messages.value(*m_selectedId);
+}
+
+std::optional<QString> AppState::firstUnreadTs() const
+{
+    if (m_openPlan) {
+        if (m_openPlan->dividerTs().isEmpty())
+            return std::nullopt;
+        return m_openPlan->dividerTs();
+    }
+    return localDividerTs(currentMessages(), m_lastReadAtSelect, m_api->userId());
+}
+
+ConvTab AppState::selectedTab() const
+{
+    const auto conv = currentConv();
+    if (!conv)
+        return ConvTab::messages;
+    return m_tabs.selectedFor(*conv, hasCanvas(conv->id()));
+}
+
+void AppState::selectTab(ConvTab tab)
+{
+    const auto conv = currentConv();
+    if (!conv)
+        return;
+    if (m_tabs.select(*conv, tab, hasCanvas(conv->id())))
+        _notify();
+}
+
+void AppState::setSearchTab(const QString& tab)
+{
+    if (tab == m_searchTab)
+        return;
+    m_searchTab = tab;
+    _notify();
+}
+
+std::optional<Huddle> AppState::huddleFor(const QString& id) const
+{
+    const auto it = m_huddles.constFind(id);
+    if (it == m_huddles.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QList<Bookmark> AppState::bookmarksFor(const QString& id) const
+{
+    return m_bookmarks.value(id);
+}
+
+std::optional<Canvas> AppState::canvasFor(const QString& id) const
+{
+    const auto it = m_canvases.constFind(id);
+    if (it == m_canvases.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QList<KavroFile> AppState::filesFor(const QString& id, const QString& messageTs) const
+{
+    return m_files.value(id).value(messageTs);
+}
+
+void AppState::_patchConv(const QString& id, const std::function<Conversation(const Conversation&)>& change)
+{
+    if (_changeConv(id, change))
+        _notify();
+}
+
+bool AppState::_changeConv(const QString& id, const std::function<Conversation(const Conversation&)>& change)
+{
+    const auto it = std::find_if(m_conversations.begin(), m_conversations.end(),
+                                 [&](const Conversation& c) { return c.id() == id; });
+    if (it == m_conversations.end())
+        return false;
+    *it = change(*it);
+    return true;
+}
+
+void AppState::_expireTyping()
+{
+    const auto now = QDateTime::currentDateTimeUtc();
+    bool removed = false;
+    for (auto it = m_typing.begin(); it != m_typing.end();) {
+        removed |= it->removeIf([&](const TypingEntry& e) { return e.until < now; }) > 0;
+        it = it->isEmpty() ? m_typing.erase(it) : std::next(it);
+    }
+    if (removed)
+        _notify();
+}
+
+void AppState::_openSocket()
+{
+    // Live events attach here. Until the socket exists, the store learns of changes only from its
+    // own reloads.
+}
+
+void AppState::_shutDown()
+{
+    m_typingTimer.stop();
+    // The socket, once it exists, closes here and any pending reopening is cancelled.
+}

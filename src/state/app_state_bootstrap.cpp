@@ -1,0 +1,201 @@
+// AppState start-up (bootstrap), the conversation list, selection with the server's open plan, and
+// the read state.
+
+#include "app_state.h"
+
+#include "kavro_api.h"
+#include "message_list.h"
+
+#include <QPointer>
+
+namespace {
+
+// A conversation read up to `ts`: nothing unread, no badge.
+Conversation readUpTo(const Conversation& conversation, const QString& ts)
+{
+    return conversation.copyWith({.badgeCount = 0, .lastRead = ts, .unreadDisplay = 0});
+}
+
+} // namespace
+
+QCoro::Task<> AppState::bootstrap()
+{
+    if (m_bootstrapStarted)
+        co_return;
+    m_bootstrapStarted = true;
+    QPointer<AppState> self(this);
+    try {
+        // 1. The roster, keyed by user id.
+        auto roster = co_await m_api->roster();
+        if (!self)
+            co_return;
+        m_users = Roster(roster);
+
+        // 2. Presence, merged into what is known.
+        const auto presence = co_await m_api->presence();
+        if (!self)
+            co_return;
+        m_presence.insert(presence);
+
+        // 3. The conversations.
+        co_await refreshConversations();
+        if (!self)
+            co_return;
+
+        // 4. The side loads, in this order, each failing quietly.
+        for (auto load : {&AppState::loadDisplayPrefs, &AppState::loadSidebarSort, &AppState::loadMyStatus,
+                          &AppState::loadStarred, &AppState::loadFrequentEmoji, &AppState::loadSavedSearches,
+                          &AppState::loadAnnouncement, &AppState::loadApps}) {
+            co_await (this->*load)();
+            if (!self)
+                co_return;
+        }
+
+        // 5. The real-time socket.
+        _openSocket();
+
+        // 6. The periodic timer.
+        m_typingTimer.start();
+
+        // 7. The server's first conversation.
+        if (!m_conversations.isEmpty()) {
+            co_await select(m_conversations.first().id());
+            if (!self)
+                co_return;
+        }
+    } catch (...) {
+        if (self)
+            _shutDown();
+        throw;
+    }
+
+    // 8.
+    _notify();
+}
+
+QCoro::Task<> AppState::refreshConversations()
+{
+    const auto ticket = ++m_refreshStarted;
+    QPointer<AppState> self(this);
+    auto conversations = co_await m_api->conversations();
+    // A reload started later may have been answered first; its newer list stays.
+    if (!self || ticket <= m_refreshApplied)
+        co_return;
+    m_refreshApplied = ticket;
+    m_conversations = std::move(conversations);
+    _notify();
+}
+
+QCoro::Task<> AppState::select(QString id)
+{
+    QPointer<AppState> self(this);
+
+    // 1-3. Switch at once and show what is already loaded.
+    m_selectedId = id;
+    m_threadTs.reset();
+    m_threadMessages.clear();
+    m_openPlan.reset();
+    const auto conv = std::find_if(m_conversations.cbegin(), m_conversations.cend(),
+                                   [&](const Conversation& c) { return c.id() == id; });
+    m_lastReadAtSelect = conv == m_conversations.cend() ? QString() : conv->lastRead();
+    _notify();
+
+    // 4. The history; messages that arrived by event meanwhile and are newer than it stay.
+    const auto history = co_await m_api->history(id);
+    if (!self)
+        co_return;
+    const auto loaded = mergeHistory(history, m_messages.value(id));
+    m_messages.insert(id, loaded);
+
+    // 5. Files, when a loaded message carries any.
+    const bool hasFiles = std::any_of(loaded.cbegin(), loaded.cend(), [](const Message& m) {
+        return m.subtype() == QLatin1String("file_share");
+    });
+    if (hasFiles) {
+        co_await _hydrateFiles(id);
+        if (!self)
+            co_return;
+    }
+
+    // 6-7. Huddle, canvas and bookmarks, each failing quietly.
+    co_await _loadHuddle(id);
+    if (!self)
+        co_return;
+    co_await _hydrateCanvas(id);
+    if (!self)
+        co_return;
+    co_await loadBookmarks(id);
+    if (!self)
+        co_return;
+
+    // 8. The authors' custom statuses.
+    QStringList authors;
+    for (const auto& message : loaded) {
+        if (!message.user().isEmpty())
+            authors.append(message.user());
+    }
+    co_await loadStatusesFor(authors);
+    if (!self)
+        co_return;
+
+    // 9. The server's plan for where to start and where the divider goes.
+    if (!history.isEmpty()) {
+        co_await _applyOpen(id);
+        if (!self)
+            co_return;
+    }
+
+    // 10.
+    _notify();
+}
+
+QCoro::Task<> AppState::_applyOpen(QString id)
+{
+    QPointer<AppState> self(this);
+    OpenPlan plan;
+    try {
+        plan = co_await m_api->openConversation(id);
+    } catch (...) {
+        // The view keeps the local divider.
+        co_return;
+    }
+    // The member has moved on: the plan belongs to a conversation no longer shown.
+    if (!self || m_selectedId != id)
+        co_return;
+    m_openPlan = plan;
+    if (plan.markedRead())
+        _changeConv(id, [&](const Conversation& c) { return readUpTo(c, plan.lastRead()); });
+    _notify();
+}
+
+QCoro::Task<> AppState::markCurrentRead()
+{
+    if (!m_selectedId)
+        co_return;
+    const auto loaded = m_messages.value(*m_selectedId);
+    if (loaded.isEmpty())
+        co_return;
+    co_await _markRead(*m_selectedId, loaded.last().ts());
+}
+
+QCoro::Task<> AppState::_markRead(QString id, QString ts)
+{
+    QPointer<AppState> self(this);
+    try {
+        co_await m_api->markRead(id, ts);
+    } catch (...) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    _patchConv(id, [&](const Conversation& c) { return readUpTo(c, ts); });
+}
+
+QCoro::Task<qint64> AppState::markAllRead()
+{
+    QPointer<AppState> self(this);
+    const auto cleared = co_await m_api->markAllRead();
+    if (self)
+        co_await refreshConversations();
+    co_return cleared;
+}

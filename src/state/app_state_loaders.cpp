@@ -1,0 +1,156 @@
+// AppState's quiet loaders: side data that fails without a word and keeps its old value.
+
+#include "app_state.h"
+
+#include "kavro_api.h"
+
+#include <QPointer>
+
+#include <vector>
+
+template <typename T>
+QCoro::Task<> AppState::_quietly(QCoro::Task<T> call, std::function<void(T&&)> store, bool notify)
+{
+    QPointer<AppState> self(this);
+    std::optional<T> value;
+    try {
+        value = co_await std::move(call);
+    } catch (...) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    store(std::move(*value));
+    if (notify)
+        _notify();
+}
+
+QCoro::Task<> AppState::loadDisplayPrefs()
+{
+    return _quietly<DisplayPrefs>(m_api->displayPrefs(), [this](DisplayPrefs&& prefs) { m_prefs = prefs; });
+}
+
+QCoro::Task<> AppState::loadSidebarSort()
+{
+    return _quietly<QString>(m_api->sidebarSort(), [this](QString&& mode) { m_sidebarSort = mode; });
+}
+
+QCoro::Task<> AppState::loadMyStatus()
+{
+    return _quietly<UserStatus>(m_api->myStatus(), [this](UserStatus&& status) {
+        m_myStatus = status;
+        if (!m_api->userId().isEmpty())
+            m_statuses.insert(m_api->userId(), status);
+    });
+}
+
+QCoro::Task<> AppState::loadStarred()
+{
+    return _quietly<QStringList>(m_api->starred(), [this](QStringList&& ids) {
+        m_starred.clear();
+        for (const auto& id : ids)
+            m_starred.insert(id);
+    });
+}
+
+QCoro::Task<> AppState::loadFrequentEmoji()
+{
+    return _quietly<QStringList>(m_api->frequentEmoji(),
+                                 [this](QStringList&& names) { m_frequentEmoji = names; });
+}
+
+QCoro::Task<> AppState::loadSavedSearches()
+{
+    return _quietly<QList<SavedSearch>>(
+        m_api->savedSearches(), [this](QList<SavedSearch>&& searches) { m_savedSearches = searches; });
+}
+
+QCoro::Task<> AppState::loadAnnouncement()
+{
+    return _quietly<std::optional<Announcement>>(
+        m_api->announcement(),
+        [this](std::optional<Announcement>&& announcement) { m_announcement = announcement; });
+}
+
+QCoro::Task<> AppState::loadApps()
+{
+    return _quietly<QList<App>>(m_api->apps(), [this](QList<App>&& apps) { m_apps = apps; });
+}
+
+QCoro::Task<> AppState::loadBookmarks(QString id)
+{
+    return _quietly<QList<Bookmark>>(m_api->listBookmarks(id),
+                                     [this, id](QList<Bookmark>&& list) { m_bookmarks.insert(id, list); });
+}
+
+QCoro::Task<> AppState::_hydrateFiles(QString id)
+{
+    return _quietly<QList<KavroFile>>(
+        m_api->conversationFiles(id),
+        [this, id](QList<KavroFile>&& list) {
+            QHash<QString, QList<KavroFile>> byMessage;
+            for (const auto& file : list)
+                byMessage[file.messageTs()].append(file);
+            m_files.insert(id, byMessage);
+        },
+        false);
+}
+
+QCoro::Task<> AppState::_hydrateCanvas(QString id)
+{
+    return _quietly<std::optional<Canvas>>(
+        m_api->conversationCanvas(id),
+        [this, id](std::optional<Canvas>&& canvas) {
+            if (canvas)
+                m_canvases.insert(id, *canvas);
+            else
+                m_canvases.remove(id);
+        },
+        false);
+}
+
+QCoro::Task<> AppState::_loadHuddle(QString id)
+{
+    return _quietly<std::optional<Huddle>>(
+        m_api->huddle(id),
+        [this, id](std::optional<Huddle>&& huddle) {
+            if (huddle)
+                m_huddles.insert(id, *huddle);
+            else
+                m_huddles.remove(id);
+        },
+        false);
+}
+
+QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
+{
+    QStringList wanted;
+    for (const auto& id : userIds) {
+        if (!id.isEmpty() && !m_statuses.contains(id) && !wanted.contains(id))
+            wanted.append(id);
+    }
+    if (wanted.isEmpty())
+        co_return;
+
+    // Every request goes out before the first answer is awaited.
+    std::vector<QCoro::Task<UserStatus>> fetches;
+    fetches.reserve(wanted.size());
+    for (const auto& id : wanted)
+        fetches.push_back(m_api->userStatus(id));
+
+    QPointer<AppState> self(this);
+    QList<UserStatus> results;
+    for (auto& fetch : fetches) {
+        try {
+            results.append(co_await fetch);
+        } catch (...) {
+            // Stored as the empty status, so this member is not asked for again.
+            results.append(UserStatus());
+        }
+    }
+    if (!self)
+        co_return;
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        m_statuses.insert(wanted.at(i), results.at(i));
+    _notify();
+}
