@@ -4,9 +4,10 @@
 
 Announcement Announcement::fromJson(const QJsonObject& obj)
 {
-    (void)requireText(obj, "id");
+    JsonObjectReader in(obj);
+    (void)in.requireText("id");
     Announcement a;
-    a.m_text = optText(obj, "text");
-    a.m_level = optText(obj, "level", QStringLiteral("info"));
+    a.m_text = in.optText("text");
+    a.m_level = in.optText("level", QStringLiteral("info"));
     return a;
 }

@@ -4,9 +4,10 @@
 
 App App::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     App a;
-    a.m_id = requireText(obj, "id");
-    a.m_name = optText(obj, "name");
-    a.m_iconEmoji = optText(obj, "icon_emoji");
+    a.m_id = in.requireText("id");
+    a.m_name = in.optText("name");
+    a.m_iconEmoji = in.optText("icon_emoji");
     return a;
 }

@@ -4,10 +4,11 @@
 
 Bookmark Bookmark::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     Bookmark b;
-    b.m_id = requireText(obj, "id");
-    b.m_title = optText(obj, "title");
-    b.m_link = optText(obj, "link");
-    b.m_emoji = optText(obj, "emoji");
+    b.m_id = in.requireText("id");
+    b.m_title = in.optText("title");
+    b.m_link = in.optText("link");
+    b.m_emoji = in.optText("emoji");
     return b;
 }

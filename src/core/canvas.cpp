@@ -4,9 +4,10 @@
 
 Canvas Canvas::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     Canvas c;
-    c.m_id = optText(obj, "id");
-    c.m_title = optText(obj, "title");
-    c.m_body = optText(obj, "body");
+    c.m_id = in.optText("id");
+    c.m_title = in.optText("title");
+    c.m_body = in.optText("body");
     return c;
 }

@@ -4,11 +4,12 @@
 
 CanvasUnfurl CanvasUnfurl::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     CanvasUnfurl u;
-    u.m_id = optText(obj, "id");
-    u.m_url = optText(obj, "url");
-    u.m_title = optText(obj, "title");
-    u.m_description = optText(obj, "description");
-    u.m_imageUrl = optText(obj, "image_url");
+    u.m_id = in.optText("id");
+    u.m_url = in.optText("url");
+    u.m_title = in.optText("title");
+    u.m_description = in.optText("description");
+    u.m_imageUrl = in.optText("image_url");
     return u;
 }

@@ -4,23 +4,26 @@
 
 Caption Caption::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     Caption c;
-    c.m_startMs = optInt(obj, "start_ms");
-    c.m_text = optText(obj, "text");
-    (void)optInt(obj, "end_ms");
+    c.m_startMs = in.optInt("start_ms");
+    c.m_text = in.optText("text");
+    (void)in.optInt("end_ms");
     return c;
 }
 
 ClipTranscript ClipTranscript::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     ClipTranscript t;
-    const QJsonObject transcription = optObject(obj, "transcription");
+    const QJsonObject transcription = in.optObject("transcription");
     try {
-        t.m_status = optText(transcription, "status", QStringLiteral("none"));
-        t.m_text = optText(transcription, "text");
+        JsonObjectReader inner(transcription);
+        t.m_status = inner.optText("status", QStringLiteral("none"));
+        t.m_text = inner.optText("text");
     } catch (const DecodeError& e) {
         throw e.nestedIn(QStringLiteral("transcription"));
     }
-    t.m_captions = optRecordList<Caption>(obj, "captions");
+    t.m_captions = in.optRecordList<Caption>("captions");
     return t;
 }

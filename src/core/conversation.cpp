@@ -4,21 +4,22 @@
 
 Conversation Conversation::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     Conversation c;
-    c.m_id = requireText(obj, "id");
-    c.m_kind = optText(obj, "kind", QStringLiteral("channel"));
-    c.m_name = optText(obj, "name");
-    c.m_isPrivate = optBool(obj, "is_private");
-    c.m_topic = optText(obj, "topic");
-    c.m_purpose = optText(obj, "purpose");
-    c.m_memberIds = optTextList(obj, "member_ids");
-    c.m_memberCount = optInt(obj, "member_count");
-    c.m_isMember = optBool(obj, "is_member");
-    c.m_lastRead = optText(obj, "last_read");
-    c.m_latestTs = optText(obj, "latest_ts");
-    c.m_unreadDisplay = optInt(obj, "unread_count_display");
-    c.m_badgeCount = optInt(obj, "badge_count");
-    c.m_isMuted = optBool(obj, "is_muted");
+    c.m_id = in.requireText("id");
+    c.m_kind = in.optText("kind", QStringLiteral("channel"));
+    c.m_name = in.optText("name");
+    c.m_isPrivate = in.optBool("is_private");
+    c.m_topic = in.optText("topic");
+    c.m_purpose = in.optText("purpose");
+    c.m_memberIds = in.optTextList("member_ids");
+    c.m_memberCount = in.optInt("member_count");
+    c.m_isMember = in.optBool("is_member");
+    c.m_lastRead = in.optText("last_read");
+    c.m_latestTs = in.optText("latest_ts");
+    c.m_unreadDisplay = in.optInt("unread_count_display");
+    c.m_badgeCount = in.optInt("badge_count");
+    c.m_isMuted = in.optBool("is_muted");
     return c;
 }
 

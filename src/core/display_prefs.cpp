@@ -56,19 +56,20 @@ DisplayPrefs::DisplayPrefs()
 
 DisplayPrefs DisplayPrefs::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     DisplayPrefs p;
-    p.m_density = optText(obj, "density", p.m_density);
-    p.m_showTyping = optBool(obj, "show_typing", true);
-    p.m_clock24h = optBool(obj, "clock_24h", false);
-    p.m_colorSwatches = optBool(obj, "color_swatches", true);
-    p.m_navLabels = optBool(obj, "nav_labels", true);
-    p.m_markAsRead = markAsReadFrom(jsonField(obj, "mark_as_read"));
-    p.m_formattingToolbar = optBool(obj, "formatting_toolbar", true);
+    p.m_density = in.optText("density", p.m_density);
+    p.m_showTyping = in.optBool("show_typing", true);
+    p.m_clock24h = in.optBool("clock_24h", false);
+    p.m_colorSwatches = in.optBool("color_swatches", true);
+    p.m_navLabels = in.optBool("nav_labels", true);
+    p.m_markAsRead = markAsReadFrom(in.field("mark_as_read"));
+    p.m_formattingToolbar = in.optBool("formatting_toolbar", true);
 
     // Missing or null gives an empty list, which reconciles to the default order. Items count by
     // their text form; only the four section ids survive reconciling, so items that are not texts
     // can never match and are simply dropped.
-    const QJsonArray order = optList(obj, "section_order");
+    const QJsonArray order = in.optList("section_order");
     QStringList items;
     items.reserve(order.size());
     for (const auto& item : order) {

@@ -6,21 +6,23 @@
 
 HuddleParticipant HuddleParticipant::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     HuddleParticipant p;
-    p.m_user = requireText(obj, "user");
-    p.m_isMuted = optBool(obj, "is_muted");
-    (void)optBool(obj, "video_on");
+    p.m_user = in.requireText("user");
+    p.m_isMuted = in.optBool("is_muted");
+    (void)in.optBool("video_on");
     return p;
 }
 
 Huddle Huddle::fromJson(const QJsonObject& obj)
 {
-    (void)requireText(obj, "id");
+    JsonObjectReader in(obj);
+    (void)in.requireText("id");
     Huddle h;
-    h.m_participants = optRecordList<HuddleParticipant>(obj, "participants");
-    h.m_topic = optText(obj, "topic");
-    (void)optText(obj, "conversation_id");
-    (void)optText(obj, "started_by");
+    h.m_participants = in.optRecordList<HuddleParticipant>("participants");
+    h.m_topic = in.optText("topic");
+    (void)in.optText("conversation_id");
+    (void)in.optText("started_by");
     return h;
 }
 

@@ -1,5 +1,6 @@
 #include "json_read.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -99,44 +100,6 @@ template <typename V> QStringList readTextList(const V& v, QAnyStringView key)
     return out;
 }
 
-// Looks `key` up without copying the value out of the object.
-QJsonObject::const_iterator find(const QJsonObject& obj, QAnyStringView key)
-{
-    return key.visit([&obj](auto view) -> QJsonObject::const_iterator {
-        using View = decltype(view);
-        if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
-            return obj.constFind(view);
-        } else {
-            return obj.constFind(view.toString());
-        }
-    });
-}
-
-// Calls `read` on the value under `key`; missing and null both give `fallback`.
-template <typename T, typename Read>
-T optional(const QJsonObject& obj, QAnyStringView key, T fallback, Read read)
-{
-    const auto it = find(obj, key);
-    if (it == obj.constEnd())
-        return fallback;
-    const QJsonValueConstRef v = it.value();
-    if (v.type() == QJsonValue::Null)
-        return fallback;
-    return read(v, key);
-}
-
-// Calls `read` on the value under `key`, which must be there and not null.
-template <typename Read> auto required(const QJsonObject& obj, QAnyStringView key, Read read)
-{
-    const auto it = find(obj, key);
-    if (it == obj.constEnd())
-        throw DecodeError(key.toString(), QStringLiteral("required key is missing"));
-    const QJsonValueConstRef v = it.value();
-    if (v.type() == QJsonValue::Null)
-        throw DecodeError(key.toString(), QStringLiteral("required key is null"));
-    return read(v, key);
-}
-
 } // namespace
 
 DecodeError::DecodeError(QString key, QString reason)
@@ -151,10 +114,130 @@ DecodeError DecodeError::nestedIn(const QString& outer) const
     return DecodeError(indexed ? outer + m_key : outer + QLatin1Char('.') + m_key, m_reason);
 }
 
+// Keys written as literals arrive as UTF-8; when they are plain ASCII (all of ours are) they are
+// looked up as Latin-1 without building a QString.
+QJsonObject::const_iterator JsonObjectReader::find(QAnyStringView key)
+{
+    if (m_unread == 0)
+        return m_obj.constEnd();
+    const auto it = key.visit([this](auto view) -> QJsonObject::const_iterator {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
+            return m_obj.constFind(view);
+        } else {
+            const bool ascii = std::all_of(view.begin(), view.end(), [](auto c) { return uchar(c) < 0x80; });
+            if (ascii)
+                return m_obj.constFind(
+                    QLatin1StringView(reinterpret_cast<const char*>(view.data()), view.size()));
+            return m_obj.constFind(view.toString());
+        }
+    });
+    if (it != m_obj.constEnd())
+        --m_unread;
+    return it;
+}
+
+// Calls `read` on the value under `key`; missing and null both give `fallback`.
+template <typename T, typename Read> T JsonObjectReader::optional(QAnyStringView key, T fallback, Read read)
+{
+    const auto it = find(key);
+    if (it == m_obj.constEnd())
+        return fallback;
+    const QJsonValueConstRef v = it.value();
+    if (v.type() == QJsonValue::Null)
+        return fallback;
+    return read(v, key);
+}
+
+// Calls `read` on the value under `key`, which must be there and not null.
+template <typename Read> auto JsonObjectReader::required(QAnyStringView key, Read read)
+{
+    const auto it = find(key);
+    if (it == m_obj.constEnd())
+        throw DecodeError(key.toString(), QStringLiteral("required key is missing"));
+    const QJsonValueConstRef v = it.value();
+    if (v.type() == QJsonValue::Null)
+        throw DecodeError(key.toString(), QStringLiteral("required key is null"));
+    return read(v, key);
+}
+
+QString JsonObjectReader::requireText(QAnyStringView key)
+{
+    return required(key, readText<QJsonValueConstRef>);
+}
+
+qint64 JsonObjectReader::requireInt(QAnyStringView key)
+{
+    return required(key, readInt<QJsonValueConstRef>);
+}
+
+bool JsonObjectReader::requireBool(QAnyStringView key)
+{
+    return required(key, readBool<QJsonValueConstRef>);
+}
+
+QJsonArray JsonObjectReader::requireList(QAnyStringView key)
+{
+    return required(key, readList<QJsonValueConstRef>);
+}
+
+QJsonObject JsonObjectReader::requireObject(QAnyStringView key)
+{
+    return required(key, readObject<QJsonValueConstRef>);
+}
+
+QStringList JsonObjectReader::requireTextList(QAnyStringView key)
+{
+    return required(key, readTextList<QJsonValueConstRef>);
+}
+
+QString JsonObjectReader::optText(QAnyStringView key, const QString& fallback)
+{
+    return optional(key, fallback, readText<QJsonValueConstRef>);
+}
+
+qint64 JsonObjectReader::optInt(QAnyStringView key, qint64 fallback)
+{
+    return optional(key, fallback, readInt<QJsonValueConstRef>);
+}
+
+bool JsonObjectReader::optBool(QAnyStringView key, bool fallback)
+{
+    return optional(key, fallback, readBool<QJsonValueConstRef>);
+}
+
+QJsonArray JsonObjectReader::optList(QAnyStringView key)
+{
+    return optional(key, QJsonArray(), readList<QJsonValueConstRef>);
+}
+
+QJsonObject JsonObjectReader::optObject(QAnyStringView key)
+{
+    return optional(key, QJsonObject(), readObject<QJsonValueConstRef>);
+}
+
+QStringList JsonObjectReader::optTextList(QAnyStringView key)
+{
+    return optional(key, QStringList(), readTextList<QJsonValueConstRef>);
+}
+
+std::optional<QString> JsonObjectReader::maybeText(QAnyStringView key)
+{
+    return optional(key, std::optional<QString>(),
+                    [](const QJsonValueConstRef& v, QAnyStringView k) -> std::optional<QString> {
+                        return readText(v, k);
+                    });
+}
+
+QJsonValue JsonObjectReader::field(QAnyStringView key)
+{
+    const auto it = find(key);
+    return it == m_obj.constEnd() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(it.value());
+}
+
 QJsonValue jsonField(const QJsonObject& obj, QAnyStringView key)
 {
-    const auto it = find(obj, key);
-    return it == obj.constEnd() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(it.value());
+    return JsonObjectReader(obj).field(key);
 }
 
 QString textValue(const QJsonValue& v, QAnyStringView key)
@@ -189,68 +272,65 @@ QStringList textListValue(const QJsonValue& v, QAnyStringView key)
 
 QString requireText(const QJsonObject& obj, QAnyStringView key)
 {
-    return required(obj, key, readText<QJsonValueConstRef>);
+    return JsonObjectReader(obj).requireText(key);
 }
 
 qint64 requireInt(const QJsonObject& obj, QAnyStringView key)
 {
-    return required(obj, key, readInt<QJsonValueConstRef>);
+    return JsonObjectReader(obj).requireInt(key);
 }
 
 bool requireBool(const QJsonObject& obj, QAnyStringView key)
 {
-    return required(obj, key, readBool<QJsonValueConstRef>);
+    return JsonObjectReader(obj).requireBool(key);
 }
 
 QJsonArray requireList(const QJsonObject& obj, QAnyStringView key)
 {
-    return required(obj, key, readList<QJsonValueConstRef>);
+    return JsonObjectReader(obj).requireList(key);
 }
 
 QJsonObject requireObject(const QJsonObject& obj, QAnyStringView key)
 {
-    return required(obj, key, readObject<QJsonValueConstRef>);
+    return JsonObjectReader(obj).requireObject(key);
 }
 
 QStringList requireTextList(const QJsonObject& obj, QAnyStringView key)
 {
-    return required(obj, key, readTextList<QJsonValueConstRef>);
+    return JsonObjectReader(obj).requireTextList(key);
 }
 
 QString optText(const QJsonObject& obj, QAnyStringView key, const QString& fallback)
 {
-    return optional(obj, key, fallback, readText<QJsonValueConstRef>);
+    return JsonObjectReader(obj).optText(key, fallback);
 }
 
 qint64 optInt(const QJsonObject& obj, QAnyStringView key, qint64 fallback)
 {
-    return optional(obj, key, fallback, readInt<QJsonValueConstRef>);
+    return JsonObjectReader(obj).optInt(key, fallback);
 }
 
 bool optBool(const QJsonObject& obj, QAnyStringView key, bool fallback)
 {
-    return optional(obj, key, fallback, readBool<QJsonValueConstRef>);
+    return JsonObjectReader(obj).optBool(key, fallback);
 }
 
 QJsonArray optList(const QJsonObject& obj, QAnyStringView key)
 {
-    return optional(obj, key, QJsonArray(), readList<QJsonValueConstRef>);
+    return JsonObjectReader(obj).optList(key);
 }
 
 QJsonObject optObject(const QJsonObject& obj, QAnyStringView key)
 {
-    return optional(obj, key, QJsonObject(), readObject<QJsonValueConstRef>);
+    return JsonObjectReader(obj).optObject(key);
 }
 
 QStringList optTextList(const QJsonObject& obj, QAnyStringView key)
 {
-    return optional(obj, key, QStringList(), readTextList<QJsonValueConstRef>);
+    return JsonObjectReader(obj).optTextList(key);
 }
 
 std::optional<QString> maybeText(const QJsonObject& obj, QAnyStringView key)
 {
-    return optional(obj, key, std::optional<QString>(),
-                    [](const QJsonValueConstRef& v, QAnyStringView k) -> std::optional<QString> {
-                        return readText(v, k);
-                    });
+    return JsonObjectReader(obj).maybeText(key);
 }

@@ -63,6 +63,45 @@ private:
 // Text whose absence means something: missing or null gives nullopt.
 [[nodiscard]] std::optional<QString> maybeText(const QJsonObject& obj, QAnyStringView key);
 
+// Reads the keys of one object, each key at most once. Once every key the object holds has been
+// read, the remaining lookups are known to miss and are skipped, so a record that reads its usual
+// keys first pays nothing for the optional ones its object leaves out.
+class JsonObjectReader
+{
+public:
+    explicit JsonObjectReader(const QJsonObject& obj)
+        : m_obj(obj)
+        , m_unread(obj.size())
+    {}
+
+    [[nodiscard]] QString requireText(QAnyStringView key);
+    [[nodiscard]] qint64 requireInt(QAnyStringView key);
+    [[nodiscard]] bool requireBool(QAnyStringView key);
+    [[nodiscard]] QJsonArray requireList(QAnyStringView key);
+    [[nodiscard]] QJsonObject requireObject(QAnyStringView key);
+    [[nodiscard]] QStringList requireTextList(QAnyStringView key);
+
+    [[nodiscard]] QString optText(QAnyStringView key, const QString& fallback = {});
+    [[nodiscard]] qint64 optInt(QAnyStringView key, qint64 fallback = 0);
+    [[nodiscard]] bool optBool(QAnyStringView key, bool fallback = false);
+    [[nodiscard]] QJsonArray optList(QAnyStringView key);
+    [[nodiscard]] QJsonObject optObject(QAnyStringView key);
+    [[nodiscard]] QStringList optTextList(QAnyStringView key);
+    [[nodiscard]] std::optional<QString> maybeText(QAnyStringView key);
+    // The raw value; undefined when the key is missing.
+    [[nodiscard]] QJsonValue field(QAnyStringView key);
+
+    template <typename Record> [[nodiscard]] QList<Record> optRecordList(QAnyStringView key);
+
+private:
+    [[nodiscard]] QJsonObject::const_iterator find(QAnyStringView key);
+    template <typename T, typename Read> T optional(QAnyStringView key, T fallback, Read read);
+    template <typename Read> auto required(QAnyStringView key, Read read);
+
+    const QJsonObject& m_obj;
+    qsizetype m_unread;
+};
+
 // Builds one record per item of `list` with Record::fromJson; an item that is not an object, or
 // that fails its own decoding, fails the whole list with the item's index in the key path.
 template <typename Record>
@@ -97,6 +136,11 @@ template <typename Record>
 [[nodiscard]] QList<Record> requireRecordList(const QJsonObject& obj, QAnyStringView key)
 {
     return recordListValue<Record>(requireList(obj, key), key);
+}
+
+template <typename Record> QList<Record> JsonObjectReader::optRecordList(QAnyStringView key)
+{
+    return recordListValue<Record>(optList(key), key);
 }
 
 // One record under `key`, which must be present; errors carry `key.` in front of the inner key.

@@ -6,30 +6,33 @@
 
 Reaction Reaction::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     Reaction r;
-    r.m_name = requireText(obj, "name");
-    r.m_count = optInt(obj, "count");
-    r.m_users = optTextList(obj, "users");
-    r.m_reacted = optBool(obj, "reacted");
+    r.m_name = in.requireText("name");
+    r.m_count = in.optInt("count");
+    r.m_users = in.optTextList("users");
+    r.m_reacted = in.optBool("reacted");
     return r;
 }
 
 Message Message::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     Message m;
-    m.m_ts = requireText(obj, "ts");
-    m.m_channel = optText(obj, "channel");
-    m.m_user = optText(obj, "user");
-    m.m_text = optText(obj, "text");
-    m.m_subtype = optText(obj, "subtype");
-    m.m_threadTs = optText(obj, "thread_ts");
-    m.m_isThreadBroadcast = optBool(obj, "is_thread_broadcast");
-    m.m_replyCount = optInt(obj, "reply_count");
-    m.m_replyUsers = optTextList(obj, "reply_users");
-    m.m_editedAt = maybeText(obj, "edited_at");
-    m.m_deletedAt = maybeText(obj, "deleted_at");
-    m.m_reactions = optRecordList<Reaction>(obj, "reactions");
-    m.m_blocks = optList(obj, "blocks");
+    // Most messages carry only the first few keys; reading them first lets the reader skip the rest.
+    m.m_ts = in.requireText("ts");
+    m.m_channel = in.optText("channel");
+    m.m_user = in.optText("user");
+    m.m_text = in.optText("text");
+    m.m_threadTs = in.optText("thread_ts");
+    m.m_replyCount = in.optInt("reply_count");
+    m.m_replyUsers = in.optTextList("reply_users");
+    m.m_reactions = in.optRecordList<Reaction>("reactions");
+    m.m_blocks = in.optList("blocks");
+    m.m_editedAt = in.maybeText("edited_at");
+    m.m_subtype = in.optText("subtype");
+    m.m_isThreadBroadcast = in.optBool("is_thread_broadcast");
+    m.m_deletedAt = in.maybeText("deleted_at");
     return m;
 }
 

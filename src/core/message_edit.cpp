@@ -4,8 +4,9 @@
 
 MessageEdit MessageEdit::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     MessageEdit e;
-    e.m_editedAt = optText(obj, "edited_at");
-    e.m_prevText = optText(obj, "prev_text");
+    e.m_editedAt = in.optText("edited_at");
+    e.m_prevText = in.optText("prev_text");
     return e;
 }

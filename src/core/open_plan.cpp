@@ -4,14 +4,15 @@
 
 OpenPlan OpenPlan::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     OpenPlan p;
-    p.m_startAt = optText(obj, "start_at");
-    p.m_startAtNewest = optBool(obj, "start_at_newest", true);
-    p.m_dividerTs = optText(obj, "divider_ts");
-    p.m_markedRead = optBool(obj, "marked_read");
-    p.m_lastRead = optText(obj, "last_read");
+    p.m_startAt = in.optText("start_at");
+    p.m_startAtNewest = in.optBool("start_at_newest", true);
+    p.m_dividerTs = in.optText("divider_ts");
+    p.m_markedRead = in.optBool("marked_read");
+    p.m_lastRead = in.optText("last_read");
     // Checked so a malformed plan fails, but the client has no use for them.
-    (void)optText(obj, "mark_as_read");
-    (void)optInt(obj, "unread_at_open");
+    (void)in.optText("mark_as_read");
+    (void)in.optInt("unread_at_open");
     return p;
 }

@@ -4,11 +4,12 @@
 
 Profile Profile::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     Profile p;
-    p.m_displayName = optText(obj, "display_name");
-    p.m_title = optText(obj, "title");
-    p.m_phone = optText(obj, "phone");
-    p.m_pronouns = optText(obj, "pronouns");
-    p.m_timezone = optText(obj, "timezone");
+    p.m_displayName = in.optText("display_name");
+    p.m_title = in.optText("title");
+    p.m_phone = in.optText("phone");
+    p.m_pronouns = in.optText("pronouns");
+    p.m_timezone = in.optText("timezone");
     return p;
 }

@@ -4,9 +4,10 @@
 
 SavedSearch SavedSearch::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     SavedSearch s;
-    s.m_id = requireText(obj, "id");
-    s.m_name = optText(obj, "name");
-    s.m_query = optText(obj, "query");
+    s.m_id = in.requireText("id");
+    s.m_name = in.optText("name");
+    s.m_query = in.optText("query");
     return s;
 }

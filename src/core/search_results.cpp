@@ -4,23 +4,25 @@
 
 SearchHit SearchHit::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     SearchHit h;
-    h.m_channel = requireText(obj, "channel");
-    h.m_ts = requireText(obj, "ts");
-    h.m_channelName = optText(obj, "channel_name");
-    h.m_user = optText(obj, "user");
+    h.m_channel = in.requireText("channel");
+    h.m_ts = in.requireText("ts");
+    h.m_channelName = in.optText("channel_name");
+    h.m_user = in.optText("user");
     // Both are checked; the excerpt wins when present.
-    const std::optional<QString> headline = maybeText(obj, "headline");
-    const QString text = optText(obj, "text");
+    const std::optional<QString> headline = in.maybeText("headline");
+    const QString text = in.optText("text");
     h.m_headline = headline.value_or(text);
-    h.m_isPrivate = optBool(obj, "is_private");
+    h.m_isPrivate = in.optBool("is_private");
     return h;
 }
 
 SearchResults SearchResults::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     SearchResults r;
-    r.m_messages = optRecordList<SearchHit>(obj, "messages");
-    r.m_filters = optObject(obj, "filters");
+    r.m_messages = in.optRecordList<SearchHit>("messages");
+    r.m_filters = in.optObject("filters");
     return r;
 }

@@ -4,21 +4,23 @@
 
 ThreadRow ThreadRow::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     ThreadRow r;
-    const QJsonObject conversation = optObject(obj, "conversation");
+    const QJsonObject conversation = in.optObject("conversation");
     try {
-        r.m_id = optText(conversation, "id");
-        r.m_kind = optText(conversation, "kind", QStringLiteral("channel"));
-        r.m_name = optText(conversation, "name");
+        JsonObjectReader inner(conversation);
+        r.m_id = inner.optText("id");
+        r.m_kind = inner.optText("kind", QStringLiteral("channel"));
+        r.m_name = inner.optText("name");
     } catch (const DecodeError& e) {
         throw e.nestedIn(QStringLiteral("conversation"));
     }
-    r.m_ts = optText(obj, "ts");
-    r.m_user = optText(obj, "user");
-    r.m_text = optText(obj, "text");
-    r.m_replyCount = optInt(obj, "reply_count");
-    r.m_hasUnread = optBool(obj, "has_unread");
-    (void)optTextList(obj, "reply_users");
-    (void)optText(obj, "latest_reply");
+    r.m_ts = in.optText("ts");
+    r.m_user = in.optText("user");
+    r.m_text = in.optText("text");
+    r.m_replyCount = in.optInt("reply_count");
+    r.m_hasUnread = in.optBool("has_unread");
+    (void)in.optTextList("reply_users");
+    (void)in.optText("latest_reply");
     return r;
 }

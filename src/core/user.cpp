@@ -4,13 +4,14 @@
 
 User User::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     User u;
-    u.m_id = requireText(obj, "id");
-    u.m_email = optText(obj, "email");
-    u.m_displayName = optText(obj, "display_name");
-    u.m_realName = optText(obj, "real_name");
-    u.m_statusEmoji = optText(obj, "status_emoji");
-    u.m_statusText = optText(obj, "status_text");
+    u.m_id = in.requireText("id");
+    u.m_email = in.optText("email");
+    u.m_displayName = in.optText("display_name");
+    u.m_realName = in.optText("real_name");
+    u.m_statusEmoji = in.optText("status_emoji");
+    u.m_statusText = in.optText("status_text");
     return u;
 }
 

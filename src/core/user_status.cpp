@@ -4,10 +4,11 @@
 
 UserStatus UserStatus::fromJson(const QJsonObject& obj)
 {
+    JsonObjectReader in(obj);
     UserStatus s;
-    s.m_emoji = optText(obj, "emoji");
-    s.m_text = optText(obj, "text");
-    s.m_expiresAt = maybeText(obj, "expires_at");
+    s.m_emoji = in.optText("emoji");
+    s.m_text = in.optText("text");
+    s.m_expiresAt = in.maybeText("expires_at");
     return s;
 }
 
