@@ -1,0 +1,129 @@
+// The shortcode lookup, the two emoji tables and the avatar palette.
+
+#include "avatar_palette.h"
+#include "emoji_shortcodes.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace ostrel;
+
+class TstEmoji : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lookup_data();
+    void lookup();
+    void tables();
+    void avatarColors_data();
+    void avatarColors();
+    void photoSizeAndPresence();
+};
+
+void TstEmoji::lookup_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+
+    const QString tada = QString::fromUcs4(U"\U0001F389");
+    QTest::newRow("between colons") << ":tada:" << tada;
+    QTest::newRow("spaces around") << "  tada \t" << tada;
+    QTest::newRow("colon inside") << "ta:da" << tada;
+    QTest::newRow("spaces and colons") << " :tada: " << tada;
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("lone colon") << ":"
+                                << "";
+    QTest::newRow("only colons and spaces") << " :: "
+                                            << "";
+    QTest::newRow("unknown gives the balloon") << "nope" << QString::fromUcs4(U"\U0001F4AC");
+    QTest::newRow("case-sensitive") << "Tada" << QString::fromUcs4(U"\U0001F4AC");
+    QTest::newRow("+1") << "+1" << QString::fromUcs4(U"\U0001F44D");
+    QTest::newRow("heart has the emoji selector") << "heart" << QString::fromUcs4(U"\u2764\uFE0F");
+    QTest::newRow("thermometer, astral with selector")
+        << ":thermometer:" << QString::fromUcs4(U"\U0001F321\uFE0F");
+    QTest::newRow("coffee_break") << "coffee_break" << QString::fromUcs4(U"\u2615");
+    QTest::newRow("sparkles is only a quick emoji") << "sparkles" << QString::fromUcs4(U"\U0001F4AC");
+}
+
+void TstEmoji::lookup()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    QCOMPARE(emojiGlyph(code), expected);
+}
+
+void TstEmoji::tables()
+{
+    // The rich-text renderer passes an empty fallback to keep the typed shortcode.
+    QCOMPARE(emojiGlyph(QStringLiteral("nope"), QString()), QString());
+    QCOMPARE(emojiGlyph(QStringLiteral(":"), QStringLiteral("x")), QString());
+
+    const QList<EmojiEntry>& codes = emojiShortcodes();
+    QCOMPARE(codes.size(), 56);
+    QSet<QString> names;
+    for (const EmojiEntry& e : codes) {
+        names.insert(e.name);
+        QVERIFY2(!e.glyph.isEmpty(), qPrintable(e.name));
+    }
+    QCOMPARE(names.size(), 56);
+
+    QStringList quick;
+    for (const EmojiEntry& e : quickEmoji())
+        quick << e.name;
+    QCOMPARE(quick,
+             (QStringList{"thumbsup", "heart", "joy", "tada", "rocket", "eyes", "white_check_mark", "fire",
+                          "clap", "pray", "thinking_face", "sob", "100", "wave", "sparkles", "bug"}));
+    QCOMPARE(quickEmojiGlyph(QStringLiteral("heart")), QString(QChar(0x2764))); // no variation selector
+    QCOMPARE(quickEmojiGlyph(QStringLiteral("sparkles")), QString(QChar(0x2728)));
+    QCOMPARE(quickEmojiGlyph(QStringLiteral("smile")), QString());
+}
+
+void TstEmoji::avatarColors_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<quint32>("expected");
+
+    QTest::newRow("empty id") << "" << quint32(0xFF3F0E40);
+    QTest::newRow("a (97)") << "a" << quint32(0xFF1264A3);
+    QTest::newRow("ab (3105)") << "ab" << quint32(0xFF1264A3);
+    // 'b' = 98 -> palette[2]; "U1" = 85*31+49 = 2684 -> palette[4].
+    QTest::newRow("b") << "b" << quint32(0xFF007A5A);
+    QTest::newRow("U1") << "U1" << quint32(0xFF9A6D00);
+    // Long enough that the hash wraps past 2^31 many times; computed independently in 64 bits below.
+    QTest::newRow("long id") << "U0123456789ABCDEFGHIJ" << quint32(0);
+    QTest::newRow("astral code units") << QString::fromUcs4(U"\U0001F600x") << quint32(0);
+}
+
+void TstEmoji::avatarColors()
+{
+    QFETCH(QString, userId);
+    QFETCH(quint32, expected);
+    if (expected == 0) {
+        quint64 h = 0;
+        for (const QChar c : userId)
+            h = ((h * 31 + c.unicode()) % (quint64(1) << 32)) & 0x7FFFFFFF;
+        expected = kAvatarPalette[h % 8];
+    }
+    QCOMPARE(avatarColor(userId), expected);
+}
+
+void TstEmoji::photoSizeAndPresence()
+{
+    QCOMPARE(avatarPhotoPx(20), 48);
+    QCOMPARE(avatarPhotoPx(32), 48);
+    QCOMPARE(avatarPhotoPx(36), 72);
+    QCOMPARE(avatarPhotoPx(48), 72);
+    QCOMPARE(avatarPhotoPx(64), 192);
+    QCOMPARE(avatarPhotoPx(96), 192);
+    QCOMPARE(avatarPhotoPx(97), 512);
+
+    const QHash<QString, QString> presence{{"U1", "active"}, {"U2", "away"}, {"U3", "Active"}};
+    QVERIFY(isPresenceActive(presence, QStringLiteral("U1")));
+    QVERIFY(!isPresenceActive(presence, QStringLiteral("U2")));
+    QVERIFY(!isPresenceActive(presence, QStringLiteral("U3")));
+    QVERIFY(!isPresenceActive(presence, QStringLiteral("U4")));
+}
+
+QTEST_GUILESS_MAIN(TstEmoji)
+#include "tst_emoji.moc"

@@ -1,0 +1,293 @@
+// The shortcut table, the key bindings built from it (Control and Command alike, exact modifiers,
+// shifted digits on a US layout) and the F6 rotation between focus regions.
+
+#include "nav_layout.h"
+#include "shell_region.h"
+#include "shortcut_table.h"
+
+#include <QTest>
+
+using namespace ostrel;
+
+namespace {
+
+// How Qt reports the physical Control and Command keys on this platform.
+#ifdef Q_OS_MACOS
+constexpr Qt::KeyboardModifier kControl = Qt::MetaModifier;
+constexpr Qt::KeyboardModifier kCommand = Qt::ControlModifier;
+#else
+constexpr Qt::KeyboardModifier kControl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifier kCommand = Qt::MetaModifier;
+#endif
+
+using R = ShellRegion;
+
+} // namespace
+
+class TstShortcuts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void table();
+    void bindings_data();
+    void bindings();
+    void switchToTabFollowsHiddenItems();
+    void formattingEntriesMatchShiftedDigits_data();
+    void formattingEntriesMatchShiftedDigits();
+    void rotation_data();
+    void rotation();
+    void rotationEdges();
+
+private:
+    QStringList m_fired;
+};
+
+void TstShortcuts::table()
+{
+    // Caps and description of every entry, in table order.
+    const QStringList expected{
+        "Cmd K|Open the quick switcher",
+        "Cmd Shift T|Go to Threads",
+        "Option Up|Previous item in the sidebar",
+        "Option Down|Next item in the sidebar",
+        "Cmd Shift A|Open all unreads / Activity",
+        "Option Shift Up|Previous unread channel",
+        "Option Shift Down|Next unread channel",
+        "Esc|Mark current channel as read",
+        "Shift Esc|Mark everything as read",
+        "Right|Open the focused thread (or press T)",
+        "End|Jump to the thread reply box",
+        "Cmd F|Search the workspace",
+        "Cmd /|Show keyboard shortcuts",
+        "Cmd ,|Open preferences",
+        "Ctrl 1-9|Switch to a specific tab in the nav bar",
+        "Cmd B|Bold",
+        "Cmd I|Italic",
+        "Cmd Shift X|Strikethrough",
+        "Cmd Shift C|Code",
+        "Cmd Option Shift C|Code block",
+        "Cmd Shift 9|Blockquote",
+        "Cmd Shift U|Hyperlink",
+        "Cmd Shift 8|Bulleted list",
+        "Cmd Shift 7|Numbered list",
+        "F6|Move focus to the next region of the shell",
+        "Shift F6|Move focus to the previous region of the shell",
+        "Cmd .|Hide or show the right pane (thread / profile)",
+    };
+    QStringList actual;
+    for (const OstrelShortcut& s : shortcutTable())
+        actual << s.keyCaps().join(u' ') + u'|' + s.description;
+    QCOMPARE(actual, expected);
+
+    // The help dialog's sections, by action name.
+    const QList<QPair<ShortcutCategory, QString>> sections{
+        {ShortcutCategory::navigation,
+         "quickSwitch threads prevChannel nextChannel switchToTab nextRegion prevRegion toggleSecondaryView"},
+        {ShortcutCategory::unreads, "activity prevUnread nextUnread markRead markAllRead"},
+        {ShortcutCategory::threads, "openThreadFromList focusThreadComposer"},
+        {ShortcutCategory::general, "search showShortcuts preferences"},
+        {ShortcutCategory::formatting,
+         "bold italic strikethrough code codeBlock blockquote link bulletedList numberedList"},
+    };
+    for (const auto& [category, names] : sections) {
+        QStringList got;
+        for (const OstrelShortcut& s : shortcutsIn(category))
+            got << shortcutActionName(s.action);
+        QCOMPARE(got.join(u' '), names);
+    }
+    QCOMPARE(shortcutCategoryTitle(ShortcutCategory::unreads), QStringLiteral("Unreads"));
+
+    // A primary entry has one activator for Control and one for Command; the tab entry only Control.
+    QCOMPARE(
+        shortcutFor(ShortcutAction::quickSwitch).activators(),
+        (QList<KeyChord>{{Qt::Key_K, true, false, false, false}, {Qt::Key_K, false, true, false, false}}));
+    const QList<KeyChord> tabs = shortcutFor(ShortcutAction::switchToTab).activators();
+    QCOMPARE(tabs.size(), 9);
+    QVERIFY(
+        std::all_of(tabs.cbegin(), tabs.cend(), [](const KeyChord& c) { return c.control && !c.command; }));
+}
+
+void TstShortcuts::bindings_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("fired"); // empty: nothing runs
+
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Control+K") << int(Qt::Key_K) << Qt::KeyboardModifiers(kControl) << "quickSwitch";
+    QTest::newRow("Command+K") << int(Qt::Key_K) << Qt::KeyboardModifiers(kCommand) << "quickSwitch";
+    QTest::newRow("Control+Command+K") << int(Qt::Key_K) << (kControl | kCommand) << "";
+    QTest::newRow("Control+Alt+K") << int(Qt::Key_K) << (kControl | Qt::AltModifier) << "";
+    QTest::newRow("K alone") << int(Qt::Key_K) << none << "";
+    QTest::newRow("Command+Shift+T") << int(Qt::Key_T) << (kCommand | Qt::ShiftModifier) << "threads";
+    QTest::newRow("Control+Shift+A") << int(Qt::Key_A) << (kControl | Qt::ShiftModifier) << "activity";
+    QTest::newRow("Control+A without Shift") << int(Qt::Key_A) << Qt::KeyboardModifiers(kControl) << "";
+    QTest::newRow("Alt+Up") << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::AltModifier) << "prevChannel";
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << "nextChannel";
+    QTest::newRow("Alt+Shift+Up") << int(Qt::Key_Up) << (Qt::AltModifier | Qt::ShiftModifier) << "prevUnread";
+    QTest::newRow("Alt+Shift+Down") << int(Qt::Key_Down) << (Qt::AltModifier | Qt::ShiftModifier)
+                                    << "nextUnread";
+    QTest::newRow("Up alone") << int(Qt::Key_Up) << none << "";
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << "markRead";
+    QTest::newRow("Shift+Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                  << "markAllRead";
+    QTest::newRow("Control+Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(kControl) << "";
+    QTest::newRow("Control+F") << int(Qt::Key_F) << Qt::KeyboardModifiers(kControl) << "search";
+    QTest::newRow("Command+/") << int(Qt::Key_Slash) << Qt::KeyboardModifiers(kCommand) << "showShortcuts";
+    QTest::newRow("Control+,") << int(Qt::Key_Comma) << Qt::KeyboardModifiers(kControl) << "preferences";
+    QTest::newRow("F6") << int(Qt::Key_F6) << none << "nextRegion";
+    QTest::newRow("Shift+F6") << int(Qt::Key_F6) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "prevRegion";
+    QTest::newRow("Control+.") << int(Qt::Key_Period) << Qt::KeyboardModifiers(kControl)
+                               << "toggleSecondaryView";
+    QTest::newRow("Command+.") << int(Qt::Key_Period) << Qt::KeyboardModifiers(kCommand)
+                               << "toggleSecondaryView";
+    // The thread and formatting entries are the composer's and the threads view's to handle.
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << "";
+    QTest::newRow("End") << int(Qt::Key_End) << none << "";
+    QTest::newRow("Control+B") << int(Qt::Key_B) << Qt::KeyboardModifiers(kControl) << "";
+    QTest::newRow("Control+Shift+8 (as *)") << int(Qt::Key_Asterisk) << (kControl | Qt::ShiftModifier) << "";
+    // Tab switching: Control only.
+    QTest::newRow("Control+1") << int(Qt::Key_1) << Qt::KeyboardModifiers(kControl) << "tab 1";
+    QTest::newRow("Control+9") << int(Qt::Key_9) << Qt::KeyboardModifiers(kControl) << "tab 9";
+    QTest::newRow("Control+1 on the keypad") << int(Qt::Key_1) << (kControl | Qt::KeypadModifier) << "tab 1";
+    QTest::newRow("Command+1") << int(Qt::Key_1) << Qt::KeyboardModifiers(kCommand) << "";
+    QTest::newRow("Control+0") << int(Qt::Key_0) << Qt::KeyboardModifiers(kControl) << "";
+    QTest::newRow("Control+Shift+1 (as !)") << int(Qt::Key_Exclam) << (kControl | Qt::ShiftModifier) << "";
+}
+
+void TstShortcuts::bindings()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, fired);
+
+    // Every action the workspace screen binds, recording its name when it runs.
+    QHash<ShortcutAction, std::function<void()>> callbacks;
+    for (const ShortcutAction a :
+         {ShortcutAction::quickSwitch, ShortcutAction::threads, ShortcutAction::activity,
+          ShortcutAction::nextChannel, ShortcutAction::prevChannel, ShortcutAction::nextUnread,
+          ShortcutAction::prevUnread, ShortcutAction::search, ShortcutAction::markRead,
+          ShortcutAction::markAllRead, ShortcutAction::showShortcuts, ShortcutAction::preferences,
+          ShortcutAction::nextRegion, ShortcutAction::prevRegion, ShortcutAction::toggleSecondaryView})
+        callbacks.insert(a, [this, a] { m_fired << shortcutActionName(a); });
+    const ShortcutBindings bindings =
+        buildShortcutBindings(callbacks, [this](int n) { m_fired << QStringLiteral("tab %1").arg(n); });
+
+    m_fired.clear();
+    QCOMPARE(bindings.dispatch(key, modifiers), !fired.isEmpty());
+    QCOMPARE(m_fired, fired.isEmpty() ? QStringList{} : QStringList{fired});
+}
+
+void TstShortcuts::switchToTabFollowsHiddenItems()
+{
+    const QSet<QString> none;
+    const QSet<QString> threadsHidden{QStringLiteral("threads")};
+    QCOMPARE(navTabItem(none, 1), std::optional<QString>(QStringLiteral("home")));
+    QCOMPARE(navTabItem(none, 2), std::optional<QString>(QStringLiteral("threads")));
+    QCOMPARE(navTabItem(none, 3), std::optional<QString>(QStringLiteral("activity")));
+    QCOMPARE(navTabItem(threadsHidden, 2), std::optional<QString>(QStringLiteral("activity")));
+    QCOMPARE(navTabItem(threadsHidden, 3), std::nullopt);
+    QCOMPARE(navTabItem({QStringLiteral("home")}, 1), std::optional<QString>(QStringLiteral("home")));
+    for (int n = 4; n <= 9; ++n)
+        QCOMPARE(navTabItem(none, n), std::nullopt);
+}
+
+void TstShortcuts::formattingEntriesMatchShiftedDigits_data()
+{
+    QTest::addColumn<ShortcutAction>("action");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("Control+Shift+8 as *")
+        << ShortcutAction::bulletedList << int(Qt::Key_Asterisk) << (kControl | Qt::ShiftModifier) << true;
+    QTest::newRow("Command+Shift+8 as 8")
+        << ShortcutAction::bulletedList << int(Qt::Key_8) << (kCommand | Qt::ShiftModifier) << true;
+    QTest::newRow("Control+Shift+7 as &")
+        << ShortcutAction::numberedList << int(Qt::Key_Ampersand) << (kControl | Qt::ShiftModifier) << true;
+    QTest::newRow("Control+Shift+9 as (")
+        << ShortcutAction::blockquote << int(Qt::Key_ParenLeft) << (kControl | Qt::ShiftModifier) << true;
+    QTest::newRow("* without Shift") << ShortcutAction::bulletedList << int(Qt::Key_Asterisk)
+                                     << Qt::KeyboardModifiers(kControl) << false;
+    QTest::newRow("Control+8 without Shift")
+        << ShortcutAction::bulletedList << int(Qt::Key_8) << Qt::KeyboardModifiers(kControl) << false;
+    QTest::newRow("Shift+* is not 7")
+        << ShortcutAction::numberedList << int(Qt::Key_Asterisk) << (kControl | Qt::ShiftModifier) << false;
+    QTest::newRow("Control+Alt+Shift+C") << ShortcutAction::codeBlock << int(Qt::Key_C)
+                                         << (kControl | Qt::AltModifier | Qt::ShiftModifier) << true;
+    QTest::newRow("code block chord is not code")
+        << ShortcutAction::code << int(Qt::Key_C) << (kControl | Qt::AltModifier | Qt::ShiftModifier)
+        << false;
+}
+
+void TstShortcuts::formattingEntriesMatchShiftedDigits()
+{
+    QFETCH(ShortcutAction, action);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, matches);
+    QCOMPARE(shortcutFor(action).matches(key, modifiers), matches);
+}
+
+void TstShortcuts::rotation_data()
+{
+    QTest::addColumn<bool>("sidebar");
+    QTest::addColumn<bool>("secondary");
+    QTest::addColumn<int>("current"); // -1: focus outside every region
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("threads view: top bar to strip")
+        << false << false << int(R::historyAndSearchToolbar) << false << int(R::tablist);
+    QTest::newRow("threads view: strip to workspace tile")
+        << false << false << int(R::tablist) << false << int(R::workspacesTablist);
+    QTest::newRow("threads view: tile skips the absent sidebar")
+        << false << false << int(R::workspacesTablist) << false << int(R::primaryView);
+    QTest::newRow("threads view: wraps to the top bar")
+        << false << false << int(R::primaryView) << false << int(R::historyAndSearchToolbar);
+    QTest::newRow("home: tile to sidebar")
+        << true << false << int(R::workspacesTablist) << false << int(R::navigationArea);
+    QTest::newRow("nowhere, forwards") << true << false << -1 << false << int(R::historyAndSearchToolbar);
+    QTest::newRow("nowhere, backwards") << true << false << -1 << true << int(R::primaryView);
+    QTest::newRow("nowhere, backwards, thread open") << true << true << -1 << true << int(R::secondaryView);
+    QTest::newRow("thread open: primary to secondary")
+        << true << true << int(R::primaryView) << false << int(R::secondaryView);
+    QTest::newRow("thread hidden: primary wraps")
+        << true << false << int(R::primaryView) << false << int(R::historyAndSearchToolbar);
+    QTest::newRow("backwards from the top bar wraps")
+        << true << false << int(R::historyAndSearchToolbar) << true << int(R::primaryView);
+    QTest::newRow("current region no longer present")
+        << true << false << int(R::secondaryView) << true << int(R::primaryView);
+}
+
+void TstShortcuts::rotation()
+{
+    QFETCH(bool, sidebar);
+    QFETCH(bool, secondary);
+    QFETCH(int, current);
+    QFETCH(bool, backwards);
+    QFETCH(int, expected);
+
+    const QSet<ShellRegion> present = presentShellRegions(sidebar, secondary);
+    QVERIFY(!present.contains(R::controlStrip));
+    const auto from =
+        current < 0 ? std::nullopt : std::optional<ShellRegion>(static_cast<ShellRegion>(current));
+    QCOMPARE(rotateRegion(backwards, from, present),
+             std::optional<ShellRegion>(static_cast<ShellRegion>(expected)));
+}
+
+void TstShortcuts::rotationEdges()
+{
+    QCOMPARE(rotateRegion(false, R::primaryView, {}), std::nullopt);
+    QCOMPARE(rotateRegion(true, std::nullopt, {}), std::nullopt);
+    // One region keeps the focus, both ways.
+    QCOMPARE(rotateRegion(false, R::primaryView, {R::primaryView}),
+             std::optional<ShellRegion>(R::primaryView));
+    QCOMPARE(rotateRegion(true, R::primaryView, {R::primaryView}),
+             std::optional<ShellRegion>(R::primaryView));
+    QCOMPARE(orderedRegions({R::secondaryView, R::historyAndSearchToolbar, R::navigationArea}),
+             (QList<ShellRegion>{R::historyAndSearchToolbar, R::navigationArea, R::secondaryView}));
+}
+
+QTEST_GUILESS_MAIN(TstShortcuts)
+#include "tst_shortcuts.moc"
