@@ -1,0 +1,115 @@
+#include "common/kavro_avatar.h"
+
+#include "avatar_palette.h"
+#include "common/avatar_photos.h"
+#include "theme/fonts.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ostrel {
+namespace {
+
+qreal cornerRadius(qreal size)
+{
+    return size * 0.2;
+}
+
+} // namespace
+
+void paintAvatar(QPainter& painter, const QRectF& rect, const QString& userId, const QString& initials,
+                 const QImage& photo)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal side = std::min(rect.width(), rect.height());
+    QPainterPath shape;
+    shape.addRoundedRect(rect, cornerRadius(side), cornerRadius(side));
+
+    if (!photo.isNull()) {
+        // Scale to cover the square and crop the middle.
+        const QSizeF src = photo.size();
+        const qreal scale = std::max(rect.width() / src.width(), rect.height() / src.height());
+        const QSizeF shown(rect.width() / scale, rect.height() / scale);
+        const QRectF source(QPointF((src.width() - shown.width()) / 2, (src.height() - shown.height()) / 2),
+                            shown);
+        painter.setClipPath(shape);
+        painter.drawImage(rect, photo, source);
+        painter.restore();
+        return;
+    }
+
+    painter.fillPath(shape, QColor::fromRgba(avatarColor(userId)));
+    painter.setPen(Qt::white);
+    painter.setFont(textFont(std::max(1, qRound(side * 0.45)), QFont::Black));
+    painter.drawText(rect, Qt::AlignCenter, initials);
+    painter.restore();
+}
+
+void paintMemberAvatar(QPainter& painter, const QRectF& rect, const QString& userId, const QString& initials)
+{
+    const int px = avatarPhotoPx(std::min(rect.width(), rect.height()));
+    paintAvatar(painter, rect, userId, initials, AvatarPhotos::instance().photo(userId, px));
+}
+
+KavroAvatar::KavroAvatar(const QString& userId, const QString& initials, int size, QWidget* parent)
+    : QWidget(parent)
+    , m_userId(userId)
+    , m_initials(initials)
+    , m_size(size)
+{
+    setFixedSize(size, size);
+    AvatarPhotos& photos = AvatarPhotos::instance();
+    connect(&photos, &AvatarPhotos::photoReady, this, &KavroAvatar::onPhotoReady);
+    connect(&photos, &AvatarPhotos::photoFailed, this, &KavroAvatar::onPhotoFailed);
+    refreshPhoto();
+}
+
+int KavroAvatar::photoPx() const
+{
+    return avatarPhotoPx(m_size);
+}
+
+void KavroAvatar::setMember(const QString& userId, const QString& initials)
+{
+    if (userId == m_userId && initials == m_initials)
+        return;
+    m_userId = userId;
+    m_initials = initials;
+    refreshPhoto();
+    update();
+}
+
+void KavroAvatar::refreshPhoto()
+{
+    AvatarPhotos& photos = AvatarPhotos::instance();
+    const QImage photo = photos.photo(m_userId, photoPx());
+    if (!photo.isNull() || !photos.isLoading(m_userId, photoPx()))
+        m_photo = photo; // ready, or never coming: the tile
+    // Otherwise the old frame stays until the new one arrives.
+}
+
+void KavroAvatar::onPhotoReady(const QString& userId, int px)
+{
+    if (userId != m_userId || px != photoPx())
+        return;
+    refreshPhoto();
+    update();
+}
+
+void KavroAvatar::onPhotoFailed(const QString& userId)
+{
+    if (userId != m_userId)
+        return;
+    m_photo = {};
+    update();
+}
+
+void KavroAvatar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintAvatar(painter, QRectF(0, 0, m_size, m_size), m_userId, m_initials, m_photo);
+}
+
+} // namespace ostrel

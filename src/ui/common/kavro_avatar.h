@@ -1,0 +1,57 @@
+#pragma once
+// A member's avatar: the photo when there is one, else a tile of the member's palette colour with
+// the initials in white. Both are squares with slightly rounded corners.
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+class QRectF;
+
+namespace ostrel {
+
+// Paints the avatar into `rect`: `photo` scaled to cover the rounded square when it is not null,
+// else the initials tile.
+void paintAvatar(QPainter& painter, const QRectF& rect, const QString& userId, const QString& initials,
+                 const QImage& photo = {});
+
+// Paints the member's avatar as it stands in the photo store, starting the photo's fetch when it
+// is due. Painted lists call this and repaint on AvatarPhotos::photoReady.
+void paintMemberAvatar(QPainter& painter, const QRectF& rect, const QString& userId, const QString& initials);
+
+// The avatar as a widget of `size` × `size` logical pixels.
+class KavroAvatar : public QWidget
+{
+    Q_OBJECT
+public:
+    KavroAvatar(const QString& userId, const QString& initials, int size, QWidget* parent = nullptr);
+
+    // Shows another member. The current photo stays until the new member's photo is ready (or
+    // known to be missing), so a recycled avatar does not flash.
+    void setMember(const QString& userId, const QString& initials);
+
+    [[nodiscard]] const QString& userId() const { return m_userId; }
+    [[nodiscard]] const QString& initials() const { return m_initials; }
+    [[nodiscard]] int avatarSize() const { return m_size; }
+    // The photo size this avatar requests.
+    [[nodiscard]] int photoPx() const;
+    [[nodiscard]] bool isShowingPhoto() const { return !m_photo.isNull(); }
+
+    [[nodiscard]] QSize sizeHint() const override { return {m_size, m_size}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refreshPhoto();
+    void onPhotoReady(const QString& userId, int px);
+    void onPhotoFailed(const QString& userId);
+
+    QString m_userId;
+    QString m_initials;
+    int m_size;
+    QImage m_photo;
+};
+
+} // namespace ostrel

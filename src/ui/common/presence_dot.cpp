@@ -1,0 +1,208 @@
+#include "common/presence_dot.h"
+
+#include "app_state.h"
+#include "avatar_palette.h"
+#include "common/kavro_avatar.h"
+#include "theme/ostrel_theme.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace ostrel {
+namespace {
+
+constexpr int kDmAvatarSize = 20;
+constexpr int kPresenceAvatarSize = 28;
+
+// The centre of the dot's circle for an avatar of `size` with the standard overhang.
+qreal dotCenter(int size)
+{
+    const qreal outer = kPresenceDotSize / 2.0 + kPresenceCutoutWidth;
+    return size + kPresenceOverhang - outer;
+}
+
+// Places the dot widget (sized for its cutout) with its centre on the avatar's corner point.
+void placeDot(PresenceDot* dot, int avatarSize)
+{
+    const qreal c = dotCenter(avatarSize);
+    dot->move(qRound(c - dot->width() / 2.0), qRound(c - dot->height() / 2.0));
+    dot->raise();
+}
+
+bool activeIn(const AppState* state, const QString& userId)
+{
+    return state && isPresenceActive(state->presence(), userId);
+}
+
+} // namespace
+
+void paintPresenceDot(QPainter& painter, const QPointF& center, bool active, const QColor& awayRing,
+                      const QColor& cutout, qreal cutoutWidth)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal r = kPresenceDotSize / 2.0;
+    if (cutout.isValid()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(cutout);
+        painter.drawEllipse(center, r + cutoutWidth, r + cutoutWidth);
+    }
+    if (active) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(kPresenceGreen));
+        painter.drawEllipse(center, r, r);
+    } else {
+        // The ring lies inside the 9-pixel circle.
+        QPen pen(awayRing, kPresenceRingWidth);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal inner = r - kPresenceRingWidth / 2;
+        painter.drawEllipse(center, inner, inner);
+    }
+    painter.restore();
+}
+
+void paintDmAvatar(QPainter& painter, const QPointF& topLeft, const QString& userId, const QString& initials,
+                   bool active, const QColor& sidebarBackground, const QColor& awayRing)
+{
+    paintMemberAvatar(painter, QRectF(topLeft, QSizeF(kDmAvatarSize, kDmAvatarSize)), userId, initials);
+    const qreal c = dotCenter(kDmAvatarSize);
+    paintPresenceDot(painter, topLeft + QPointF(c, c), active, awayRing, sidebarBackground,
+                     kPresenceCutoutWidth);
+}
+
+QString memberInitials(const AppState* state, const QString& userId)
+{
+    const User* user = state ? state->users().find(userId) : nullptr;
+    return user ? user->initials() : QStringLiteral("?");
+}
+
+// ---- PresenceDot ----
+
+PresenceDot::PresenceDot(const AppState* state, const QString& userId, QWidget* parent,
+                         const QString& keyPrefix)
+    : QWidget(parent)
+    , m_state(state)
+    , m_userId(userId)
+    , m_keyPrefix(keyPrefix)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    updateSize();
+    if (state)
+        connect(state, &AppState::changed, this, &PresenceDot::sync);
+    sync();
+}
+
+void PresenceDot::setCutout(const QColor& color, qreal width)
+{
+    m_cutout = color;
+    m_sidebarCutout = false;
+    m_cutoutWidth = color.isValid() ? width : 0;
+    updateSize();
+    update();
+}
+
+void PresenceDot::setSidebarCutout(qreal width)
+{
+    m_cutout = {};
+    m_sidebarCutout = true;
+    m_cutoutWidth = width;
+    updateSize();
+    update();
+}
+
+void PresenceDot::setHighlighted(bool highlighted)
+{
+    if (highlighted == m_highlighted)
+        return;
+    m_highlighted = highlighted;
+    update();
+}
+
+void PresenceDot::updateSize()
+{
+    const int side = static_cast<int>(std::ceil(kPresenceDotSize + 2 * m_cutoutWidth));
+    setFixedSize(side, side);
+}
+
+void PresenceDot::sync()
+{
+    const bool active = activeIn(m_state, m_userId);
+    const QString key =
+        m_keyPrefix + m_userId + (active ? QStringLiteral("-active") : QStringLiteral("-away"));
+    if (objectName() != key)
+        setObjectName(key);
+    if (active == m_active)
+        return;
+    m_active = active;
+    update();
+}
+
+void PresenceDot::paintEvent(QPaintEvent*)
+{
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    QPainter painter(this);
+    const QColor ring = m_highlighted ? QColor(Qt::white) : theme.presenceAway;
+    const QColor cutout = m_sidebarCutout ? theme.sidebarBackground : m_cutout;
+    paintPresenceDot(painter, QRectF(rect()).center(), m_active, ring, cutout, m_cutoutWidth);
+}
+
+// ---- DMAvatar ----
+
+DMAvatar::DMAvatar(const AppState* state, const QString& userId, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_userId(userId)
+    , m_avatar(new KavroAvatar(userId, memberInitials(state, userId), kDmAvatarSize, this))
+    , m_dot(new PresenceDot(state, userId, this))
+{
+    setFixedSize(kDmAvatarSize + kPresenceOverhang, kDmAvatarSize + kPresenceOverhang);
+    m_avatar->setObjectName(QStringLiteral("dm-avatar-") + userId);
+    m_dot->setSidebarCutout(kPresenceCutoutWidth);
+    placeDot(m_dot, kDmAvatarSize);
+    if (state)
+        connect(state, &AppState::changed, this, &DMAvatar::sync);
+}
+
+void DMAvatar::sync()
+{
+    m_avatar->setMember(m_userId, memberInitials(m_state, m_userId));
+}
+
+// ---- PresenceAvatar ----
+
+PresenceAvatar::PresenceAvatar(const AppState* state, const QString& userId, const QColor& ringColour,
+                               bool highlighted, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_userId(userId)
+    , m_ringColour(ringColour)
+    , m_avatar(new KavroAvatar(userId, memberInitials(state, userId), kPresenceAvatarSize, this))
+    , m_dot(new PresenceDot(state, userId, this, QStringLiteral("qs-presence-")))
+{
+    setFixedSize(kPresenceAvatarSize + kPresenceOverhang, kPresenceAvatarSize + kPresenceOverhang);
+    m_dot->setCutout(ringColour, kPresenceCutoutWidth);
+    m_dot->setHighlighted(highlighted);
+    placeDot(m_dot, kPresenceAvatarSize);
+    if (state)
+        connect(state, &AppState::changed, this, &PresenceAvatar::sync);
+}
+
+void PresenceAvatar::setRingColour(const QColor& colour)
+{
+    m_ringColour = colour;
+    m_dot->setCutout(colour, kPresenceCutoutWidth);
+}
+
+void PresenceAvatar::setHighlighted(bool highlighted)
+{
+    m_dot->setHighlighted(highlighted);
+}
+
+void PresenceAvatar::sync()
+{
+    m_avatar->setMember(m_userId, memberInitials(m_state, m_userId));
+}
+
+} // namespace ostrel

@@ -1,0 +1,267 @@
+#include "login/login_screen.h"
+
+#include "api_error.h"
+#include "common/busy_button.h"
+#include "common/open_external_url.h"
+#include "detached.h"
+#include "kavro_api.h"
+#include "shell/current_api.h"
+#include "sso_code.h"
+#include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+namespace ostrel {
+namespace {
+
+constexpr int kColumnWidth = 400;
+constexpr int kButtonHeight = 44;
+
+// Keeps the code field at most eight characters of upper case, trimming what is pasted around it.
+class SsoCodeValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override
+    {
+        int leading = 0;
+        while (leading < input.size() && input.at(leading).isSpace())
+            ++leading;
+        input = input.trimmed().toUpper();
+        pos = std::clamp(pos - leading, 0, static_cast<int>(input.size()));
+        return input.size() <= 8 ? Acceptable : Invalid;
+    }
+};
+
+QString loginStyleSheet()
+{
+    const QString green = cssColor(QColor::fromRgba(kConfirmGreen));
+    return QStringLiteral(R"(
+#login-card { background: #FFFFFF; border-radius: 12px; }
+#login-card QLabel { color: #1D1C1D; }
+#login-help { color: #616061; }
+#login-error { color: %2; }
+QPushButton#sso-google-button, QPushButton#sso-continue-button {
+    background: %1; color: #FFFFFF; border: none; border-radius: 6px; padding: 0 18px;
+}
+QPushButton#sso-google-button:hover, QPushButton#sso-continue-button:hover { background: #00694D; }
+QPushButton#sso-google-button:pressed, QPushButton#sso-continue-button:pressed { background: #005A42; }
+QPushButton#sso-google-button:disabled { background: rgba(0, 122, 90, 128); }
+QPushButton#sso-continue-button:disabled { background: rgba(0, 122, 90, 200); }
+QLineEdit#sso-code-field {
+    background: #FFFFFF; color: #1D1C1D; border: 1px solid #8D8D8E; border-radius: 6px; padding: 0 12px;
+    selection-background-color: #1264A3; selection-color: #FFFFFF;
+}
+QLineEdit#sso-code-field:focus { border: 2px solid #1D9BD1; padding: 0 11px; }
+)")
+        .arg(green, cssColor(QColor::fromRgba(kAlertRed)));
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget* parent)
+    : QWidget(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_enterWorkspace(std::move(enterWorkspace))
+{
+    setObjectName(QStringLiteral("login-screen"));
+    setStyleSheet(loginStyleSheet());
+
+    auto* wordmark = new QLabel(QStringLiteral("OSTREL"));
+    wordmark->setObjectName(QStringLiteral("ostrel-wordmark"));
+    QFont markFont = textFont(44, QFont::Black);
+    markFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
+    wordmark->setFont(markFont);
+    wordmark->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    wordmark->setAlignment(Qt::AlignHCenter);
+
+    auto* subtitle = new QLabel(QStringLiteral("Sign in to Vennick"));
+    subtitle->setFont(textFont(17));
+    subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 190);"));
+    subtitle->setAlignment(Qt::AlignHCenter);
+
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("login-card"));
+    card->setAttribute(Qt::WA_StyledBackground);
+
+    m_googleButton = new QPushButton(QStringLiteral("Sign in with Google (Vennick)"));
+    m_googleButton->setObjectName(QStringLiteral("sso-google-button"));
+    m_googleButton->setFont(textFont(15, QFont::Bold));
+    m_googleButton->setFixedHeight(kButtonHeight);
+    m_googleButton->setCursor(Qt::PointingHandCursor);
+    connect(m_googleButton, &QPushButton::clicked, this, &LoginScreen::openSignOnPage);
+
+    auto* help = new QLabel(QStringLiteral(
+        "Your browser will open. Sign in with your Vennick Google account, then enter the code shown."));
+    help->setObjectName(QStringLiteral("login-help"));
+    help->setFont(textFont(13));
+    help->setWordWrap(true);
+
+    auto* codeLabel = new QLabel(QStringLiteral("One-time code"));
+    codeLabel->setFont(textFont(14, QFont::Bold));
+
+    m_codeField = new QLineEdit;
+    m_codeField->setObjectName(QStringLiteral("sso-code-field"));
+    m_codeField->setPlaceholderText(QStringLiteral("ABCD2345"));
+    m_codeField->setValidator(new SsoCodeValidator(m_codeField));
+    QFont codeFont = textFont(18, QFont::Bold);
+    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    m_codeField->setFont(codeFont);
+    m_codeField->setFixedHeight(kButtonHeight);
+    connect(m_codeField, &QLineEdit::returnPressed, this, &LoginScreen::continueWithCode);
+
+    m_continueButton = new BusyButton(QStringLiteral("Continue"));
+    m_continueButton->setObjectName(QStringLiteral("sso-continue-button"));
+    m_continueButton->setFont(textFont(15, QFont::Bold));
+    m_continueButton->setFixedHeight(kButtonHeight);
+    m_continueButton->setMinimumWidth(110);
+    m_continueButton->setCursor(Qt::PointingHandCursor);
+    connect(m_continueButton, &QPushButton::clicked, this, &LoginScreen::continueWithCode);
+
+    m_errorLabel = new QLabel;
+    m_errorLabel->setObjectName(QStringLiteral("login-error"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setFont(textFont(13));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorLabel->setContentsMargins(0, 10, 0, 0);
+    m_errorLabel->hide();
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(m_codeField, 1);
+    row->addWidget(m_continueButton);
+
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(24, 24, 24, 24);
+    cardLayout->setSpacing(0);
+    cardLayout->addWidget(m_googleButton);
+    cardLayout->addSpacing(10);
+    cardLayout->addWidget(help);
+    cardLayout->addSpacing(22);
+    cardLayout->addWidget(codeLabel);
+    cardLayout->addSpacing(8);
+    cardLayout->addLayout(row);
+    cardLayout->addWidget(m_errorLabel);
+
+    auto* column = new QWidget;
+    column->setFixedWidth(kColumnWidth);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(wordmark);
+    columnLayout->addSpacing(6);
+    columnLayout->addWidget(subtitle);
+    columnLayout->addSpacing(28);
+    columnLayout->addWidget(card);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch(1);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+}
+
+void LoginScreen::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), OstrelTheme::of(this).brand);
+}
+
+void LoginScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_focusedOnce)
+        return;
+    m_focusedOnce = true;
+    m_codeField->setFocus(Qt::OtherFocusReason);
+}
+
+void LoginScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_googleButton->setEnabled(!busy);
+    m_continueButton->setBusy(busy);
+}
+
+void LoginScreen::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_errorLabel->setVisible(m_error.has_value());
+}
+
+void LoginScreen::openSignOnPage()
+{
+    const QString page = m_baseUrl + QStringLiteral("/desktop-auth");
+    if (openExternalUrl(QUrl(page)))
+        return;
+    setError(QStringLiteral("Could not open a browser. Visit %1 yourself, then enter the code.").arg(page));
+}
+
+void LoginScreen::continueWithCode()
+{
+    if (m_busy)
+        return;
+    const QString code = normalizeSsoCode(m_codeField->text());
+    if (!isValidSsoCode(code)) {
+        setError(QStringLiteral("Enter the 8-character code shown in your browser."));
+        return;
+    }
+    startDetached(this, _signIn(code));
+}
+
+QCoro::Task<> LoginScreen::_signIn(QString code)
+{
+    setBusy(true);
+    setError(std::nullopt);
+    // Every attempt gets a fresh client; the previous attempt's is dropped unless a workspace owns it.
+    KavroApi* api = newCurrentApi(m_baseUrl);
+    QPointer<LoginScreen> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await api->ssoExchange(code);
+        co_await m_enterWorkspace(api, api->userId());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // On success the workspace replaces this screen and busy stays set; a failure that arrives
+    // after the screen went away is dropped.
+    if (!failure || !self || !isVisible())
+        co_return;
+    setError(_explain(failure, m_baseUrl));
+    setBusy(false);
+}
+
+QString LoginScreen::_explain(const std::exception_ptr& failure, const QString& baseUrl)
+{
+    if (const std::optional<ApiError> api = apiErrorOf(failure)) {
+        switch (api->statusCode()) {
+        case 401:
+            return QStringLiteral("Invalid or expired code -- try Sign in again.");
+        case 404:
+            return QStringLiteral(
+                       "Signed in, but %1 does not have the OSTREL API (it 404s /kavro/*). That server is "
+                       "running an older build than this client.")
+                .arg(baseUrl);
+        case 403:
+            return QStringLiteral("That address is not on the workspace allowlist.");
+        default:
+            return QStringLiteral("Sign-in failed (%1 %2).").arg(api->statusCode()).arg(api->code());
+        }
+    }
+    return QStringLiteral("Could not reach %1.\nSet the server address when building: cmake "
+                          "-DKAVRO_BASE_URL=http://host:8001")
+        .arg(baseUrl);
+}
+
+} // namespace ostrel

@@ -1,0 +1,94 @@
+#pragma once
+// The palette record every view paints with: colour tokens, text styles and shadows.
+
+#include "theme_modes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPalette>
+#include <QPointF>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace ostrel {
+
+// A text style: Lato at a pixel size and weight, in one colour; lineHeight is a multiple of the
+// font size, used by views that lay text out themselves.
+struct OstrelTextStyle
+{
+    QColor color;
+    int pixelSize = 15;
+    int weight = QFont::Normal;
+    std::optional<qreal> lineHeight;
+
+    [[nodiscard]] QFont font() const;
+};
+
+// One layer of a drop shadow.
+struct OstrelShadow
+{
+    QColor color;
+    QPointF offset;
+    qreal blur = 0;
+};
+
+struct OstrelTheme
+{
+    QString name;
+    bool isDark = false; // brightness of the content area
+
+    QColor brand;
+    QColor sidebarBackground;
+    QColor sidebarHover;
+    QColor selection;
+    QColor sidebarText;
+    QColor sidebarTextUnread;
+    QColor sidebarSectionHeader;
+    QColor sidebarDivider;
+    QColor accent;
+    QColor presenceAway;
+    QColor surface;
+    QColor dialogSurface;
+    QColor composerSurface;
+    QColor popoverSurface;
+    QColor mutedSurface;
+    QColor text;
+    QColor textMuted;
+    QColor border;
+    QColor borderSubtle;
+    QColor hover;
+    QColor inputBorder;
+    QColor unreadDivider;
+
+    OstrelTextStyle messageBody;
+    OstrelTextStyle channelTitle;
+    OstrelTextStyle timestamp;
+    OstrelTextStyle senderName;
+    OstrelTextStyle sidebarItemUnread;
+    OstrelTextStyle sidebarItemSelected;
+    OstrelTextStyle sectionHeader;
+
+    QList<OstrelShadow> shadowResting; // cards, the composer box, the enabled send button
+    QList<OstrelShadow> shadowPopover; // popups
+
+    // One of the three fixed palettes.
+    [[nodiscard]] static const OstrelTheme& forPalette(OstrelPalette palette);
+    // The palette the application currently paints with (see ThemeScope).
+    [[nodiscard]] static const OstrelTheme& of(const QWidget* view);
+};
+
+// Fixed colours that carry meaning whatever the palette.
+inline constexpr QRgb kConfirmGreen = 0xFF007A5A;
+inline constexpr QRgb kAlertRed = 0xFFE01E5A;
+
+// The widget toolkit's own palette derived from a theme: dark or light base by brightness,
+// brand as highlight, surface as window and base, text in the theme's text colour.
+[[nodiscard]] QPalette toolkitPalette(const OstrelTheme& theme);
+
+// A "#AARRGGBB"-free CSS colour for style sheets: rgba(r, g, b, a).
+[[nodiscard]] QString cssColor(const QColor& color);
+
+} // namespace ostrel
