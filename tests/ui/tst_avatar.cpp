@@ -1,0 +1,219 @@
+// Avatars: photos fetched once with the client's image headers and kept in memory, the initials
+// tile without a client or after a failure (never asked for again), the old frame kept while a
+// recycled avatar's new photo loads; the presence dot's two looks; the emoji picker.
+
+#include "avatar_palette.h"
+#include "common/avatar_photos.h"
+#include "common/emoji_picker.h"
+#include "common/kavro_avatar.h"
+#include "common/presence_dot.h"
+#include "kavro_api.h"
+#include "shell/current_api.h"
+#include "support/http_stub.h"
+#include "support/test_support.h"
+#include "theme/ostrel_theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ostrel;
+using ostrel::test::HttpStub;
+using ostrel::test::StubRequest;
+
+namespace {
+
+QByteArray png(const QColor& color, int px)
+{
+    QImage image(px, px, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QColor pixel(QWidget* widget, QPoint at)
+{
+    return widget->grab().toImage().pixelColor(at);
+}
+
+QList<QByteArray> paths(const HttpStub& stub)
+{
+    QList<QByteArray> out;
+    for (const StubRequest& r : stub.requests())
+        out << r.path();
+    return out;
+}
+
+} // namespace
+
+class TstAvatar : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void withoutClientShowsTile();
+    void photoFetchedOnceWithImageHeaders();
+    void failedPhotoIsNotAskedForAgain_data();
+    void failedPhotoIsNotAskedForAgain();
+    void recycledAvatarKeepsOldFrameUntilNewPhoto();
+    void presenceDot();
+    void emojiPicker();
+
+private:
+    HttpStub m_stub;
+};
+
+void TstAvatar::initTestCase()
+{
+    ostrel::test::disableProxy();
+    QVERIFY(m_stub.listen());
+    m_stub.on("GET", "/kavro/users/U1/photo/72", HttpStub::raw(200, png(Qt::red, 72), "image/png"));
+    m_stub.on("GET", "/kavro/users/U4/photo/72", HttpStub::raw(200, png(Qt::blue, 72), "image/png"));
+    m_stub.on("GET", "/kavro/users/U2/photo/48", HttpStub::json(404, R"({"error":"not_found"})"));
+    m_stub.on("GET", "/kavro/users/U3/photo/48", HttpStub::raw(200, "not an image", "image/png"));
+    m_stub.on("GET", "/kavro/users/U5/photo/48", ostrel::test::StubResponse::drop());
+}
+
+void TstAvatar::withoutClientShowsTile()
+{
+    QVERIFY(!currentApi());
+    KavroAvatar avatar(QStringLiteral("U1"), QStringLiteral("A"), 36);
+    QVERIFY(!avatar.isShowingPhoto());
+    QVERIFY(!AvatarPhotos::instance().mayHavePhoto(QStringLiteral("U1")));
+    // The tile: the member's palette colour at the edge, white initials in the middle.
+    QCOMPARE(pixel(&avatar, {3, 18}), QColor::fromRgba(avatarColor(u"U1")));
+    QVERIFY(m_stub.requests().isEmpty());
+
+    KavroApi* api = newCurrentApi(m_stub.baseUrl());
+    api->setToken(QStringLiteral("tok"));
+}
+
+void TstAvatar::photoFetchedOnceWithImageHeaders()
+{
+    QSignalSpy ready(&AvatarPhotos::instance(), &AvatarPhotos::photoReady);
+    KavroAvatar first(QStringLiteral("U1"), QStringLiteral("A"), 36);
+    // Until the photo arrives the tile shows.
+    QVERIFY(!first.isShowingPhoto());
+    QCOMPARE(first.photoPx(), 72);
+    QTRY_VERIFY(first.isShowingPhoto());
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(pixel(&first, {18, 18}), QColor(Qt::red));
+
+    QCOMPARE(paths(m_stub), QList<QByteArray>{"/kavro/users/U1/photo/72"});
+    QCOMPARE(m_stub.lastRequest().header("authorization"), QByteArray("Bearer tok"));
+
+    // Another avatar of the same member and size shows the kept photo at once, without a request.
+    KavroAvatar second(QStringLiteral("U1"), QStringLiteral("A"), 40);
+    QVERIFY(second.isShowingPhoto());
+    QCOMPARE(m_stub.requests().size(), 1);
+}
+
+void TstAvatar::failedPhotoIsNotAskedForAgain_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::newRow("404") << "U2";
+    QTest::newRow("not an image") << "U3";
+    QTest::newRow("connection dropped") << "U5";
+}
+
+void TstAvatar::failedPhotoIsNotAskedForAgain()
+{
+    QFETCH(QString, userId);
+    m_stub.clearRequests();
+    QSignalSpy failed(&AvatarPhotos::instance(), &AvatarPhotos::photoFailed);
+    KavroAvatar avatar(userId, QStringLiteral("B"), 20);
+    QVERIFY(failed.wait());
+    QCOMPARE(failed.first().first().toString(), userId);
+    QVERIFY(!avatar.isShowingPhoto());
+    QVERIFY(AvatarPhotos::instance().hasNoPhoto(userId));
+    QCOMPARE(pixel(&avatar, {2, 10}), QColor::fromRgba(avatarColor(userId)));
+    const qsizetype asked = m_stub.requests().size();
+    QVERIFY(asked >= 1);
+
+    // Later avatars of that member, at any size, go straight to the tile.
+    KavroAvatar again(userId, QStringLiteral("B"), 64);
+    KavroAvatar same(userId, QStringLiteral("B"), 20);
+    QCoreApplication::processEvents();
+    QVERIFY(!again.isShowingPhoto());
+    QVERIFY(!same.isShowingPhoto());
+    QCOMPARE(m_stub.requests().size(), asked);
+}
+
+void TstAvatar::recycledAvatarKeepsOldFrameUntilNewPhoto()
+{
+    KavroAvatar avatar(QStringLiteral("U1"), QStringLiteral("A"), 36);
+    QVERIFY(avatar.isShowingPhoto()); // kept from the earlier test
+    avatar.setMember(QStringLiteral("U4"), QStringLiteral("D"));
+    QVERIFY(avatar.isShowingPhoto());
+    QCOMPARE(pixel(&avatar, {18, 18}), QColor(Qt::red));
+    QTRY_COMPARE(pixel(&avatar, {18, 18}), QColor(Qt::blue));
+
+    // Moving to a member without a photo shows the tile at once.
+    avatar.setMember(QStringLiteral("U2"), QStringLiteral("B"));
+    QVERIFY(!avatar.isShowingPhoto());
+}
+
+void TstAvatar::presenceDot()
+{
+    const OstrelTheme& theme = OstrelTheme::of(nullptr);
+    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        paintPresenceDot(p, {10, 10}, true, theme.presenceAway);
+        paintPresenceDot(p, {30, 10}, false, theme.presenceAway);
+    }
+    QCOMPARE(image.pixelColor(10, 10), QColor::fromRgba(kPresenceGreen));
+    QCOMPARE(image.pixelColor(30, 10).alpha(), 0);                     // away: hollow
+    QCOMPARE(image.pixelColor(30, 6).rgb(), theme.presenceAway.rgb()); // on the ring
+
+    // Without a store nobody is active; an unknown member's avatar shows "?".
+    PresenceDot dot(nullptr, QStringLiteral("U7"));
+    QCOMPARE(dot.objectName(), QStringLiteral("presence-U7-away"));
+    QCOMPARE(dot.size(), QSize(9, 9));
+    DMAvatar dm(nullptr, QStringLiteral("U7"));
+    QCOMPARE(dm.avatar()->objectName(), QStringLiteral("dm-avatar-U7"));
+    QCOMPARE(dm.avatar()->initials(), QStringLiteral("?"));
+    PresenceAvatar qs(nullptr, QStringLiteral("U7"), Qt::black, true);
+    QCOMPARE(qs.dot()->objectName(), QStringLiteral("qs-presence-U7-away"));
+    // Highlighted: the away ring is white, inside a circle of the ring colour.
+    const QImage holder = qs.dot()->grab().toImage();
+    const QPoint c = qs.dot()->rect().center();
+    QVERIFY2(qGray(holder.pixel(c.x(), c.y() - 4)) > 0xE0, "the ring is white"); // edges are antialiased
+    QCOMPARE(holder.pixelColor(c.x(), c.y()), QColor(Qt::black));
+    qs.setHighlighted(false);
+    const QColor away = qs.dot()->grab().toImage().pixelColor(c.x(), c.y() - 4);
+    QVERIFY(qAbs(away.red() - theme.presenceAway.red()) < 0x20);
+}
+
+void TstAvatar::emojiPicker()
+{
+    QStringList picks;
+    EmojiPicker picker([&picks](const QString& name) { picks << name; });
+    QSignalSpy picked(&picker, &EmojiPicker::picked);
+    QCOMPARE(picker.objectName(), QStringLiteral("emoji-picker"));
+    const QList<QAbstractButton*> buttons = picker.findChildren<QAbstractButton*>();
+    QCOMPARE(buttons.size(), 16);
+    QCOMPARE(buttons.first()->objectName(), QStringLiteral("emoji-thumbsup"));
+    QCOMPARE(buttons.last()->objectName(), QStringLiteral("emoji-bug"));
+
+    auto* sparkles = picker.findChild<QAbstractButton*>(QStringLiteral("emoji-sparkles"));
+    QVERIFY(sparkles);
+    QCOMPARE(sparkles->toolTip(), QStringLiteral(":sparkles:"));
+    picker.show();
+    QTest::mouseClick(sparkles, Qt::LeftButton);
+    QCOMPARE(picks, QStringList{"sparkles"});
+    QCOMPARE(picked.size(), 1);
+    // Wraps into rows: the ninth emoji sits under the first.
+    QCOMPARE(buttons[8]->x(), buttons[0]->x());
+    QVERIFY(buttons[8]->y() > buttons[0]->y());
+}
+
+QTEST_MAIN(TstAvatar)
+#include "tst_avatar.moc"
