@@ -1,0 +1,46 @@
+#pragma once
+// Code points of the Material Icons font (see iconFont()) that the views draw, named after the
+// picture. The installed font is the filled style; where an outlined picture exists in it (bell,
+// speech bubble, circled plus) that one is used.
+
+#include <QChar>
+#include <QString>
+
+namespace ostrel::icons {
+
+inline constexpr char16_t house = 0xE88A;               // home
+inline constexpr char16_t speechBubbles = 0xE0BF;       // forum
+inline constexpr char16_t speechBubbleOutline = 0xE0CB; // chat_bubble_outline
+inline constexpr char16_t bellOutline = 0xE7F5;         // notifications_none
+inline constexpr char16_t dashboard = 0xE871;
+inline constexpr char16_t document = 0xE873; // description
+inline constexpr char16_t lightningBolt = 0xEA0B;
+inline constexpr char16_t threeDotsHorizontal = 0xE5D3;
+inline constexpr char16_t circledPlus = 0xE148; // add_circle_outline
+inline constexpr char16_t search = 0xE8B6;
+inline constexpr char16_t keyboard = 0xE312;
+inline constexpr char16_t tune = 0xE429;
+inline constexpr char16_t close = 0xE5CD;
+
+[[nodiscard]] inline QString glyph(char16_t codePoint)
+{
+    return QString(QChar(codePoint));
+}
+
+// The navigation item's icon; an unknown id gets the house, like its label.
+[[nodiscard]] inline char16_t navIcon(const QString& id)
+{
+    if (id == u"threads")
+        return speechBubbles;
+    if (id == u"activity")
+        return bellOutline;
+    if (id == u"canvases")
+        return dashboard;
+    if (id == u"files")
+        return document;
+    if (id == u"automations")
+        return lightningBolt;
+    return house;
+}
+
+} // namespace ostrel::icons
