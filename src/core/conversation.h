@@ -68,3 +68,7 @@ private:
     qint64 m_badgeCount = 0;
     bool m_isMuted = false;
 };
+
+// Only Qt containers and optional texts inside: safe to move in memory, which keeps inserts into
+// long lists cheap.
+Q_DECLARE_TYPEINFO(Conversation, Q_RELOCATABLE_TYPE);

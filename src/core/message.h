@@ -91,3 +91,8 @@ private:
     QList<Reaction> m_reactions;
     QJsonArray m_blocks;
 };
+
+// Only Qt containers and optional texts inside: safe to move in memory, which keeps inserts into
+// long lists cheap.
+Q_DECLARE_TYPEINFO(Reaction, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Message, Q_RELOCATABLE_TYPE);

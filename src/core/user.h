@@ -39,3 +39,7 @@ private:
     QString m_statusEmoji;
     QString m_statusText;
 };
+
+// Only Qt containers and optional texts inside: safe to move in memory, which keeps inserts into
+// long lists cheap.
+Q_DECLARE_TYPEINFO(User, Q_RELOCATABLE_TYPE);

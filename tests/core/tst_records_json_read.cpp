@@ -47,6 +47,7 @@ private slots:
     void textLists();
     void nestedKeyPaths();
     void keysAsQString();
+    void readerSkipsOnlyWhenNothingIsLeft();
 };
 
 void TestJsonRead::integers_data()
@@ -213,6 +214,26 @@ void TestJsonRead::keysAsQString()
     QCOMPARE(optText(o, u8"clé"), QStringLiteral("v"));
     QCOMPARE(optInt(o, QString::fromLatin1("plain")), qint64(2));
     QCOMPARE(optInt(o, QLatin1StringView("plain")), qint64(2));
+}
+
+void TestJsonRead::readerSkipsOnlyWhenNothingIsLeft()
+{
+    // Misses and nulls must not use up the keys still to be read.
+    JsonObjectReader in(obj(R"({"a": "1", "b": null, "c": 3, "d": true})"));
+    QCOMPARE(in.optText("missing", QStringLiteral("m")), QStringLiteral("m"));
+    QCOMPARE(in.optText("b", QStringLiteral("null")), QStringLiteral("null"));
+    QCOMPARE(in.optText("another", QStringLiteral("x")), QStringLiteral("x"));
+    QCOMPARE(in.optInt("c"), qint64(3));
+    QCOMPARE(in.optText("a"), QStringLiteral("1"));
+    QCOMPARE(in.optBool("d"), true);
+    // Every key has been read: later keys are absent.
+    QCOMPARE(in.optInt("e", 9), qint64(9));
+    QCOMPARE(failingKey([&] { (void)in.requireText("f"); }), QStringLiteral("f"));
+
+    // A wrong type is still reported through the reader, after earlier reads.
+    JsonObjectReader wrong(obj(R"({"a": "1", "b": [1]})"));
+    QCOMPARE(wrong.optText("a"), QStringLiteral("1"));
+    QCOMPARE(failingKey([&] { (void)wrong.optText("b"); }), QStringLiteral("b"));
 }
 
 QTEST_GUILESS_MAIN(TestJsonRead)
