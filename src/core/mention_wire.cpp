@@ -1,0 +1,112 @@
+#include "mention_wire.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Candidate
+{
+    QString typed; // what follows the "@"
+    QString wire;
+};
+
+// Members longest name first (roster order among equal lengths), then the special mentions.
+std::vector<Candidate> candidatesFor(const QList<User>& members)
+{
+    std::vector<Candidate> out;
+    out.reserve(size_t(members.size()) + 3);
+    for (const auto& member : members) {
+        if (!member.displayName().isEmpty())
+            out.push_back({member.displayName(), QStringLiteral("<@%1>").arg(member.id())});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.typed.size() > b.typed.size(); });
+    for (const char* special : {"here", "channel", "everyone"}) {
+        const QString word = QString::fromLatin1(special);
+        out.push_back({word, QStringLiteral("<!%1>").arg(word)});
+    }
+    return out;
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+bool startsFence(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && (line[i].isSpace() || line[i] == QChar(0xFEFF)))
+        ++i;
+    return line.mid(i).startsWith(u"```");
+}
+
+// Marks every position of `text` that lies in a fenced block or a backtick span.
+std::vector<bool> codeMask(const QString& text)
+{
+    std::vector<bool> code(size_t(text.size()), false);
+    bool inFence = false;
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        const bool fenceLine = startsFence(line);
+        if (inFence || fenceLine) {
+            std::fill(code.begin() + lineStart, code.begin() + lineEnd, true);
+            if (fenceLine)
+                inFence = !inFence;
+        } else {
+            // "`" + at least one other character + "`", found left to right.
+            for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+                if (line[i] != QLatin1Char('`') || line[i + 1] == QLatin1Char('`'))
+                    continue;
+                const qsizetype close = line.indexOf(QLatin1Char('`'), i + 1);
+                if (close < 0)
+                    break;
+                std::fill(code.begin() + lineStart + i, code.begin() + lineStart + close + 1, true);
+                i = close;
+            }
+        }
+        lineStart = lineEnd + 1;
+    }
+    return code;
+}
+
+} // namespace
+
+QString mentionsToWire(const QString& text, const QList<User>& members)
+{
+    if (!text.contains(QLatin1Char('@')))
+        return text;
+    const auto candidates = candidatesFor(members);
+    const auto code = codeMask(text);
+
+    QString out;
+    out.reserve(text.size() + 16);
+    qsizetype copied = 0;
+    qsizetype at = text.indexOf(QLatin1Char('@'));
+    while (at >= 0) {
+        qsizetype next = at + 1;
+        const bool mayStart = !code[size_t(at)] && (at == 0 || !isWordChar(text[at - 1]));
+        if (mayStart) {
+            const QStringView rest = QStringView(text).mid(at + 1);
+            for (const auto& candidate : candidates) {
+                if (!rest.startsWith(candidate.typed))
+                    continue;
+                out.append(QStringView(text).mid(copied, at - copied));
+                out.append(candidate.wire);
+                copied = at + 1 + candidate.typed.size();
+                next = copied;
+                break;
+            }
+        }
+        at = text.indexOf(QLatin1Char('@'), next);
+    }
+    out.append(QStringView(text).mid(copied));
+    return out;
+}

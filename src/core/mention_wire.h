@@ -1,0 +1,19 @@
+#pragma once
+// Typed mentions to their wire form: "@" and a member's display name becomes "<@" + id + ">", and
+// "@here", "@channel", "@everyone" become "<!here>", "<!channel>", "<!everyone>".
+
+#include "user.h"
+
+#include <QList>
+#include <QString>
+
+// Converts the mentions in `text` against `members`.
+//
+// An "@" starts a mention only at the start of the text or after a character that is not a letter,
+// digit or underscore (so "ann@example.com" stays an address), and never inside code: a fenced
+// block (from a line whose left-trimmed text starts with three backticks to the next such line or
+// the end) or a backtick span on one line. At each such "@" the longest display name that follows
+// wins; names are matched case-sensitively and need no boundary after them ("@annie" with only "ann"
+// known becomes ann's mention followed by "ie"). A member named "here", "channel" or "everyone"
+// wins over the special mention of that name. Members with an empty display name are never matched.
+[[nodiscard]] QString mentionsToWire(const QString& text, const QList<User>& members);

@@ -1,0 +1,7 @@
+#include "typing_signal.h"
+
+bool typingSignalDue(const QDateTime& lastSent, const QDateTime& now)
+{
+    const qint64 elapsed = lastSent.msecsTo(now);
+    return elapsed < 0 || elapsed >= kTypingSignalIntervalMs;
+}
