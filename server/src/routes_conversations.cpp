@@ -219,7 +219,7 @@ Response join(Ctx& ctx)
         ctx.db.exec(QStringLiteral("INSERT INTO members(conversation_id, user_id, last_read, joined_at)"
                                    " VALUES (?, ?, ?, ?)"),
                     {c.id, ctx.me, latestTs(ctx.db, c.id), nowMs()});
-        ctx.send(memberIds(ctx.db, c.id), {{"type", "membership_changed"}, {"channel", c.id}});
+        ctx.sendToMembers(c.id, {{"type", "membership_changed"}, {"channel", c.id}});
     }
     return Response::json({{"ok", true}, {"conversation", conversationFor(ctx.db, ctx.me, c.id)}});
 }

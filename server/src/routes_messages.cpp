@@ -124,7 +124,7 @@ Response edit(Ctx& ctx)
             {m.value("id"), isoTime(nowMs()), m.value("text")});
         ctx.db.exec(QStringLiteral("UPDATE messages SET text = ?, edited_at = ? WHERE id = ?"),
                     {text, isoTime(nowMs()), m.value("id")});
-        ctx.send(memberIds(ctx.db, c.id), changedEvent(ctx, reload(ctx, m)));
+        ctx.sendToMembers(c.id, changedEvent(ctx, reload(ctx, m)));
     }
     return Response::json({{"ok", true}, {"message", messageJson(ctx.db, reload(ctx, m), ctx.me)}});
 }
@@ -152,11 +152,10 @@ Response remove(Ctx& ctx)
         ctx.afterCommit.push_back(
             [path = ctx.server.filesDir() + QLatin1Char('/') + f] { QFile::remove(path); });
     }
-    const QStringList members = memberIds(ctx.db, c.id);
-    ctx.send(members, {{"type", "message_deleted"}, {"channel", c.id}, {"ts", ctx.arg(1)}});
+    ctx.sendToMembers(c.id, {{"type", "message_deleted"}, {"channel", c.id}, {"ts", ctx.arg(1)}});
     const QString parentTs = m.value("thread_ts").toString();
     if (!parentTs.isEmpty())
-        ctx.send(members, changedEvent(ctx, requireMessage(ctx, c.id, parentTs)));
+        ctx.sendToMembers(c.id, changedEvent(ctx, requireMessage(ctx, c.id, parentTs)));
     return Response::ok();
 }
 
@@ -187,12 +186,12 @@ Response react(Ctx& ctx, bool add)
                   QStringLiteral("DELETE FROM reactions WHERE message_id = ? AND name = ? AND user_id = ?"),
                   {m.value("id"), name, ctx.me});
     if (changed > 0) {
-        ctx.send(memberIds(ctx.db, c.id), {{"type", add ? "reaction_added" : "reaction_removed"},
-                                           {"channel", c.id},
-                                           {"ts", ctx.arg(1)},
-                                           {"user", ctx.me},
-                                           {"reaction", name},
-                                           {"reactions", reactionsJson(ctx.db, m.value("id").toLongLong())}});
+        ctx.sendToMembers(c.id, {{"type", add ? "reaction_added" : "reaction_removed"},
+                                 {"channel", c.id},
+                                 {"ts", ctx.arg(1)},
+                                 {"user", ctx.me},
+                                 {"reaction", name},
+                                 {"reactions", reactionsJson(ctx.db, m.value("id").toLongLong())}});
     }
     return Response::ok();
 }

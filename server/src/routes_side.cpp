@@ -30,8 +30,7 @@ QJsonValue huddleValue(Ctx& ctx, const QString& conversationId)
 Response huddleChanged(Ctx& ctx, const QString& conversationId)
 {
     const QJsonValue h = huddleValue(ctx, conversationId);
-    ctx.send(memberIds(ctx.db, conversationId),
-             {{"type", "huddle"}, {"channel", conversationId}, {"huddle", h}});
+    ctx.sendToMembers(conversationId, {{"type", "huddle"}, {"channel", conversationId}, {"huddle", h}});
     return Response::json({{"ok", true}, {"huddle", h}});
 }
 

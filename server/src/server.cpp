@@ -133,7 +133,7 @@ Response Server::dispatch(const Request& req)
         for (const auto& work : ctx.afterCommit)
             work();
         for (const Outgoing& o : ctx.outbox)
-            m_hub->send(o.users, o.event);
+            m_hub->send(o.conversation.isEmpty() ? o.users : connectedMembers(o.conversation), o.event);
         return resp;
     } catch (const ApiError& e) {
         return Response::error(e.status, e.code, e.detail);
@@ -141,6 +141,26 @@ Response Server::dispatch(const Request& req)
         qWarning("kavro-server: %s %s failed: %s", req.method.constData(), qPrintable(req.path), e.what());
         return Response::error(500, QStringLiteral("internal_error"));
     }
+}
+
+QStringList Server::connectedMembers(const QString& conversationId)
+{
+    // Only connected members can be told anything; asking for just them keeps big channels cheap.
+    const QStringList online = m_hub->onlineUsers();
+    if (online.isEmpty())
+        return {};
+    if (online.size() > 500)
+        return memberIds(m_db, conversationId);
+    QVariantList params{conversationId};
+    QStringList marks;
+    for (const QString& u : online) {
+        params.append(u);
+        marks.append(QStringLiteral("?"));
+    }
+    return m_db.column(
+        QStringLiteral("SELECT user_id FROM members WHERE conversation_id = ? AND user_id IN (%1)")
+            .arg(marks.join(QLatin1Char(','))),
+        params);
 }
 
 bool Server::acceptSocket(const Request& req)

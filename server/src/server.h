@@ -45,6 +45,7 @@ public:
 
 private:
     bool acceptSocket(const Request& req);
+    [[nodiscard]] QStringList connectedMembers(const QString& conversationId);
     void onNewSocket();
     void onFrame(const QString& userId, const QJsonObject& frame);
     void onPresence(const QString& userId, bool online);
@@ -61,6 +62,7 @@ private:
 struct Outgoing
 {
     QStringList users;
+    QString conversation; // when set: the conversation's members who are connected at sending time
     QJsonObject event;
 };
 
@@ -87,7 +89,11 @@ public:
     [[nodiscard]] QString arg(int i) const { return args.value(i); }
     // The body as a JSON object ({} when empty); malformed JSON is a 400 "invalid_json".
     const Body& body();
-    void send(const QStringList& users, const QJsonObject& event) { outbox.push_back({users, event}); }
+    void send(const QStringList& users, const QJsonObject& event) { outbox.push_back({users, {}, event}); }
+    void sendToMembers(const QString& conversationId, const QJsonObject& event)
+    {
+        outbox.push_back({{}, conversationId, event});
+    }
     // An integer query parameter within [min, max]; missing gives the fallback, anything else a 400.
     [[nodiscard]] int queryInt(const QString& name, int fallback, int min, int max) const;
 

@@ -341,10 +341,22 @@ QJsonObject postMessage(Ctx& ctx, const QString& conversationId, const QString& 
                                    " SELECT user_id, id FROM messages WHERE id = ?"),
                     {parentId});
     }
-    const Row row = requireMessage(ctx, conversationId, ts);
-    const QJsonObject message = messageJson(ctx.db, row);
-    ctx.send(memberIds(ctx.db, conversationId),
-             {{"type", "message"}, {"channel", conversationId}, {"message", message}});
+    // A new message has no replies, reactions or edits yet: its record needs no further reads.
+    QJsonObject message{{"type", "message"}, {"channel", conversationId}, {"ts", ts}, {"user", userId},
+                        {"text", text},      {"reactions", QJsonArray()}};
+    if (!subtype.isEmpty())
+        message.insert("subtype", subtype);
+    if (threadTs.isEmpty()) {
+        message.insert("reply_count", 0);
+        message.insert("reply_users", QJsonArray());
+    } else {
+        message.insert("thread_ts", threadTs);
+        message.insert("is_thread_broadcast", broadcast);
+    }
+    if (!blocks.isEmpty())
+        message.insert("blocks", blocks);
+    ctx.sendToMembers(conversationId,
+                      {{"type", "message"}, {"channel", conversationId}, {"message", message}});
     return message;
 }
 
