@@ -1,0 +1,128 @@
+#include "shell/kavro_app.h"
+
+#include "app_controllers.h"
+#include "app_state.h"
+#include "kavro_api.h"
+#include "login/login_screen.h"
+#include "shell/workspace_screen.h"
+#include "theme/theme_scope.h"
+#include "theme_controller.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+UpdateGate::UpdateGate(QWidget* content, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("update-gate"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+KavroApp::KavroApp(QString baseUrl, QWidget* parent)
+    : QWidget(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_route(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("kavro-app"));
+    setWindowTitle(QStringLiteral("OSTREL"));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_route);
+    m_route->addWidget(buildUpdateGate());
+
+    ThemeScope& scope = ThemeScope::instance();
+    connect(&scope, &ThemeScope::aboutToChange, this, &KavroApp::snapshotForThemeChange);
+    connect(&scope, &ThemeScope::changed, this, &KavroApp::fadeThemeChange);
+}
+
+LoginScreen* KavroApp::loginScreen() const
+{
+    return m_login.data();
+}
+
+WorkspaceScreen* KavroApp::workspaceScreen() const
+{
+    return m_workspace.data();
+}
+
+UpdateGate* KavroApp::buildUpdateGate()
+{
+    m_login = new LoginScreen(
+        m_baseUrl, [this](KavroApi* api, QString userId) { return _enterWorkspace(api, std::move(userId)); });
+    return new UpdateGate(m_login);
+}
+
+QCoro::Task<> KavroApp::_enterWorkspace(KavroApi* api, QString userId)
+{
+    QPointer<KavroApp> self(this);
+    appWorkspaceTheme().switchTo(ThemeKey{userId, api->tenantId()});
+
+    // The store adopts the client; it and its socket live until the process ends.
+    QPointer<AppState> state = new AppState(api);
+    try {
+        co_await state->bootstrap();
+    } catch (...) {
+        if (state)
+            state->deleteLater();
+        throw;
+    }
+    if (!state)
+        co_return;
+    if (!self || !m_login || !m_login->isVisible()) {
+        state->deleteLater();
+        co_return;
+    }
+    state->setParent(this);
+    m_workspace = new WorkspaceScreen(state);
+    QWidget* gate = m_route->currentWidget();
+    m_route->addWidget(m_workspace);
+    m_route->setCurrentWidget(m_workspace);
+    m_route->removeWidget(gate);
+    gate->deleteLater();
+    emit workspaceEntered();
+}
+
+void KavroApp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_themeFade)
+        m_themeFade->setGeometry(rect());
+}
+
+void KavroApp::snapshotForThemeChange()
+{
+    if (!isVisible() || size().isEmpty())
+        return;
+    delete m_themeFade;
+    m_themeFade = new QLabel(this);
+    m_themeFade->setPixmap(grab());
+    m_themeFade->setGeometry(rect());
+    m_themeFade->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_themeFade->show();
+    m_themeFade->raise();
+}
+
+// The old look fades out over the new one.
+void KavroApp::fadeThemeChange()
+{
+    if (!m_themeFade)
+        return;
+    auto* effect = new QGraphicsOpacityEffect(m_themeFade);
+    m_themeFade->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", m_themeFade);
+    fade->setDuration(200);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, m_themeFade, &QObject::deleteLater);
+    fade->start();
+}
+
+} // namespace ostrel

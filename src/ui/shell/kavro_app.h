@@ -1,0 +1,61 @@
+#pragma once
+// The application's root window: the update gate over the sign-in screen until the member signs
+// in, then the workspace screen for the rest of the run. Palette changes cross-fade over 200 ms.
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class KavroApi;
+class QLabel;
+class QStackedWidget;
+
+namespace ostrel {
+
+class LoginScreen;
+class WorkspaceScreen;
+
+// The root's home: holds only the sign-in screen. It runs no check of its own; the member starts
+// the update check from the preferences.
+class UpdateGate : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit UpdateGate(QWidget* content, QWidget* parent = nullptr);
+};
+
+class KavroApp : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KavroApp(QString baseUrl, QWidget* parent = nullptr);
+
+    // The sign-in screen until the member has signed in.
+    [[nodiscard]] LoginScreen* loginScreen() const;
+    // The workspace screen once the member has signed in.
+    [[nodiscard]] WorkspaceScreen* workspaceScreen() const;
+
+    // The sign-in screen's hand-over: switch to the member's workspace theme, build the member's
+    // AppState around api and wait for its start-up load, then replace the sign-in route with the
+    // workspace screen (only while the sign-in screen is still shown). Failures reach the caller.
+    QCoro::Task<> _enterWorkspace(KavroApi* api, QString userId);
+
+signals:
+    void workspaceEntered();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    UpdateGate* buildUpdateGate();
+    void snapshotForThemeChange();
+    void fadeThemeChange();
+
+    QString m_baseUrl;
+    QStackedWidget* m_route;
+    QPointer<LoginScreen> m_login;
+    QPointer<WorkspaceScreen> m_workspace;
+    QPointer<QLabel> m_themeFade;
+};
+
+} // namespace ostrel
