@@ -222,12 +222,25 @@ struct FilePart
     bool found = false;
 };
 
+// The file name of a part: the RFC 5987 `filename*` (UTF-8, percent-encoded) when the sender gave
+// one, else the quoted `filename` with its backslash escapes undone.
+QString partFileName(const QString& headers)
+{
+    static const QRegularExpression extRe(QStringLiteral("filename\\*=UTF-8''([^;\\s]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression fileRe(QStringLiteral("filename=\"((?:[^\"\\\\]|\\\\.)*)\""));
+    static const QRegularExpression escapeRe(QStringLiteral("\\\\(.)"));
+    const QRegularExpressionMatch ext = extRe.match(headers);
+    if (ext.hasMatch())
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(ext.captured(1).toLatin1()));
+    return fileRe.match(headers).captured(1).replace(escapeRe, QStringLiteral("\\1"));
+}
+
 // The part named "file" of a multipart/form-data body.
 FilePart filePart(const Request& req)
 {
     static const QRegularExpression boundaryRe(QStringLiteral("boundary=\"?([^\";]+)\"?"));
     static const QRegularExpression nameRe(QStringLiteral("[; ]name=\"([^\"]*)\""));
-    static const QRegularExpression fileRe(QStringLiteral("filename=\"((?:[^\"\\\\]|\\\\.)*)\""));
     const QString type = QString::fromLatin1(req.header("content-type"));
     const QString boundary = boundaryRe.match(type).captured(1);
     if (!type.startsWith(QLatin1String("multipart/form-data"), Qt::CaseInsensitive) || boundary.isEmpty())
@@ -248,8 +261,7 @@ FilePart filePart(const Request& req)
         const QString headers = QString::fromUtf8(body.mid(pos, headerEnd - pos));
         if (nameRe.match(headers).captured(1) == QLatin1String("file")) {
             result.found = true;
-            result.name =
-                fileRe.match(headers).captured(1).replace(QLatin1String("\\\""), QLatin1String("\""));
+            result.name = partFileName(headers);
             result.bytes = body.mid(headerEnd + 4, next - headerEnd - 4);
             return result;
         }

@@ -69,11 +69,16 @@ public:
 
     Answer upload(const QString& path, const QString& fileName, const QByteArray& bytes)
     {
+        return uploadWithDisposition(
+            path, QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName), bytes);
+    }
+    // The file part's Content-Disposition exactly as given, for file-name encodings.
+    Answer uploadWithDisposition(const QString& path, const QString& disposition, const QByteArray& bytes)
+    {
         auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
+        part.setRawHeader("Content-Disposition", disposition.toUtf8());
         part.setBody(bytes);
         multi->append(part);
         QNetworkRequest req(url(path));

@@ -115,6 +115,28 @@ private slots:
         QCOMPARE(w->c->get(path(w->secret, "/bookmarks")).status, 404);
     }
 
+    // The file name as the client encodes it: quoted with backslash escapes, or RFC 5987 for non-ASCII.
+    void uploadFileNames_data()
+    {
+        QTest::addColumn<QString>("disposition");
+        QTest::addColumn<QString>("stored");
+        const QString head = QStringLiteral("form-data; name=\"file\"; ");
+        QTest::newRow("plain") << head + "filename=\"notes.txt\""
+                               << "notes.txt";
+        QTest::newRow("escaped quotes") << head + "filename=\"say \\\"hi\\\".txt\""
+                                        << "say \"hi\".txt";
+        QTest::newRow("extended utf-8") << head + "filename=\"caf_.txt\"; filename*=UTF-8''caf%C3%A9.txt"
+                                        << QStringLiteral("caf\u00e9.txt");
+    }
+    void uploadFileNames()
+    {
+        QFETCH(QString, disposition);
+        QFETCH(QString, stored);
+        const Answer up = w->a->uploadWithDisposition(path(w->general, "/files"), disposition, "x");
+        QCOMPARE(up.status, 200);
+        QCOMPARE(up.object("file").value("name").toString(), stored);
+    }
+
     void uploadsShareAMessage()
     {
         const QByteArray bytes("line one\nline two\n");
