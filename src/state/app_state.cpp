@@ -141,14 +141,9 @@ void AppState::_expireTyping()
         _notify();
 }
 
-void AppState::_openSocket()
-{
-    // Live events attach here. Until the socket exists, the store learns of changes only from its
-    // own reloads.
-}
-
 void AppState::_shutDown()
 {
     m_typingTimer.stop();
-    // The socket, once it exists, closes here and any pending reopening is cancelled.
+    // The socket closes and any pending reopening is cancelled.
+    _closeSocket(true);
 }

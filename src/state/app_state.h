@@ -20,6 +20,7 @@
 #include "huddle.h"
 #include "kavro_file.h"
 #include "message.h"
+#include "message_edit.h"
 #include "open_plan.h"
 #include "profile.h"
 #include "roster.h"
@@ -27,9 +28,11 @@
 #include "thread_row.h"
 #include "user_status.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QRandomGenerator>
@@ -42,6 +45,7 @@
 #include <optional>
 
 class KavroApi;
+class QWebSocket;
 
 // One member typing in one conversation, until `until`.
 struct TypingEntry
@@ -159,9 +163,63 @@ public:
     [[nodiscard]] bool hasCanvas(const QString& id) const { return m_canvases.contains(id); }
     [[nodiscard]] QList<KavroFile> filesFor(const QString& id, const QString& messageTs) const;
 
+    // ---- Live events and messaging ----
+
+    // Catches up after the socket reopened: reloads the roster, presence and conversations, then
+    // selects the selected conversation again (or the first one when it is gone), which reloads its
+    // history and closes an open thread. Every step fails quietly. Notifies at the end.
+    QCoro::Task<> resync();
+    // Reloads the roster when `userId` is neither empty, the bot, known, nor already being looked for
+    // by a reload started here. Not awaited; a failed reload changes nothing.
+    void refreshRosterIfUnknown(const QString& userId);
+    // The display names of the members typing in `conversationId` now, the signed-in member
+    // excluded, in the order each was first recorded.
+    [[nodiscard]] QStringList typingIn(const QString& conversationId) const;
+    // Whether the real-time socket is open (a typing signal can go out).
+    [[nodiscard]] bool isSocketOpen() const;
+    // Consecutive failed reopenings so far, 0 to 5.
+    [[nodiscard]] int reconnectAttempt() const { return m_reconnectAttempt; }
+
+    // Sends `text`, as given, to the selected conversation (a reply when `threadTs` is set) with a
+    // fresh client message id. Gives the message the server stored, or nothing when nothing was sent
+    // (no selection, or only white space). Server errors reach the caller; the store changes only
+    // when the server's event arrives.
+    QCoro::Task<std::optional<Message>> send(QString text, QString threadTs = {});
+    // Typed mentions to their wire form, against the roster.
+    [[nodiscard]] QString toWire(const QString& text) const;
+    // Replaces the message's text; gives the edited message. Errors reach the caller.
+    QCoro::Task<Message> editMessage(Message message, QString text);
+    QCoro::Task<> deleteMessage(Message message);
+    // Removes the member's reaction `name` when they chose it, else adds it and records the emoji as
+    // used (quietly, not awaited).
+    QCoro::Task<> toggleReaction(Message message, QString name);
+    QCoro::Task<> saveMessage(Message message);
+    QCoro::Task<> pinMessage(Message message);
+    // "ostrel://archives/{conversation}/p{ts without the point}".
+    [[nodiscard]] QString permalink(const Message& message) const;
+    // Marks the message's conversation unread from the message, clears the selection (so it does not
+    // mark itself read again at once) and reloads the conversations. Errors reach the caller.
+    QCoro::Task<> markUnreadFrom(Message message);
+    // The message's earlier versions. Errors reach the caller.
+    QCoro::Task<QList<MessageEdit>> editHistory(QString conversationId, QString ts);
+    // The saved draft, "" when there is none or on any failure.
+    QCoro::Task<QString> loadDraft(QString conversationId);
+    // Stores the draft; failures are ignored.
+    QCoro::Task<> saveDraft(QString conversationId, QString text);
+    // Sends the typing signal for the selected conversation, at most once every 3 seconds and only
+    // while the socket is open; `threadTs` names the thread whose composer is typing ("" for the
+    // conversation itself). Returns whether a signal went out.
+    bool notifyTyping(const QString& threadTs = {});
+    // Uploads the file into the selected conversation, then reloads its files and notifies. Nothing
+    // without a selection; upload errors reach the caller.
+    QCoro::Task<> uploadFile(QString name, QByteArray bytes);
+
 signals:
     // "Notify": emitted synchronously after every change.
     void changed();
+    // A reopening of the real-time socket was scheduled `delayMs` from now; `attempt` is the number of
+    // consecutive failures it follows (0 for the first).
+    void reconnectScheduled(qint64 delayMs, int attempt);
 
 private:
     // Asks the server for its open plan and applies it if `id` is still selected; quiet on failure.
@@ -182,8 +240,8 @@ private:
     QCoro::Task<> _hydrateCanvas(QString id);
     QCoro::Task<> _loadHuddle(QString id);
 
-    // Live events attach here: the real-time socket (open, listen, reconnect with resync) is not
-    // built yet, so bootstrap's step 5 opens nothing and nothing is listening for events.
+    // Opens the real-time socket and listens to it: events go to _onEvent, an error or the end of
+    // the connection schedules a reopening (app_state_socket.cpp).
     void _openSocket();
     // Stops everything that talks to the server on the store's own initiative: the timer and, once it
     // exists, the socket and any pending reopening. Used when bootstrap fails.
@@ -244,4 +302,50 @@ private:
     // Conversation reloads: the number of the last one started and of the last one applied.
     quint64 m_refreshStarted = 0;
     quint64 m_refreshApplied = 0;
+
+    // ---- Live events and messaging ----
+
+    // Tests and the ingest benchmark feed events in directly and read the socket's internals.
+    friend struct LiveAccess;
+
+    // Folds one server event into the store; malformed events are dropped whole.
+    void _onEvent(const QJsonObject& event);
+    void _ingest(const Message& message);
+    void _replace(const Message& message);
+    void _applyReactions(const QString& channel, const QString& ts, const QList<Reaction>& reactions);
+    void _removeMessage(const QString& channel, const QString& ts);
+    void _setTyping(const QString& channel, const QString& userId);
+    void _applyUserChanged(const QJsonObject& user);
+    QCoro::Task<> _afterConversationDeleted(QString id);
+    QCoro::Task<> _reloadRoster();
+    // Reloads the conversation list without awaiting it. Requests made while a reload is in flight
+    // share one further reload, started when that one ends, so a burst of events costs two reloads.
+    void _reloadConversationsSoon();
+    QCoro::Task<> _reloadConversationsLoop();
+    // Whether `userId` is the signed-in member; an empty id never is.
+    [[nodiscard]] bool _isMe(const QString& userId) const;
+    // The conversation a message belongs to: its own, else the selected one.
+    [[nodiscard]] QString _conversationOf(const Message& message) const;
+    [[nodiscard]] QString _uuid4();
+    [[nodiscard]] QDateTime _now() const;
+
+    // One text frame from the socket.
+    void _onFrame(const QString& text);
+    // The socket ended or failed: drop it and schedule exactly one reopening.
+    void _scheduleReconnect();
+    void _reopen();
+    // Stops listening and drops the socket; cancels a pending reopening when `forGood`.
+    void _closeSocket(bool forGood);
+
+    // The open real-time socket (none while disconnected) and the listener on it.
+    QWebSocket* m_socket = nullptr;
+    QList<QMetaObject::Connection> m_subscription;
+    // The one pending reopening; made with the first socket.
+    QTimer* m_reconnectTimer = nullptr;
+    // Plain replies seen per conversation, so a repeated delivery counts once.
+    QHash<QString, QSet<QString>> m_seenReplies;
+    bool m_conversationsReloading = false;
+    bool m_conversationsReloadAgain = false;
+    // Where "now" comes from; tests drive typing with their own clock.
+    std::function<QDateTime()> m_clock;
 };

@@ -19,6 +19,9 @@ namespace fixture {
 
 using ostrel::test::HttpStub;
 using ostrel::test::StubRequest;
+using ostrel::test::StubResponse;
+
+inline constexpr char kSocketPath[] = "/kavro/ws";
 
 // The outcome of one coroutine run without an awaiting caller.
 template <typename T> struct Run
@@ -135,14 +138,21 @@ inline void serveWorkspace(HttpStub& stub)
     stub.on("GET", "/kavro/conversations/D1/huddle", HttpStub::json(R"({"huddle":null})"));
     stub.on("GET", "/kavro/conversations/D1/canvas", HttpStub::raw(404, R"({"error":"no_canvas"})"));
     stub.on("GET", "/kavro/conversations/D1/bookmarks", HttpStub::json(R"({"bookmarks":[]})"));
+    // The real-time socket's upgrade is never answered: the socket stays connecting, so it neither
+    // fails nor reopens (and resyncs) behind a test's back.
+    stub.on("GET", kSocketPath, StubResponse::never());
 }
 
-// Paths of the requests the stub has seen, prefixed by their method: "GET /kavro/users".
+// Paths of the requests the stub has seen, prefixed by their method: "GET /kavro/users". The
+// real-time socket's upgrade request is left out: it goes out alongside the REST calls, in no fixed
+// order with them.
 inline QStringList requestLines(const HttpStub& stub)
 {
     QStringList lines;
-    for (const auto& request : stub.requests())
-        lines.append(QString::fromLatin1(request.method + ' ' + request.path()));
+    for (const auto& request : stub.requests()) {
+        if (request.path() != kSocketPath)
+            lines.append(QString::fromLatin1(request.method + ' ' + request.path()));
+    }
     return lines;
 }
 

@@ -1,0 +1,154 @@
+// AppState's messaging actions: sending, editing, deleting, reacting, saving, pinning, marking
+// unread, drafts, the typing signal and uploads. None of them changes the message lists: the server
+// answers each change with a socket event, which the event path folds in.
+
+#include "app_state.h"
+
+#include "detached.h"
+#include "kavro_api.h"
+#include "mention_wire.h"
+#include "typing_signal.h"
+#include "uuid4.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+#include <QWebSocket>
+
+QCoro::Task<std::optional<Message>> AppState::send(QString text, QString threadTs)
+{
+    if (!m_selectedId || text.trimmed().isEmpty())
+        co_return std::nullopt;
+    const QString conversation = *m_selectedId;
+    co_return co_await m_api->postMessage(conversation, text, _uuid4(), threadTs);
+}
+
+QString AppState::toWire(const QString& text) const
+{
+    return mentionsToWire(text, m_users.inOrder());
+}
+
+QCoro::Task<Message> AppState::editMessage(Message message, QString text)
+{
+    co_return co_await m_api->editMessage(_conversationOf(message), message.ts(), text);
+}
+
+QCoro::Task<> AppState::deleteMessage(Message message)
+{
+    co_await m_api->deleteMessage(_conversationOf(message), message.ts());
+}
+
+QCoro::Task<> AppState::toggleReaction(Message message, QString name)
+{
+    const QString conversation = _conversationOf(message);
+    const auto& reactions = message.reactions();
+    const bool mine = std::any_of(reactions.cbegin(), reactions.cend(),
+                                  [&](const Reaction& r) { return r.name() == name && r.reacted(); });
+    if (mine) {
+        co_await m_api->removeReaction(conversation, message.ts(), name);
+        co_return;
+    }
+    QPointer<AppState> self(this);
+    co_await m_api->addReaction(conversation, message.ts(), name);
+    if (self)
+        startDetached(this, m_api->bumpEmoji(name));
+}
+
+QCoro::Task<> AppState::saveMessage(Message message)
+{
+    co_await m_api->save(_conversationOf(message), message.ts());
+}
+
+QCoro::Task<> AppState::pinMessage(Message message)
+{
+    co_await m_api->pin(_conversationOf(message), message.ts());
+}
+
+QString AppState::permalink(const Message& message) const
+{
+    QString ts = message.ts();
+    ts.remove(QLatin1Char('.'));
+    return QStringLiteral("ostrel://archives/%1/p%2").arg(_conversationOf(message), ts);
+}
+
+QCoro::Task<> AppState::markUnreadFrom(Message message)
+{
+    QPointer<AppState> self(this);
+    co_await m_api->markUnread(_conversationOf(message), message.ts());
+    if (!self)
+        co_return;
+    // Nothing selected, so the conversation does not mark itself read again at once. The thread and
+    // the open plan belonged to the selection and go with it.
+    m_selectedId.reset();
+    m_lastReadAtSelect.clear();
+    m_threadTs.reset();
+    m_threadMessages.clear();
+    m_openPlan.reset();
+    _notify();
+    co_await refreshConversations();
+}
+
+QCoro::Task<QList<MessageEdit>> AppState::editHistory(QString conversationId, QString ts)
+{
+    co_return co_await m_api->editHistory(conversationId, ts);
+}
+
+QCoro::Task<QString> AppState::loadDraft(QString conversationId)
+{
+    try {
+        co_return co_await m_api->getDraft(conversationId);
+    } catch (...) {
+        co_return QString();
+    }
+}
+
+QCoro::Task<> AppState::saveDraft(QString conversationId, QString text)
+{
+    try {
+        co_await m_api->saveDraft(conversationId, text);
+    } catch (...) {
+        // A draft that did not reach the server is simply not kept.
+    }
+}
+
+bool AppState::notifyTyping(const QString& threadTs)
+{
+    if (!m_selectedId || !isSocketOpen())
+        return false;
+    const QDateTime now = _now();
+    if (!typingSignalDue(m_lastTypingSent, now))
+        return false;
+    m_lastTypingSent = now;
+    QJsonObject frame{{QStringLiteral("type"), QStringLiteral("typing")},
+                      {QStringLiteral("channel"), *m_selectedId}};
+    if (!threadTs.isEmpty())
+        frame.insert(QStringLiteral("thread_ts"), threadTs);
+    m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    return true;
+}
+
+QCoro::Task<> AppState::uploadFile(QString name, QByteArray bytes)
+{
+    if (!m_selectedId)
+        co_return;
+    const QString conversation = *m_selectedId;
+    QPointer<AppState> self(this);
+    co_await m_api->uploadFile(conversation, name, bytes);
+    if (!self)
+        co_return;
+    co_await _hydrateFiles(conversation);
+    if (!self)
+        co_return;
+    _notify();
+}
+
+QString AppState::_conversationOf(const Message& message) const
+{
+    if (!message.channel().isEmpty())
+        return message.channel();
+    return m_selectedId.value_or(QString());
+}
+
+QString AppState::_uuid4()
+{
+    return uuid4(m_random);
+}

@@ -1,0 +1,397 @@
+#pragma once
+// End-to-end support for the live path: the real kavro-server binary on loopback with its own data
+// directory, members signed in through printed one-time codes, and a Tap in front of the server.
+//
+// The Tap is a transparent TCP relay, one per member, so the member's client talks to the server
+// through it exactly as it would directly. It keeps what a test needs to see or do on that member's
+// line: the REST requests in order, the text frames the client sent on its socket, frames slipped
+// into the server's stream (only ever between two whole frames), and the count of socket
+// connections. When the server is gone, every connection it accepts is closed at once.
+
+#include "api_error.h"
+#include "app_state.h"
+#include "kavro_api.h"
+#include "state/tst_app_state_fixture.h"
+#include "state/tst_live_fixture.h"
+#include "support/test_support.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace e2e {
+
+using fixture::Nothing;
+using fixture::Run;
+using fixture::start;
+
+// Runs a task to its end on the event loop; the test fails hard if it never ends.
+template <typename T> std::shared_ptr<Run<T>> finish(QCoro::Task<T>&& task, int timeoutMs = 30000)
+{
+    auto run = start(std::move(task));
+    if (!QTest::qWaitFor([&] { return run->done; }, timeoutMs))
+        qFatal("task did not finish");
+    return run;
+}
+inline std::shared_ptr<Run<Nothing>> finish(QCoro::Task<>&& task, int timeoutMs = 30000)
+{
+    auto run = start(std::move(task));
+    if (!QTest::qWaitFor([&] { return run->done; }, timeoutMs))
+        qFatal("task did not finish");
+    return run;
+}
+
+// A kavro-server process; with port 0 the system picks one, read from its start-up line.
+class ServerProcess
+{
+public:
+    explicit ServerProcess(QString dataDir)
+        : m_dataDir(std::move(dataDir))
+    {
+        QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                         [this] { m_log += m_process.readAllStandardError(); });
+    }
+    ~ServerProcess() { kill(); }
+
+    bool start(const QStringList& extra = {"--demo"})
+    {
+        m_log.clear();
+        port = 0;
+        m_process.start(QStringLiteral(KAVRO_SERVER_BIN),
+                        QStringList{"--data", m_dataDir, "--listen", "127.0.0.1:0"} + extra);
+        static const QRegularExpression listening(QStringLiteral("listening on http://127.0.0.1:(\\d+)"));
+        (void)QTest::qWaitFor(
+            [&] {
+                port = listening.match(QString::fromUtf8(m_log)).captured(1).toUShort();
+                return port != 0 || m_process.state() == QProcess::NotRunning;
+            },
+            60000);
+        return port != 0;
+    }
+
+    // Ends the server abruptly, as a crash would.
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+    // A one-time sign-in code for the member, printed by a second process on the same data.
+    [[nodiscard]] QString printCode(const QString& email) const
+    {
+        QProcess p;
+        p.start(QStringLiteral(KAVRO_SERVER_BIN), {"--data", m_dataDir, "--print-code", email});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    [[nodiscard]] const QByteArray& log() const { return m_log; }
+
+    quint16 port = 0;
+
+private:
+    QString m_dataDir;
+    QProcess m_process;
+    QByteArray m_log;
+};
+
+// The size of the first whole WebSocket frame at the start of `buf`, or -1 while it is incomplete.
+inline qsizetype frameSize(const QByteArray& buf)
+{
+    if (buf.size() < 2)
+        return -1;
+    const auto b = reinterpret_cast<const quint8*>(buf.constData());
+    quint64 length = b[1] & 0x7F;
+    qsizetype header = 2;
+    if (length == 126) {
+        if (buf.size() < 4)
+            return -1;
+        length = (quint64(b[2]) << 8) | b[3];
+        header = 4;
+    } else if (length == 127) {
+        if (buf.size() < 10)
+            return -1;
+        length = 0;
+        for (int i = 2; i < 10; ++i)
+            length = (length << 8) | b[i];
+        header = 10;
+    }
+    if (b[1] & 0x80)
+        header += 4;
+    const qsizetype total = header + qsizetype(length);
+    return buf.size() < total ? -1 : total;
+}
+
+// A whole unmasked frame, as a server sends it: opcode 1 for text, 2 for binary.
+inline QByteArray serverFrame(const QByteArray& payload, quint8 opcode = 1)
+{
+    QByteArray f;
+    f.append(char(0x80 | opcode));
+    if (payload.size() < 126) {
+        f.append(char(payload.size()));
+    } else {
+        f.append(char(126));
+        f.append(char((payload.size() >> 8) & 0xFF));
+        f.append(char(payload.size() & 0xFF));
+    }
+    return f + payload;
+}
+
+class Tap
+{
+public:
+    explicit Tap(quint16 upstream)
+        : m_upstream(upstream)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
+    }
+
+    bool listen(quint16 port = 0)
+    {
+        return m_server.listen(QHostAddress::LocalHost, port ? port : m_port) && remember();
+    }
+    // New connections are refused until listen() again; open ones stay.
+    void stopListening() { m_server.close(); }
+    void setUpstream(quint16 port) { m_upstream = port; }
+    [[nodiscard]] QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+    // Slips a raw frame into every open socket connection's server stream.
+    void inject(const QByteArray& frame)
+    {
+        for (const auto& pipe : std::as_const(m_pipes)) {
+            if (pipe->isSocket && pipe->upgraded)
+                pipe->down->write(frame);
+        }
+    }
+
+    // "GET /kavro/users": the REST requests the client sent, in order, queries left out.
+    QStringList restRequests;
+    // Text frames the client sent on its socket.
+    QStringList sentFrames;
+    // Socket connections the client opened through the tap.
+    int socketConnections = 0;
+
+private:
+    struct Pipe
+    {
+        QTcpSocket* down = nullptr;
+        QTcpSocket* up = nullptr;
+        bool decided = false;
+        bool isSocket = false;
+        bool upgraded = false;  // the server's handshake answer has gone through
+        QByteArray toUp;        // waiting for the upstream connection
+        QByteArray clientParse; // client bytes not yet understood
+        QByteArray serverParse; // server bytes not yet forwarded (socket connections only)
+        bool handshakeSent = false;
+        bool upstreamGone = false;
+    };
+
+    bool remember()
+    {
+        m_port = m_server.serverPort();
+        return true;
+    }
+
+    void accept()
+    {
+        while (QTcpSocket* down = m_server.nextPendingConnection()) {
+            auto pipe = std::make_shared<Pipe>();
+            pipe->down = down;
+            pipe->up = new QTcpSocket(down);
+            m_pipes.append(pipe);
+            std::weak_ptr<Pipe> weak = pipe;
+            QObject::connect(down, &QTcpSocket::readyRead, down, [this, weak] { fromClient(weak.lock()); });
+            QObject::connect(pipe->up, &QTcpSocket::readyRead, down,
+                             [this, weak] { fromServer(weak.lock()); });
+            QObject::connect(pipe->up, &QTcpSocket::connected, down, [weak] {
+                if (auto p = weak.lock()) {
+                    p->up->write(p->toUp);
+                    p->toUp.clear();
+                }
+            });
+            QObject::connect(pipe->up, &QTcpSocket::disconnected, down,
+                             [this, weak] { upstreamGone(weak.lock()); });
+            QObject::connect(pipe->up, &QTcpSocket::errorOccurred, down,
+                             [this, weak] { upstreamGone(weak.lock()); });
+            QObject::connect(down, &QTcpSocket::disconnected, down, [this, weak] { close(weak.lock()); });
+            pipe->up->connectToHost(QHostAddress::LocalHost, m_upstream);
+        }
+    }
+
+    // The server went away or never answered. The client's first bytes are still awaited, so that
+    // a socket connection is counted as one even when there is no server behind it.
+    void upstreamGone(const std::shared_ptr<Pipe>& pipe)
+    {
+        if (!pipe)
+            return;
+        pipe->upstreamGone = true;
+        if (pipe->decided)
+            close(pipe);
+    }
+
+    void close(const std::shared_ptr<Pipe>& pipe)
+    {
+        if (!pipe || !m_pipes.contains(pipe))
+            return;
+        m_pipes.removeAll(pipe);
+        pipe->up->disconnect();
+        pipe->down->disconnect();
+        pipe->up->abort();
+        pipe->down->disconnectFromHost();
+        pipe->down->deleteLater();
+    }
+
+    void fromClient(const std::shared_ptr<Pipe>& pipe)
+    {
+        if (!pipe)
+            return;
+        const QByteArray data = pipe->down->readAll();
+        if (pipe->up->state() == QAbstractSocket::ConnectedState)
+            pipe->up->write(data);
+        else
+            pipe->toUp += data;
+        pipe->clientParse += data;
+        if (!pipe->decided && pipe->clientParse.size() >= 14) {
+            pipe->decided = true;
+            pipe->isSocket = pipe->clientParse.startsWith("GET /kavro/ws");
+            if (pipe->isSocket)
+                ++socketConnections;
+        }
+        if (pipe->decided)
+            pipe->isSocket ? readClientFrames(*pipe) : readRequests(*pipe);
+        if (pipe->decided && pipe->upstreamGone)
+            close(pipe);
+    }
+
+    void readRequests(Pipe& pipe)
+    {
+        for (;;) {
+            const qsizetype end = pipe.clientParse.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QByteArray head = pipe.clientParse.left(end);
+            static const QRegularExpression length("(?im)^content-length:\\s*(\\d+)");
+            const qsizetype body = length.match(QString::fromLatin1(head)).captured(1).toLongLong();
+            if (pipe.clientParse.size() < end + 4 + body)
+                return;
+            const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+            restRequests.append(
+                QString::fromLatin1(requestLine.value(0) + ' ' + requestLine.value(1).split('?').first()));
+            pipe.clientParse.remove(0, end + 4 + body);
+        }
+    }
+
+    void readClientFrames(Pipe& pipe)
+    {
+        if (!pipe.handshakeSent) {
+            const qsizetype end = pipe.clientParse.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            pipe.clientParse.remove(0, end + 4);
+            pipe.handshakeSent = true;
+        }
+        for (qsizetype size; (size = frameSize(pipe.clientParse)) > 0; pipe.clientParse.remove(0, size)) {
+            const auto b = reinterpret_cast<const quint8*>(pipe.clientParse.constData());
+            if ((b[0] & 0x0F) != 1 || !(b[1] & 0x80))
+                continue;
+            // Client frames are always masked: the four mask bytes end the header.
+            const quint8 length7 = b[1] & 0x7F;
+            const qsizetype header = (length7 < 126 ? 2 : length7 == 126 ? 4 : 10) + 4;
+            QByteArray payload = pipe.clientParse.mid(header, size - header);
+            for (qsizetype i = 0; i < payload.size(); ++i)
+                payload[i] = char(payload[i] ^ b[header - 4 + (i % 4)]);
+            sentFrames.append(QString::fromUtf8(payload));
+        }
+    }
+
+    void fromServer(const std::shared_ptr<Pipe>& pipe)
+    {
+        if (!pipe)
+            return;
+        const QByteArray data = pipe->up->readAll();
+        if (!pipe->isSocket) {
+            pipe->down->write(data);
+            return;
+        }
+        pipe->serverParse += data;
+        if (!pipe->upgraded) {
+            const qsizetype end = pipe->serverParse.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            pipe->down->write(pipe->serverParse.left(end + 4));
+            pipe->serverParse.remove(0, end + 4);
+            pipe->upgraded = true;
+        }
+        // Only whole frames go through, so an injected frame always lands between two.
+        for (qsizetype size; (size = frameSize(pipe->serverParse)) > 0; pipe->serverParse.remove(0, size))
+            pipe->down->write(pipe->serverParse.left(size));
+    }
+
+    QTcpServer m_server;
+    quint16 m_port = 0;
+    quint16 m_upstream;
+    QList<std::shared_ptr<Pipe>> m_pipes;
+};
+
+// A member signed in through a printed code, with a store that talks through its own tap.
+struct Member
+{
+    std::unique_ptr<Tap> tap;
+    std::unique_ptr<AppState> state;
+
+    [[nodiscard]] QString id() const { return state->api()->userId(); }
+};
+
+// Signs the member in and runs bootstrap; empty on failure (the test then fails on the result).
+inline Member signIn(const ServerProcess& server, const QString& email, quint32 seed)
+{
+    Member m;
+    m.tap = std::make_unique<Tap>(server.port);
+    if (!m.tap->listen())
+        return {};
+    auto* api = new KavroApi(m.tap->baseUrl());
+    if (finish(api->ssoExchange(server.printCode(email)))->error) {
+        delete api;
+        return {};
+    }
+    m.state = std::make_unique<AppState>(api, QRandomGenerator(seed));
+    if (finish(m.state->bootstrap())->error)
+        return {};
+    return m;
+}
+
+inline QStringList tsOf(const QList<Message>& messages)
+{
+    QStringList out;
+    for (const auto& m : messages)
+        out.append(m.ts());
+    return out;
+}
+
+inline std::optional<Message> findText(const QList<Message>& messages, const QString& text)
+{
+    for (const auto& m : messages) {
+        if (m.text() == text)
+            return m;
+    }
+    return std::nullopt;
+}
+
+inline std::optional<Message> findTs(const QList<Message>& messages, const QString& ts)
+{
+    for (const auto& m : messages) {
+        if (m.ts() == ts)
+            return m;
+    }
+    return std::nullopt;
+}
+
+} // namespace e2e

@@ -1,0 +1,177 @@
+// Two members' stores against a real kavro-server: each sees the other's messages, replies, edits,
+// reactions and deletions arrive over the socket, typing signals paced and relayed, presence
+// following a third member in and out, and malformed frames dropped on a connection that stays.
+
+#include "tst_live_fixture.h"
+
+using namespace e2e;
+
+namespace {
+
+const QString kGeneral = QStringLiteral("C01GENERAL");
+
+std::optional<Reaction> reaction(const std::optional<Message>& m, const QString& name)
+{
+    if (!m)
+        return std::nullopt;
+    for (const auto& r : m->reactions()) {
+        if (r.name() == name)
+            return r;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TstLiveTwoMembers : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerProcess> m_server;
+    Member m_ada;
+    Member m_ben;
+
+    static std::optional<Message> inGeneral(const Member& m, const QString& ts)
+    {
+        return findTs(m.state->messages().value(kGeneral), ts);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ostrel::test::disableProxy();
+        m_server = std::make_unique<ServerProcess>(m_dir.path());
+        QVERIFY2(m_server->start(), m_server->log().constData());
+        m_ada = signIn(*m_server, "ada@vennick.example", 1);
+        m_ben = signIn(*m_server, "ben@vennick.example", 2);
+        QVERIFY(m_ada.state && m_ben.state);
+        for (auto* m : {&m_ada, &m_ben}) {
+            QVERIFY(!finish(m->state->select(kGeneral))->error);
+            QTRY_VERIFY(m->state->isSocketOpen());
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_ada = {};
+        m_ben = {};
+        m_server.reset();
+    }
+
+    void messagesRepliesEditsReactionsAndDeletions()
+    {
+        AppState& ada = *m_ada.state;
+        AppState& ben = *m_ben.state;
+
+        const QString text = ada.toWire("hello @ben, mail ada@vennick.example");
+        QCOMPARE(text, QString("hello <@%1>, mail ada@vennick.example").arg(m_ben.id()));
+        auto sent = finish(ada.send(text));
+        QVERIFY(!sent->error);
+        const QString ts = (*sent->value)->ts();
+        // Nothing local: both stores get it from the server's event, in ts order, last.
+        QTRY_VERIFY(inGeneral(m_ada, ts) && inGeneral(m_ben, ts));
+        QCOMPARE(ben.currentMessages().last().text(), text);
+        QCOMPARE(ada.currentMessages().last().ts(), ts);
+
+        // A reply reaches the parent's count on both sides.
+        QVERIFY(!finish(ben.send("a reply", ts))->error);
+        QTRY_COMPARE(inGeneral(m_ada, ts)->replyCount(), qint64(1));
+        QCOMPARE(inGeneral(m_ada, ts)->replyUsers(), QStringList({m_ben.id()}));
+        QTRY_COMPARE(inGeneral(m_ben, ts)->replyCount(), qint64(1));
+
+        QVERIFY(!finish(ada.editMessage(*inGeneral(m_ada, ts), "hello again"))->error);
+        QTRY_COMPARE(inGeneral(m_ben, ts)->text(), QString("hello again"));
+        QVERIFY(inGeneral(m_ben, ts)->editedAt());
+        QTRY_COMPARE(inGeneral(m_ada, ts)->text(), QString("hello again"));
+
+        // Ben may not edit Ada's message: the refusal reaches the caller.
+        auto refused = finish(ben.editMessage(*inGeneral(m_ben, ts), "hijacked"));
+        QVERIFY(refused->error);
+        QCOMPARE(apiErrorOf(refused->error)->code(), QString("cant_edit_message"));
+
+        // "reacted" is each member's own.
+        QVERIFY(!finish(ben.toggleReaction(*inGeneral(m_ben, ts), "tada"))->error);
+        QTRY_VERIFY(reaction(inGeneral(m_ada, ts), "tada"));
+        QVERIFY(!reaction(inGeneral(m_ada, ts), "tada")->reacted());
+        QTRY_VERIFY(reaction(inGeneral(m_ben, ts), "tada") &&
+                    reaction(inGeneral(m_ben, ts), "tada")->reacted());
+        QVERIFY(!finish(ada.toggleReaction(*inGeneral(m_ada, ts), "tada"))->error);
+        QTRY_COMPARE(reaction(inGeneral(m_ben, ts), "tada")->count(), qint64(2));
+        QTRY_VERIFY(reaction(inGeneral(m_ada, ts), "tada")->reacted());
+        QVERIFY(!finish(ben.toggleReaction(*inGeneral(m_ben, ts), "tada"))->error);
+        QTRY_COMPARE(reaction(inGeneral(m_ada, ts), "tada")->count(), qint64(1));
+        QTRY_VERIFY(!reaction(inGeneral(m_ben, ts), "tada")->reacted());
+
+        QVERIFY(!finish(ada.deleteMessage(*inGeneral(m_ada, ts)))->error);
+        QTRY_VERIFY(!inGeneral(m_ben, ts));
+        QTRY_VERIFY(!inGeneral(m_ada, ts));
+    }
+
+    void typingIsPacedAndRelayed()
+    {
+        AppState& ada = *m_ada.state;
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        LiveAccess::setClock(ada, [&now] { return now; });
+        m_ada.tap->sentFrames.clear();
+
+        QVERIFY(ada.notifyTyping());
+        QTRY_COMPARE(m_ben.state->typingIn(kGeneral), QStringList({"Ada"}));
+        now = now.addMSecs(2999);
+        QVERIFY(!ada.notifyTyping("1700000000.000100"));
+        now = now.addMSecs(1);
+        QVERIFY(ada.notifyTyping("1700000000.000100")); // the thread panel's composer names its thread
+        QTRY_COMPARE(m_ada.tap->sentFrames.size(), 2);
+        QCOMPARE(live::parse(m_ada.tap->sentFrames.at(0).toUtf8()),
+                 QJsonObject({{"type", "typing"}, {"channel", kGeneral}}));
+        QCOMPARE(
+            live::parse(m_ada.tap->sentFrames.at(1).toUtf8()),
+            QJsonObject({{"type", "typing"}, {"channel", kGeneral}, {"thread_ts", "1700000000.000100"}}));
+        LiveAccess::setClock(ada, {});
+
+        // A message from the typist ends the indicator at once.
+        QVERIFY(!finish(ada.send("done typing"))->error);
+        QTRY_VERIFY(findText(m_ben.state->currentMessages(), "done typing"));
+        QCOMPARE(m_ben.state->typingIn(kGeneral), QStringList());
+    }
+
+    void presenceFollowsAThirdMember()
+    {
+        Member esme = signIn(*m_server, "esme@vennick.example", 3);
+        QVERIFY(esme.state);
+        const QString id = esme.id();
+        QTRY_COMPARE(m_ada.state->presence().value(id), QString("active"));
+        QTRY_COMPARE(m_ben.state->presence().value(id), QString("active"));
+        esme = {};
+        QTRY_COMPARE(m_ada.state->presence().value(id), QString("away"));
+        QTRY_COMPARE(m_ben.state->presence().value(id), QString("away"));
+    }
+
+    void malformedFramesAreDroppedAndTheConnectionKept()
+    {
+        AppState& ada = *m_ada.state;
+        QWebSocket* socket = LiveAccess::socket(ada);
+        const int connections = m_ada.tap->socketConnections;
+        QSignalSpy reconnects(&ada, &AppState::reconnectScheduled);
+        const auto before = ada.currentMessages();
+
+        for (const QByteArray& frame :
+             {serverFrame("not json"), serverFrame("[1,2,3]"), serverFrame("\"message\""),
+              serverFrame(R"({"type":"message"})"),
+              serverFrame(R"({"type":"message","message":{"channel":"C01GENERAL","reply_count":1}})"),
+              serverFrame(R"({"type":"reaction_added","channel":"C01GENERAL","ts":7})"),
+              serverFrame(QByteArray("\x00\xff\x10", 3), 2)})
+            m_ada.tap->inject(frame);
+        QVERIFY(!finish(m_ben.state->send("after the noise"))->error);
+        QTRY_VERIFY(findText(ada.currentMessages(), "after the noise"));
+
+        QCOMPARE(ada.currentMessages().size(), before.size() + 1);
+        QCOMPARE(LiveAccess::socket(ada), socket);
+        QVERIFY(ada.isSocketOpen());
+        QCOMPARE(m_ada.tap->socketConnections, connections);
+        QCOMPARE(reconnects.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLiveTwoMembers)
+#include "tst_live_two_members.moc"
