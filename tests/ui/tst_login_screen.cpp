@@ -9,6 +9,7 @@
 #include "sso_code.h"
 #include "support/http_stub.h"
 #include "support/test_support.h"
+#include "theme/ostrel_theme.h"
 
 #include <QDesktopServices>
 #include <QJsonDocument>
@@ -164,6 +165,7 @@ void TstLoginScreen::badCodeSendsNothing()
     typeAndContinue(typed);
     QCOMPARE(errorLabel()->text(), QString("Enter the 8-character code shown in your browser."));
     QVERIFY(errorLabel()->isVisible());
+    QCOMPARE(errorLabel()->palette().color(QPalette::WindowText), QColor::fromRgba(kAlertRed));
     QVERIFY(!m_screen->isBusy());
     QCoreApplication::processEvents();
     QCOMPARE(m_stub->requests().size(), 0);

@@ -48,8 +48,8 @@ QString loginStyleSheet()
     return QStringLiteral(R"(
 #login-card { background: #FFFFFF; border-radius: 12px; }
 #login-card QLabel { color: #1D1C1D; }
-#login-help { color: #616061; }
-#login-error { color: %2; }
+QLabel#login-help { color: #616061; }
+QLabel#login-error { color: %2; }
 QPushButton#sso-google-button, QPushButton#sso-continue-button {
     background: %1; color: #FFFFFF; border: none; border-radius: 6px; padding: 0 18px;
 }
@@ -145,7 +145,7 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
     cardLayout->setContentsMargins(24, 24, 24, 24);
     cardLayout->setSpacing(0);
     cardLayout->addWidget(m_googleButton);
-    cardLayout->addSpacing(10);
+    cardLayout->addSpacing(12);
     cardLayout->addWidget(help);
     cardLayout->addSpacing(22);
     cardLayout->addWidget(codeLabel);
