@@ -51,6 +51,7 @@ private slots:
     void busyWhileExchanging();
     void successHandsOver();
     void handOverFailureIsExplained();
+    void screenClosedDuringExchange();
     void signOnPageOpensInBrowser();
     void browserFailureTellsAddress();
 
@@ -290,6 +291,18 @@ void TstLoginScreen::handOverFailureIsExplained()
     QVERIFY(m_handOvers[1].first != first);
     QTRY_VERIFY(!m_screen->isBusy());
     QVERIFY(m_screen->error()->startsWith("Could not reach "));
+}
+
+void TstLoginScreen::screenClosedDuringExchange()
+{
+    m_stub->on("POST", "/auth/sso-exchange", HttpStub::json(R"({"access_token":"tok","user_id":"U1"})"));
+    typeAndContinue("ABCD2345");
+    KavroApi* api = currentApi();
+    delete m_screen;
+    m_screen = nullptr;
+    QTRY_VERIFY(api->hasToken());
+    QCoreApplication::processEvents();
+    QVERIFY(m_handOvers.isEmpty());
 }
 
 void TstLoginScreen::signOnPageOpensInBrowser()

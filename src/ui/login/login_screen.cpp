@@ -230,6 +230,8 @@ QCoro::Task<> LoginScreen::_signIn(QString code)
     std::exception_ptr failure;
     try {
         co_await api->ssoExchange(code);
+        if (!self)
+            co_return;
         co_await m_enterWorkspace(api, api->userId());
     } catch (...) {
         failure = std::current_exception();
