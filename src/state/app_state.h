@@ -322,6 +322,10 @@ private:
     // share one further reload, started when that one ends, so a burst of events costs two reloads.
     void _reloadConversationsSoon();
     QCoro::Task<> _reloadConversationsLoop();
+    // Marks `id` read up to `ts` without awaiting it. While a mark for `id` is in flight, newer
+    // ones wait and only the newest goes out after it: the same end state, one request per burst.
+    void _markReadSoon(const QString& id, const QString& ts);
+    QCoro::Task<> _markReadLoop(QString id, QString ts);
     // Whether `userId` is the signed-in member; an empty id never is.
     [[nodiscard]] bool _isMe(const QString& userId) const;
     // The conversation a message belongs to: its own, else the selected one.
@@ -346,6 +350,9 @@ private:
     QHash<QString, QSet<QString>> m_seenReplies;
     bool m_conversationsReloading = false;
     bool m_conversationsReloadAgain = false;
+    // Per conversation with a read mark in flight: the newest `ts` waiting to be marked next ("" for
+    // none).
+    QHash<QString, QString> m_readMarksWaiting;
     // Where "now" comes from; tests drive typing with their own clock.
     std::function<QDateTime()> m_clock;
 };

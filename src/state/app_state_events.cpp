@@ -153,7 +153,7 @@ void AppState::_ingest(const Message& message)
     if (!_isMe(message.user())) {
         if (m_selectedId == channel) {
             // The open conversation is read as its messages arrive.
-            startDetached(this, _markRead(channel, ts));
+            _markReadSoon(channel, ts);
         } else {
             _changeConv(channel, [&](const Conversation& c) {
                 return c.copyWith({.latestTs = ts, .unreadDisplay = c.unreadDisplay() + (counted ? 1 : 0)});
@@ -317,6 +317,35 @@ QCoro::Task<> AppState::_reloadConversationsLoop()
             co_return;
     } while (m_conversationsReloadAgain);
     m_conversationsReloading = false;
+}
+
+void AppState::_markReadSoon(const QString& id, const QString& ts)
+{
+    const auto waiting = m_readMarksWaiting.find(id);
+    if (waiting != m_readMarksWaiting.end()) {
+        if (ts > *waiting)
+            *waiting = ts;
+        return;
+    }
+    m_readMarksWaiting.insert(id, QString());
+    startDetached(this, _markReadLoop(id, ts));
+}
+
+QCoro::Task<> AppState::_markReadLoop(QString id, QString ts)
+{
+    QPointer<AppState> self(this);
+    for (;;) {
+        co_await _markRead(id, ts);
+        if (!self)
+            co_return;
+        const QString next = m_readMarksWaiting.value(id);
+        if (next <= ts) {
+            m_readMarksWaiting.remove(id);
+            co_return;
+        }
+        m_readMarksWaiting.insert(id, QString());
+        ts = next;
+    }
 }
 
 QStringList AppState::typingIn(const QString& conversationId) const

@@ -117,27 +117,33 @@ private slots:
         event({{"type", "user_typing"}, {"channel", "C1"}, {"user", "u3"}});
         QSignalSpy changed(m_state.get(), &AppState::changed);
 
-        event(messageEvent(msg("C1", 7, "u2")));
-        event(messageEvent(msg("C1", 5, "u3")));
-        QCOMPARE(changed.count(), 2);
-        QCOMPARE(tsList(m_state->currentMessages()), QStringList({ts(1), ts(2), ts(3), ts(4), ts(5), ts(7)}));
+        event(messageEvent(msg("C1", 5, "u2")));
+        event(messageEvent(msg("C1", 7, "u3")));
+        event(messageEvent(msg("C1", 6, "u2")));
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(tsList(m_state->currentMessages()),
+                 QStringList({ts(1), ts(2), ts(3), ts(4), ts(5), ts(6), ts(7)}));
         // Both authors have stopped typing.
         QCOMPARE(m_state->typingIn("C1"), QStringList());
 
         // The same message again: nothing at all.
-        event(messageEvent(msg("C1", 7, "u2")));
-        QCOMPARE(changed.count(), 2);
-        QCOMPARE(m_state->currentMessages().size(), 6);
+        event(messageEvent(msg("C1", 7, "u3")));
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(m_state->currentMessages().size(), 7);
 
-        // Each is marked read at once, up to itself.
+        // Read at once up to the first; the burst behind it is marked once, up to its newest.
         QTRY_COMPARE(countRequests(*m_stub, "POST /kavro/conversations/C1/read"), 2);
         QStringList marked;
         for (const auto& r : m_stub->requests())
             marked.append(QJsonDocument::fromJson(r.body).object().value("ts").toString());
-        marked.sort();
         QCOMPARE(marked, QStringList({ts(5), ts(7)}));
-        QTRY_VERIFY(conv(*m_state, "C1")->lastRead() >= ts(5));
+        QTRY_COMPARE(conv(*m_state, "C1")->lastRead(), ts(7));
         QCOMPARE(conv(*m_state, "C1")->unreadDisplay(), qint64(0));
+
+        // Once nothing is in flight, the next message is marked at once again.
+        event(messageEvent(msg("C1", 8, "u2")));
+        QTRY_COMPARE(countRequests(*m_stub, "POST /kavro/conversations/C1/read"), 3);
+        QTRY_COMPARE(conv(*m_state, "C1")->lastRead(), ts(8));
     }
 
     // Binary insertion gives exactly what appending and sorting would, repeats dropped.
