@@ -2,67 +2,73 @@
 
 #include "app_controllers.h"
 #include "app_state.h"
+#include "detached.h"
+#include "dialogs/preferences_dialog.h"
+#include "dialogs/shortcuts_help_dialog.h"
+#include "dialogs/status_dialog.h"
+#include "navigation/workspace_views.h"
+#include "shell/announcement_banner.h"
+#include "shell/nav_tab_strip.h"
+#include "shell/primary_view_size_scope.h"
+#include "shell/sidebar_resize_handle.h"
+#include "shell/top_bar.h"
+#include "shell/workspace_rail.h"
+#include "sidebar/sidebar_view.h"
 #include "sidebar_width_controller.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
+#include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+
 #include <cmath>
 
 namespace ostrel {
 namespace {
 
-constexpr int kRailWidth = 68;
-constexpr int kTopBarHeight = 44;
+constexpr int kNoticeMs = 2000;
 
-// A pane filled with one theme colour, read at paint time so a palette change shows at once.
-class ThemedPane : public QWidget
+QString viewNavId(WorkspaceScreen::View view)
+{
+    switch (view) {
+    case WorkspaceScreen::View::threads:
+        return QStringLiteral("threads");
+    case WorkspaceScreen::View::activity:
+        return QStringLiteral("activity");
+    case WorkspaceScreen::View::home:
+        break;
+    }
+    return QStringLiteral("home");
+}
+
+// Removes a view whose own button may be running the change that replaced it: hidden and
+// unnamed now, deleted once control is back in the event loop.
+void retire(QWidget* view)
+{
+    if (!view)
+        return;
+    view->hide();
+    view->setObjectName(QString());
+    view->deleteLater();
+}
+
+// A plain holder that keeps its one child filling it.
+class Holder : public QWidget
 {
 public:
-    using Token = QColor OstrelTheme::*;
-
-    ThemedPane(const QString& key, Token token, QWidget* parent)
+    Holder(const QString& key, QWidget* parent)
         : QWidget(parent)
-        , m_token(token)
     {
         setObjectName(key);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), OstrelTheme::of(this).*m_token);
-    }
-
-private:
-    Token m_token;
-};
-
-// The rail's workspace tile: a white rounded square with the workspace's letter in brand colour.
-class WorkspaceTile : public QWidget
-{
-public:
-    explicit WorkspaceTile(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(40, 40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(rect(), 8, 8);
-        p.setPen(OstrelTheme::of(this).brand);
-        p.setFont(textFont(20, QFont::Black));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("A"));
-    }
+    void setContent(QWidget* content) { layout()->addWidget(content); }
 };
 
 } // namespace
@@ -70,33 +76,158 @@ protected:
 WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_topBar(new ThemedPane(QStringLiteral("workspace-top-bar"), &OstrelTheme::brand, this))
-    , m_rail(new ThemedPane(QStringLiteral("workspace-rail"), &OstrelTheme::brand, this))
-    , m_sidebar(new ThemedPane(QStringLiteral("workspace-sidebar"), &OstrelTheme::sidebarBackground, this))
-    , m_primary(new ThemedPane(QStringLiteral("workspace-primary"), &OstrelTheme::surface, this))
+    , m_banner(new AnnouncementBanner(state, this))
+    , m_topBar(new TopBar(this))
+    , m_rail(new WorkspaceRail(this))
+    , m_sidebar(new SidebarView(state, this))
+    , m_handle(new SidebarResizeHandle(this))
+    , m_primary(new PrimaryViewSizeScope(this))
+    , m_secondary(new Holder(QStringLiteral("secondary-view"), this))
+    , m_controlStrip(new QWidget(this))
+    , m_notice(new QLabel(this))
+    , m_noticeTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("workspace-screen"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_primary->setObjectName(QStringLiteral("primary-view"));
+    auto* primaryLayout = new QVBoxLayout(m_primary);
+    primaryLayout->setContentsMargins(0, 0, 0, 0);
+    m_secondary->setFixedWidth(kSecondaryViewWidth);
+    m_controlStrip->hide();
 
-    auto* word = new QLabel(QStringLiteral("OSTREL"), m_topBar);
-    QFont wordFont = textFont(15, QFont::Black);
-    wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
-    word->setFont(wordFont);
-    word->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
-    auto* barLayout = new QVBoxLayout(m_topBar);
-    barLayout->setContentsMargins(16, 0, 16, 0);
-    barLayout->addWidget(word, 0, Qt::AlignVCenter | Qt::AlignLeft);
+    m_regionNodes = {
+        {ShellRegion::historyAndSearchToolbar, m_topBar},
+        {ShellRegion::tablist, m_rail->strip()},
+        {ShellRegion::workspacesTablist, m_rail->workspaceTab()},
+        {ShellRegion::navigationArea, m_sidebar},
+        {ShellRegion::primaryView, m_primary},
+        {ShellRegion::secondaryView, m_secondary},
+        {ShellRegion::controlStrip, m_controlStrip},
+    };
 
-    auto* railLayout = new QVBoxLayout(m_rail);
-    railLayout->setContentsMargins(0, 12, 0, 12);
-    railLayout->setSpacing(4);
-    railLayout->addWidget(new WorkspaceTile(m_rail), 0, Qt::AlignHCenter);
-    auto* name = new QLabel(QStringLiteral("Vennick"), m_rail);
-    name->setFont(textFont(11, QFont::Bold));
-    name->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
-    railLayout->addWidget(name, 0, Qt::AlignHCenter);
-    railLayout->addStretch(1);
+    m_notice->setObjectName(QStringLiteral("snack-bar"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setFont(textFont(14, QFont::Bold));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setStyleSheet(QStringLiteral("QLabel { background: #1D1C1D; color: #FFFFFF; border-radius: 6px;"
+                                           " padding: 10px 18px; }"));
+    m_notice->hide();
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(kNoticeMs);
+    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
 
+    connect(m_topBar, &TopBar::searchSubmitted, this, &WorkspaceScreen::submitSearch);
+    connect(m_topBar, &TopBar::helpRequested, this, &WorkspaceScreen::showShortcutsHelp);
+    connect(m_topBar, &TopBar::preferencesRequested, this, &WorkspaceScreen::showPreferences);
+    connect(m_rail->strip(), &NavTabStrip::itemSelected, this, &WorkspaceScreen::chooseNavItem);
+    connect(m_sidebar, &SidebarView::addChannelsRequested, this, &WorkspaceScreen::addChannelsRequested);
+    connect(m_sidebar, &SidebarView::newMessageRequested, this, &WorkspaceScreen::_quickSwitch);
+    connect(m_sidebar, &SidebarView::statusRequested, this, [this] { showStatusSheet(m_state, this); });
+    connect(m_handle, &SidebarResizeHandle::nudge, this,
+            [](double delta) { appSidebarWidth().nudge(delta); });
+    connect(m_handle, &SidebarResizeHandle::commit, this, [] { appSidebarWidth().commit(); });
     connect(&appSidebarWidth(), &SidebarWidthController::changed, this, &WorkspaceScreen::layoutPanes);
+    if (state)
+        connect(state, &AppState::changed, this, &WorkspaceScreen::rebuild);
+
+    using A = ShortcutAction;
+    const QHash<ShortcutAction, std::function<void()>> callbacks{
+        {A::quickSwitch, [this] { _quickSwitch(); }},
+        {A::threads, [this] { _go(View::threads); }},
+        {A::activity, [this] { _go(View::activity); }},
+        {A::nextChannel, [this] { _stepConversation(1); }},
+        {A::prevChannel, [this] { _stepConversation(-1); }},
+        {A::nextUnread, [this] { _stepUnread(1); }},
+        {A::prevUnread, [this] { _stepUnread(-1); }},
+        {A::search, [this] { focusSearch(); }},
+        {A::markRead, [this] { _markCurrentRead(); }},
+        {A::markAllRead, [this] { startDetached(_markAllRead()); }},
+        {A::showShortcuts, [this] { showShortcutsHelp(); }},
+        {A::preferences, [this] { showPreferences(); }},
+        {A::nextRegion, [this] { _rotateRegion(false); }},
+        {A::prevRegion, [this] { _rotateRegion(true); }},
+        {A::toggleSecondaryView,
+         [this] {
+             if (m_state)
+                 m_state->toggleSecondaryView();
+         }},
+    };
+    m_bindings = buildShortcutBindings(callbacks, [this](int n) { _switchToTab(n); });
+    rebuild();
+}
+
+AppState* WorkspaceScreen::state() const
+{
+    return m_state;
+}
+
+bool WorkspaceScreen::isSecondaryShown() const
+{
+    return m_view == View::home && !m_searchOpen && m_state &&
+           m_state->secondaryView() != SecondaryView::none;
+}
+
+PrimaryViewSize WorkspaceScreen::primaryViewSize() const
+{
+    return m_primary->size();
+}
+
+void WorkspaceScreen::rebuild()
+{
+    NavTabStrip* strip = m_rail->strip();
+    if (m_state) {
+        strip->setHidden(m_state->hiddenNavItems());
+        strip->setShowLabels(m_state->prefs().navLabels());
+    }
+    strip->setHighlighted(viewNavId(m_view));
+    syncPrimary();
+    syncSecondary();
+    layoutPanes();
+}
+
+void WorkspaceScreen::syncPrimary()
+{
+    QString kind = m_view == View::threads    ? QStringLiteral("threads")
+                   : m_view == View::activity ? QStringLiteral("activity")
+                   : m_searchOpen             ? QStringLiteral("search:") + m_searchQuery
+                                              : QStringLiteral("conversation");
+    if (kind == m_primaryKind)
+        return;
+    m_primaryKind = kind;
+    const bool hadFocus = m_primaryContent && m_primaryContent->isAncestorOf(QApplication::focusWidget());
+    retire(m_primaryContent);
+    if (m_view == View::threads) {
+        m_primaryContent = new ThreadsView(m_state, m_primary);
+    } else if (m_view == View::activity) {
+        m_primaryContent = new ActivityView(m_state, m_primary);
+    } else if (m_searchOpen) {
+        auto* panel = new SearchPanel(m_state, m_searchQuery, m_primary);
+        connect(panel, &SearchPanel::closeRequested, this, &WorkspaceScreen::closeSearch);
+        m_primaryContent = panel;
+    } else {
+        m_primaryContent = new ConversationArea(m_state, m_primary);
+    }
+    m_primary->layout()->addWidget(m_primaryContent);
+    m_primaryContent->show();
+    if (hadFocus)
+        m_primary->setFocus();
+}
+
+void WorkspaceScreen::syncSecondary()
+{
+    const int kind = isSecondaryShown() ? static_cast<int>(m_state->secondaryView()) : 0;
+    m_secondary->setVisible(kind != 0);
+    if (kind == m_secondaryKind)
+        return;
+    m_secondaryKind = kind;
+    retire(m_secondaryContent);
+    m_secondaryContent = nullptr;
+    if (kind == static_cast<int>(SecondaryView::thread))
+        m_secondaryContent = new ThreadPanel(m_state, m_secondary);
+    else if (kind == static_cast<int>(SecondaryView::profile))
+        m_secondaryContent = new ProfilePanel(m_state, m_secondary);
+    if (m_secondaryContent)
+        static_cast<Holder*>(m_secondary)->setContent(m_secondaryContent);
 }
 
 void WorkspaceScreen::resizeEvent(QResizeEvent* event)
@@ -109,13 +240,202 @@ void WorkspaceScreen::layoutPanes()
 {
     SidebarWidthController& widths = appSidebarWidth();
     widths.setViewport(static_cast<double>(width() - kRailWidth));
-    const int sidebar = static_cast<int>(std::lround(widths.width()));
-    const int bodyHeight = std::max(0, height() - kTopBarHeight);
-    m_topBar->setGeometry(0, 0, width(), kTopBarHeight);
-    m_rail->setGeometry(0, kTopBarHeight, kRailWidth, bodyHeight);
-    m_sidebar->setGeometry(kRailWidth, kTopBarHeight, sidebar, bodyHeight);
-    const int primaryX = kRailWidth + sidebar;
-    m_primary->setGeometry(primaryX, kTopBarHeight, std::max(0, width() - primaryX), bodyHeight);
+    const bool home = m_view == View::home;
+    const int sidebar = home ? static_cast<int>(std::lround(widths.width())) : 0;
+    const bool secondary = isSecondaryShown();
+    const bool banner = m_state && m_state->announcement().has_value();
+    const int bannerHeight = banner ? AnnouncementBanner::kHeight : 0;
+    const int top = bannerHeight + TopBar::kHeight;
+    const int bodyHeight = std::max(0, height() - top);
+
+    m_banner->setVisible(banner);
+    if (banner)
+        m_banner->setGeometry(0, 0, width(), bannerHeight);
+    m_topBar->setGeometry(0, bannerHeight, width(), TopBar::kHeight);
+    m_rail->setGeometry(0, top, kRailWidth, bodyHeight);
+    m_sidebar->setVisible(home);
+    m_handle->setVisible(home);
+    int x = kRailWidth;
+    if (home) {
+        m_sidebar->setGeometry(x, top, sidebar, bodyHeight);
+        x += sidebar;
+        m_handle->setGeometry(x, top, kSidebarResizeHandleWidth, bodyHeight);
+        x += kSidebarResizeHandleWidth;
+    }
+    const int right = secondary ? width() - kSecondaryViewWidth : width();
+    m_primary->setGeometry(x, top, std::max(0, right - x), bodyHeight);
+    if (secondary)
+        m_secondary->setGeometry(right, top, kSecondaryViewWidth, bodyHeight);
+    m_primary->setSize(primaryViewSizeIn(secondary, home ? sidebar + kSidebarResizeHandleWidth : 0, width()));
+
+    if (!m_notice->isHidden()) {
+        m_notice->adjustSize();
+        m_notice->move((width() - m_notice->width()) / 2, height() - m_notice->height() - 24);
+        m_notice->raise();
+    }
+}
+
+void WorkspaceScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_focusedOnce) {
+        m_focusedOnce = true;
+        setFocus();
+    }
+}
+
+void WorkspaceScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (m_bindings.dispatch(event->key(), event->modifiers()))
+        return event->accept();
+    QWidget::keyPressEvent(event);
+}
+
+void WorkspaceScreen::chooseNavItem(const QString& id)
+{
+    if (id == u"threads")
+        _go(View::threads);
+    else if (id == u"activity")
+        _go(View::activity);
+    else
+        _go(View::home);
+}
+
+void WorkspaceScreen::_go(View view)
+{
+    m_view = view;
+    m_searchOpen = false;
+    if (view == View::threads && m_state)
+        startDetached(this, m_state->loadThreads());
+    rebuild();
+}
+
+void WorkspaceScreen::_switchToTab(int n)
+{
+    if (!m_state)
+        return;
+    if (const auto item = m_state->navItemAt(n))
+        chooseNavItem(*item);
+}
+
+void WorkspaceScreen::_stepUnread(int direction)
+{
+    _go(View::home);
+    if (m_state)
+        startDetached(this, direction < 0 ? m_state->selectPrevUnread() : m_state->selectNextUnread());
+}
+
+void WorkspaceScreen::_stepConversation(int direction)
+{
+    _go(View::home);
+    if (m_state)
+        startDetached(this, direction < 0 ? m_state->selectPrevNavItem() : m_state->selectNextNavItem());
+}
+
+void WorkspaceScreen::_markCurrentRead()
+{
+    if (m_state)
+        startDetached(this, m_state->markCurrentRead());
+}
+
+QCoro::Task<> WorkspaceScreen::_markAllRead()
+{
+    QPointer<WorkspaceScreen> self(this);
+    QPointer<AppState> state = m_state;
+    if (!state)
+        co_return;
+    std::optional<qint64> marked;
+    try {
+        marked = co_await state->markAllRead();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (!marked)
+        showNotice(QStringLiteral("Could not mark everything as read"));
+    else if (*marked == 1)
+        showNotice(QStringLiteral("Marked 1 conversation as read"));
+    else
+        showNotice(QStringLiteral("Marked %1 conversations as read").arg(*marked));
+}
+
+void WorkspaceScreen::_quickSwitch()
+{
+    emit quickSwitchRequested();
+}
+
+void WorkspaceScreen::focusSearch()
+{
+    m_topBar->searchField()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void WorkspaceScreen::showShortcutsHelp()
+{
+    ostrel::showShortcutsHelp(this);
+    emit shortcutsHelpRequested();
+}
+
+void WorkspaceScreen::showPreferences()
+{
+    ostrel::showPreferences(this, m_state);
+    emit preferencesRequested();
+}
+
+void WorkspaceScreen::submitSearch(const QString& text)
+{
+    const QString query = text.trimmed();
+    if (query.isEmpty())
+        return;
+    m_searchOpen = true;
+    m_searchQuery = query;
+    rebuild();
+}
+
+void WorkspaceScreen::closeSearch()
+{
+    if (!m_searchOpen)
+        return;
+    m_searchOpen = false;
+    rebuild();
+}
+
+QSet<ShellRegion> WorkspaceScreen::_presentRegions() const
+{
+    return presentShellRegions(m_view == View::home, isSecondaryShown());
+}
+
+std::optional<ShellRegion> WorkspaceScreen::_currentRegion() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return std::nullopt;
+    for (ShellRegion region :
+         orderedRegions(QSet<ShellRegion>(m_regionNodes.keyBegin(), m_regionNodes.keyEnd()))) {
+        const QWidget* node = m_regionNodes.value(region);
+        if (node == focus || node->isAncestorOf(focus))
+            return region;
+    }
+    return std::nullopt;
+}
+
+void WorkspaceScreen::_rotateRegion(bool backwards)
+{
+    const auto next = rotateRegion(backwards, _currentRegion(), _presentRegions());
+    if (next)
+        m_regionNodes.value(*next)->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+void WorkspaceScreen::showNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->show();
+    m_noticeTimer->start();
+    layoutPanes();
+}
+
+QString WorkspaceScreen::noticeText() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
 }
 
 } // namespace ostrel

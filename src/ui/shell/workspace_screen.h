@@ -1,33 +1,124 @@
 #pragma once
-// The screen a signed-in member works in, built around the member's one AppState: the top bar,
-// the workspace rail, the sidebar column at the device's sidebar width, and the primary area.
-// The panes' content (sidebar list, conversation, navigation) is added by their own views.
+// The screen a signed-in member works in, built around the member's one
+// AppState: the top bar above the workspace rail, the sidebar with its resize
+// handle, the primary view and the optional secondary pane. It owns which
+// primary view shows, the top-bar search state, one keyboard focus region per
+// area and the screen's keyboard shortcuts.
 
+#include "shell_region.h"
+#include "shell_size.h"
+#include "shortcut_table.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class AppState;
+class QLabel;
+class QTimer;
 
 namespace ostrel {
+
+class AnnouncementBanner;
+class NavTabStrip;
+class PrimaryViewSizeScope;
+class SidebarResizeHandle;
+class SidebarView;
+class TopBar;
+class WorkspaceRail;
 
 class WorkspaceScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // The primary view, in this order.
+    enum class View { home, threads, activity };
+
     explicit WorkspaceScreen(AppState* state, QWidget* parent = nullptr);
 
-    [[nodiscard]] AppState* state() const { return m_state; }
+    [[nodiscard]] AppState* state() const;
+    [[nodiscard]] View view() const { return m_view; }
+    [[nodiscard]] bool isSearchOpen() const { return m_searchOpen; }
+    [[nodiscard]] const QString& searchQuery() const { return m_searchQuery; }
+    [[nodiscard]] PrimaryViewSize primaryViewSize() const;
+    [[nodiscard]] const ShortcutBindings& shortcutBindings() const { return m_bindings; }
+    // The focus node of a region (the widget that takes focus for it).
+    [[nodiscard]] QWidget* regionNode(ShellRegion region) const { return m_regionNodes.value(region); }
+    // Whether the secondary pane is shown: home view, search closed, a thread or
+    // profile open.
+    [[nodiscard]] bool isSecondaryShown() const;
+
+    // Screen operations, run from the rail, the top bar, the shortcuts and child
+    // views.
+    void _go(View view);
+    void _switchToTab(int n);
+    void _stepUnread(int direction);
+    void _stepConversation(int direction);
+    void _markCurrentRead();
+    QCoro::Task<> _markAllRead();
+    void _quickSwitch();
+    void focusSearch();
+    void showShortcutsHelp();
+    void showPreferences();
+    [[nodiscard]] QSet<ShellRegion> _presentRegions() const;
+    [[nodiscard]] std::optional<ShellRegion> _currentRegion() const;
+    void _rotateRegion(bool backwards);
+    // Runs the search of the top bar: a non-empty trimmed text opens the search
+    // panel.
+    void submitSearch(const QString& text);
+    void closeSearch();
+
+    // The text of the notice at the bottom of the window while it shows, else
+    // empty.
+    [[nodiscard]] QString noticeText() const;
+
+signals:
+    // Views of the navigation and dialogs that open over the screen.
+    void quickSwitchRequested();
+    void shortcutsHelpRequested();
+    void preferencesRequested();
+    void addChannelsRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void rebuild();
     void layoutPanes();
+    void syncPrimary();
+    void syncSecondary();
+    void showNotice(const QString& text);
+    void chooseNavItem(const QString& id);
 
-    AppState* m_state;
-    QWidget* m_topBar;
-    QWidget* m_rail;
-    QWidget* m_sidebar;
-    QWidget* m_primary;
+    QPointer<AppState> m_state;
+    View m_view = View::home;
+    bool m_searchOpen = false;
+    QString m_searchQuery;
+
+    AnnouncementBanner* m_banner;
+    TopBar* m_topBar;
+    WorkspaceRail* m_rail;
+    SidebarView* m_sidebar;
+    SidebarResizeHandle* m_handle;
+    PrimaryViewSizeScope* m_primary;
+    QWidget* m_primaryContent = nullptr;
+    QString m_primaryKind;
+    QWidget* m_secondary;
+    QWidget* m_secondaryContent = nullptr;
+    int m_secondaryKind = 0;
+    QWidget* m_controlStrip;
+    QHash<ShellRegion, QWidget*> m_regionNodes;
+    ShortcutBindings m_bindings;
+    QLabel* m_notice;
+    QTimer* m_noticeTimer;
+    bool m_focusedOnce = false;
 };
 
 } // namespace ostrel

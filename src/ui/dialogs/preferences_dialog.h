@@ -1,0 +1,43 @@
+#pragma once
+// Preferences: colour mode and workspace theme (this device), the rail's items, how names and
+// messages show, and what opening a conversation does. Every control applies its change at once.
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+
+class AppState;
+class QAbstractButton;
+class QVBoxLayout;
+
+namespace ostrel {
+
+class PreferencesDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PreferencesDialog(AppState* state, QWidget* parent = nullptr);
+
+    // The control with `key` ("prefs-mode-dark", "prefs-clock-24h", ...).
+    [[nodiscard]] QAbstractButton* control(const QString& key) const { return m_controls.value(key); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void addSection(QVBoxLayout* column, const QString& text);
+    QAbstractButton* addRadio(QVBoxLayout* column, const QString& key, const QString& title,
+                              const QString& caption);
+    QAbstractButton* addSwitch(QVBoxLayout* column, const QString& key, const QString& title,
+                               const QString& caption, bool checkbox = false);
+    void syncThemes();
+    void syncState();
+
+    QPointer<AppState> m_state;
+    QHash<QString, QAbstractButton*> m_controls;
+};
+
+// Opens the dialog modally over `context` (not waited for).
+void showPreferences(QWidget* context, AppState* state);
+
+} // namespace ostrel

@@ -1,0 +1,166 @@
+#include "dialogs/status_dialog.h"
+
+#include "app_state.h"
+#include "detached.h"
+#include "emoji_shortcodes.h"
+#include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+const QStringList& StatusDialog::presetEmoji()
+{
+    static const QStringList names{"calendar", "speech_balloon",        "coffee",     "palm_tree",
+                                   "house",    "face_with_thermometer", "headphones", "bus"};
+    return names;
+}
+
+StatusDialog::StatusDialog(AppState* state, QWidget* parent)
+    : QDialog(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("status-sheet"));
+    setWindowTitle(QStringLiteral("Set a status"));
+    setFixedWidth(380);
+    const UserStatus current = state ? state->myStatus() : UserStatus();
+    m_emoji = current.emoji().isEmpty() ? QStringLiteral("speech_balloon") : current.emoji();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 18, 20, 16);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Set a status"), this);
+    title->setFont(textFont(18, QFont::Black));
+    column->addWidget(title);
+
+    auto* tiles = new QGridLayout;
+    tiles->setSpacing(6);
+    int i = 0;
+    for (const QString& name : presetEmoji()) {
+        auto* tile = new QPushButton(emojiGlyph(name), this);
+        tile->setObjectName(QStringLiteral("status-emoji-") + name);
+        tile->setFixedSize(38, 38);
+        tile->setFont(textFont(18));
+        tile->setCursor(Qt::PointingHandCursor);
+        connect(tile, &QPushButton::clicked, this, [this, name] { chooseEmoji(name); });
+        tiles->addWidget(tile, i / 8, i % 8);
+        m_tiles.append(tile);
+        ++i;
+    }
+    column->addLayout(tiles);
+
+    auto* textRow = new QHBoxLayout;
+    m_glyph = new QLabel(this);
+    m_glyph->setObjectName(QStringLiteral("status-chosen-glyph"));
+    m_glyph->setFont(textFont(20));
+    textRow->addWidget(m_glyph);
+    m_text = new QLineEdit(current.text(), this);
+    m_text->setObjectName(QStringLiteral("status-text-field"));
+    m_text->setPlaceholderText(QStringLiteral("What's your status?"));
+    m_text->setMaxLength(100);
+    m_text->setFont(textFont(14));
+    textRow->addWidget(m_text, 1);
+    column->addLayout(textRow);
+
+    auto* expiryRow = new QHBoxLayout;
+    expiryRow->addWidget(new QLabel(QStringLiteral("Clear after"), this));
+    m_expiry = new QComboBox(this);
+    m_expiry->setObjectName(QStringLiteral("status-expiry"));
+    m_expiry->addItem(QStringLiteral("Don't clear"), 0);
+    m_expiry->addItem(QStringLiteral("1 hour"), 60);
+    m_expiry->addItem(QStringLiteral("4 hours"), 240);
+    m_expiry->addItem(QStringLiteral("Today"), 1440);
+    expiryRow->addWidget(m_expiry, 1);
+    column->addLayout(expiryRow);
+
+    auto* actions = new QHBoxLayout;
+    if (current.isSet()) {
+        auto* clearButton = new QPushButton(QStringLiteral("Clear status"), this);
+        clearButton->setObjectName(QStringLiteral("status-clear"));
+        connect(clearButton, &QPushButton::clicked, this, [this] { startDetached(this, clear()); });
+        actions->addWidget(clearButton);
+    }
+    actions->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("status-cancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
+    saveButton->setObjectName(QStringLiteral("status-save"));
+    saveButton->setDefault(true);
+    saveButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border-radius: 4px;"
+                       " padding: 6px 14px; font-weight: bold; }")
+            .arg(QColor(kConfirmGreen).name()));
+    connect(saveButton, &QPushButton::clicked, this, [this] { startDetached(this, save()); });
+    actions->addWidget(saveButton);
+    column->addLayout(actions);
+
+    m_text->setFocus();
+    syncTiles();
+}
+
+void StatusDialog::chooseEmoji(const QString& name)
+{
+    m_emoji = name;
+    syncTiles();
+}
+
+void StatusDialog::syncTiles()
+{
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    for (QPushButton* tile : m_tiles) {
+        const bool chosen = tile->objectName() == QStringLiteral("status-emoji-") + m_emoji;
+        tile->setProperty("chosen", chosen);
+        tile->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2;"
+                                                    " border-radius: 6px; }")
+                                         .arg(cssColor(theme.hover), cssColor(theme.accent))
+                                   : QStringLiteral("QPushButton { background: transparent; border: 1px solid"
+                                                    " transparent; border-radius: 6px; }"
+                                                    "QPushButton:hover { background: %1; }")
+                                         .arg(cssColor(theme.hover)));
+    }
+    m_glyph->setText(emojiGlyph(m_emoji));
+}
+
+QCoro::Task<> StatusDialog::save()
+{
+    QPointer<StatusDialog> self(this);
+    if (!m_state)
+        co_return;
+    const QString text = m_text->text().trimmed();
+    const int minutes = m_expiry->currentData().toInt();
+    std::optional<QString> expiresAt;
+    if (minutes > 0)
+        expiresAt = QDateTime::currentDateTimeUtc().addSecs(qint64(minutes) * 60).toString(Qt::ISODate);
+    co_await m_state->setStatus(m_emoji, text, expiresAt);
+    if (self && self->isVisible())
+        self->accept();
+}
+
+QCoro::Task<> StatusDialog::clear()
+{
+    QPointer<StatusDialog> self(this);
+    if (!m_state)
+        co_return;
+    co_await m_state->clearStatus();
+    if (self && self->isVisible())
+        self->accept();
+}
+
+void showStatusSheet(AppState* state, QWidget* parent)
+{
+    auto* dialog = new StatusDialog(state, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+} // namespace ostrel

@@ -1,0 +1,47 @@
+#pragma once
+// "Set a status": preset emoji, the status text and when it clears; saving or clearing goes through
+// the store, and the dialog closes once the server has kept it (it stays open on failure).
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class AppState;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ostrel {
+
+class StatusDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit StatusDialog(AppState* state, QWidget* parent = nullptr);
+
+    [[nodiscard]] const QString& chosenEmoji() const { return m_emoji; }
+    void chooseEmoji(const QString& name);
+
+    QCoro::Task<> save();
+    QCoro::Task<> clear();
+
+    // The preset emoji names, in order.
+    [[nodiscard]] static const QStringList& presetEmoji();
+
+private:
+    void syncTiles();
+
+    QPointer<AppState> m_state;
+    QString m_emoji;
+    QLabel* m_glyph;
+    QLineEdit* m_text;
+    QComboBox* m_expiry;
+    QList<QPushButton*> m_tiles;
+};
+
+// Opens the dialog over `parent` (not waited for).
+void showStatusSheet(AppState* state, QWidget* parent);
+
+} // namespace ostrel

@@ -1,0 +1,94 @@
+#include "shell/announcement_banner.h"
+
+#include "app_state.h"
+#include "common/plain_text.h"
+#include "detached.h"
+#include "theme/fonts.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+namespace ostrel {
+namespace {
+
+const QColor kAmber(0xFFF2C744);
+const QColor kInfoBlue(0xFF1264A3);
+const QColor kDarkText(0xFF1D1C1D);
+constexpr char16_t kWarningTriangle = 0xE002;   // warning
+constexpr char16_t kMegaphone = 0xEF49;         // campaign
+constexpr char16_t kMegaphoneFallback = 0xE85A; // record_voice_over, for fonts without the megaphone
+
+char16_t megaphone()
+{
+    static const char16_t glyph =
+        QFontMetrics(iconFont(18)).inFontUcs4(kMegaphone) ? kMegaphone : kMegaphoneFallback;
+    return glyph;
+}
+
+} // namespace
+
+AnnouncementBanner::AnnouncementBanner(AppState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("announcement-banner"));
+    setFixedHeight(kHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 10, 0);
+    row->setSpacing(10);
+    m_icon = new QLabel(this);
+    m_icon->setFont(iconFont(18));
+    row->addWidget(m_icon);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("announcement-text"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setFont(textFont(14, QFont::Bold));
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_text, 1);
+    m_dismiss = new QToolButton(this);
+    m_dismiss->setObjectName(QStringLiteral("announcement-dismiss"));
+    m_dismiss->setText(QStringLiteral("×"));
+    m_dismiss->setToolTip(QStringLiteral("Dismiss"));
+    m_dismiss->setAutoRaise(true);
+    m_dismiss->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_dismiss);
+    connect(m_dismiss, &QToolButton::clicked, this, [this] {
+        if (m_state)
+            startDetached(this, m_state->dismissAnnouncement());
+    });
+    if (state)
+        connect(state, &AppState::changed, this, &AnnouncementBanner::sync);
+    sync();
+}
+
+QColor AnnouncementBanner::background() const
+{
+    return m_warning ? kAmber : kInfoBlue;
+}
+
+void AnnouncementBanner::sync()
+{
+    const auto& announcement = m_state ? m_state->announcement() : std::optional<Announcement>{};
+    if (!announcement)
+        return;
+    m_warning = announcement->level() == u"warning";
+    const QString colour = m_warning ? kDarkText.name() : QStringLiteral("#FFFFFF");
+    m_icon->setText(QString(QChar(m_warning ? kWarningTriangle : megaphone())));
+    setPlainLabelText(m_text, announcement->text());
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_dismiss)})
+        w->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(colour));
+    m_dismiss->setFont(textFont(18, QFont::Bold));
+    update();
+}
+
+void AnnouncementBanner::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), background());
+}
+
+} // namespace ostrel

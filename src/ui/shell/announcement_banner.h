@@ -1,0 +1,38 @@
+#pragma once
+// The workspace announcement across the top of the screen: amber for a warning, blue otherwise,
+// with a close button that dismisses it.
+
+#include <QPointer>
+#include <QWidget>
+
+class AppState;
+class QLabel;
+class QToolButton;
+
+namespace ostrel {
+
+class AnnouncementBanner : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 36;
+
+    explicit AnnouncementBanner(AppState* state, QWidget* parent = nullptr);
+
+    [[nodiscard]] bool isWarning() const { return m_warning; }
+    [[nodiscard]] QColor background() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void sync();
+
+    QPointer<AppState> m_state;
+    QLabel* m_icon;
+    QLabel* m_text;
+    QToolButton* m_dismiss;
+    bool m_warning = false;
+};
+
+} // namespace ostrel

@@ -1,0 +1,92 @@
+#pragma once
+// The rail's navigation strip: the items that fit on the bar, one 72-pixel cell each, and the More
+// button holding the rest with why each is there.
+
+#include "nav_layout.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+class QMenu;
+
+namespace ostrel {
+
+// One item on the bar ("nav-{id}"): its icon and, with labels on, its label under it.
+class OstrelNavButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    OstrelNavButton(const QString& id, bool showLabel, QWidget* parent = nullptr);
+
+    [[nodiscard]] const QString& id() const { return m_id; }
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // The strip decides which item is marked, not the click.
+    void nextCheckState() override {}
+
+private:
+    QString m_id;
+    bool m_showLabel;
+    bool m_hovered = false;
+};
+
+// The three-dots button ("nav-more") that opens the More menu.
+class NavMoreButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    NavMoreButton(bool showLabel, QWidget* parent = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_showLabel;
+};
+
+class NavTabStrip : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NavTabStrip(QWidget* parent = nullptr);
+
+    // Each setter rebuilds only when the value changes.
+    void setHidden(const QSet<QString>& hidden);
+    void setHighlighted(const QString& id);
+    void setShowLabels(bool show);
+
+    [[nodiscard]] const NavLayout& navLayout() const { return m_layout; }
+    // The More menu as it would open now (one 60-pixel entry per item in More, "more-{id}-{cause}");
+    // the caller owns it.
+    [[nodiscard]] QMenu* buildMoreMenu(QWidget* parent);
+
+signals:
+    // An item was chosen on the bar or in the More menu.
+    void itemSelected(const QString& id);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void openMore();
+
+    QSet<QString> m_hidden;
+    QString m_highlighted = QStringLiteral("home");
+    bool m_showLabels = true;
+    NavLayout m_layout;
+    QList<QWidget*> m_cells;
+    QPointer<NavMoreButton> m_more;
+};
+
+} // namespace ostrel

@@ -1,0 +1,167 @@
+#include "shell/sidebar_resize_handle.h"
+
+#include "shell_size.h"
+#include "theme/ostrel_theme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace ostrel {
+namespace {
+
+const QColor kActiveBlue(0xFF1D9BD1);
+
+// The centred bar: 3 pixels of active blue while the handle is in use, else the divider colour.
+class ResizeBar : public QWidget
+{
+public:
+    ResizeBar(const bool* active, QWidget* parent)
+        : QWidget(parent)
+        , m_active(active)
+    {
+        setObjectName(QStringLiteral("sidebar-resize-bar"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), *m_active ? kActiveBlue : OstrelTheme::of(this).sidebarDivider);
+    }
+
+private:
+    const bool* m_active;
+};
+
+} // namespace
+
+SidebarResizeHandle::SidebarResizeHandle(QWidget* parent)
+    : QWidget(parent)
+    , m_animation(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("sidebar-resize-handle"));
+    setFixedWidth(kSidebarResizeHandleWidth);
+    setCursor(Qt::SplitHCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Resize sidebar"));
+    setAttribute(Qt::WA_Hover);
+    m_bar = new ResizeBar(&m_activeState, this);
+    m_animation->setDuration(80);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { placeBar(value.toDouble()); });
+    placeBar(1);
+}
+
+void SidebarResizeHandle::setFlag(bool& flag, bool value)
+{
+    if (flag == value)
+        return;
+    flag = value;
+    const bool active = m_hovered || m_dragging || m_focused;
+    if (active == m_activeState)
+        return;
+    m_activeState = active;
+    m_animation->stop();
+    m_animation->setStartValue(m_barWidth);
+    m_animation->setEndValue(active ? 3.0 : 1.0);
+    m_animation->start();
+    m_bar->update();
+}
+
+void SidebarResizeHandle::placeBar(double barWidth)
+{
+    m_barWidth = barWidth;
+    const int w = std::max(1, static_cast<int>(std::lround(barWidth)));
+    m_bar->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+void SidebarResizeHandle::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeBar(m_barWidth);
+}
+
+void SidebarResizeHandle::enterEvent(QEnterEvent* event)
+{
+    setFlag(m_hovered, true);
+    QWidget::enterEvent(event);
+}
+
+void SidebarResizeHandle::leaveEvent(QEvent* event)
+{
+    setFlag(m_hovered, false);
+    QWidget::leaveEvent(event);
+}
+
+void SidebarResizeHandle::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_lastX = event->globalPosition().x();
+    setFlag(m_dragging, true);
+}
+
+void SidebarResizeHandle::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging)
+        return QWidget::mouseMoveEvent(event);
+    const double x = event->globalPosition().x();
+    const double delta = x - m_lastX;
+    m_lastX = x;
+    if (delta != 0)
+        emit nudge(delta);
+}
+
+void SidebarResizeHandle::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    setFlag(m_dragging, false);
+    emit commit();
+}
+
+void SidebarResizeHandle::cancelDrag()
+{
+    setFlag(m_dragging, false);
+}
+
+void SidebarResizeHandle::keyPressEvent(QKeyEvent* event)
+{
+    if (m_dragging && event->key() == Qt::Key_Escape) {
+        cancelDrag();
+        return event->accept();
+    }
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+            emit nudge(event->key() == Qt::Key_Left ? -kKeyStep : kKeyStep);
+            emit commit();
+            return event->accept();
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SidebarResizeHandle::focusInEvent(QFocusEvent* event)
+{
+    setFlag(m_focused, true);
+    QWidget::focusInEvent(event);
+}
+
+void SidebarResizeHandle::focusOutEvent(QFocusEvent* event)
+{
+    setFlag(m_focused, false);
+    QWidget::focusOutEvent(event);
+}
+
+bool SidebarResizeHandle::event(QEvent* event)
+{
+    if (event->type() == QEvent::UngrabMouse && m_dragging)
+        cancelDrag();
+    return QWidget::event(event);
+}
+
+} // namespace ostrel

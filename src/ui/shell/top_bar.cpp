@@ -1,0 +1,116 @@
+#include "shell/top_bar.h"
+
+#include "common/material_icons.h"
+#include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace ostrel {
+namespace {
+
+constexpr int kSearchWidth = 520;
+constexpr int kSearchHeight = 28;
+
+// An icon from the icon font, drawn in `colour`.
+QIcon glyphIcon(char16_t icon, const QColor& colour, int px)
+{
+    QPixmap pixmap(px * 2, px * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(colour);
+    p.setFont(iconFont(px));
+    p.drawText(QRect(0, 0, px, px), Qt::AlignCenter, icons::glyph(icon));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TopBar::TopBar(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("top-bar"));
+    setFixedHeight(kHeight);
+
+    auto* word = new QLabel(QStringLiteral("OSTREL"), this);
+    QFont wordFont = textFont(15, QFont::Black);
+    wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    word->setFont(wordFont);
+    word->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    word->adjustSize();
+    m_word = word;
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("search-field"));
+    m_search->setPlaceholderText(QStringLiteral("Search Vennick"));
+    m_search->setFixedHeight(kSearchHeight);
+    m_search->setFont(textFont(13));
+    m_search->addAction(glyphIcon(icons::search, QColor(255, 255, 255, 200), 16), QLineEdit::LeadingPosition);
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 0.16); color: #FFFFFF;"
+                       " border: 1px solid rgba(255, 255, 255, 0.28); border-radius: 6px;"
+                       " padding: 0 8px; }"
+                       "QLineEdit:focus { background: rgba(255, 255, 255, 0.24); }"));
+    QPalette palette = m_search->palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 190));
+    m_search->setPalette(palette);
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(m_search->text()); });
+
+    m_help = makeIconButton(QStringLiteral("topbar-help-button"), icons::keyboard,
+                            QStringLiteral("Keyboard shortcuts"));
+    m_prefs = makeIconButton(QStringLiteral("topbar-preferences-button"), icons::tune,
+                             QStringLiteral("Preferences"));
+    connect(m_help, &QToolButton::clicked, this, &TopBar::helpRequested);
+    connect(m_prefs, &QToolButton::clicked, this, &TopBar::preferencesRequested);
+}
+
+QToolButton* TopBar::makeIconButton(const QString& key, char16_t icon, const QString& tip)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(key);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setIcon(glyphIcon(icon, Qt::white, 18));
+    button->setIconSize(QSize(18, 18));
+    button->setFixedSize(30, 30);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; }"
+                                         "QToolButton:hover { background: rgba(255, 255, 255, 0.18); }"));
+    return button;
+}
+
+void TopBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), OstrelTheme::of(this).brand);
+}
+
+void TopBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+void TopBar::placeChildren()
+{
+    const int mid = (height() - kSearchHeight) / 2;
+    m_word->move(16, (height() - m_word->height()) / 2);
+    m_prefs->move(width() - 12 - m_prefs->width(), (height() - m_prefs->height()) / 2);
+    m_help->move(m_prefs->x() - 4 - m_help->width(), m_prefs->y());
+    // Centred, but never over the word or the buttons.
+    const int left = m_word->x() + m_word->width() + 16;
+    const int right = m_help->x() - 16;
+    const int w = std::max(0, std::min(kSearchWidth, right - left));
+    const int x = std::clamp((width() - w) / 2, left, std::max(left, right - w));
+    m_search->setGeometry(x, mid, w, kSearchHeight);
+}
+
+} // namespace ostrel

@@ -1,0 +1,114 @@
+#include "shell/workspace_rail.h"
+
+#include "common/material_icons.h"
+#include "shell/nav_tab_strip.h"
+#include "shell_size.h"
+#include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace ostrel {
+namespace {
+
+// A white rounded square with the workspace's letter in the brand colour.
+class WorkspaceTile : public QWidget
+{
+public:
+    explicit WorkspaceTile(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("workspace-tile"));
+        setFixedSize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(rect(), 8, 8);
+        p.setPen(OstrelTheme::of(this).brand);
+        p.setFont(textFont(20, QFont::Black));
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("A"));
+    }
+};
+
+// The workspace tile and name; draws a focus ring while it holds keyboard focus.
+class WorkspaceTab : public QWidget
+{
+public:
+    explicit WorkspaceTab(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("rail-workspace"));
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(QStringLiteral("Vennick"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 4, 0, 4);
+        layout->setSpacing(4);
+        layout->addWidget(new WorkspaceTile(this), 0, Qt::AlignHCenter);
+        auto* name = new QLabel(QStringLiteral("Vennick"), this);
+        name->setObjectName(QStringLiteral("rail-workspace-name"));
+        name->setFont(textFont(11, QFont::Bold));
+        name->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+        name->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(name, 0, Qt::AlignHCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 160), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 8, 8);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        update();
+        QWidget::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        update();
+        QWidget::focusOutEvent(event);
+    }
+};
+
+} // namespace
+
+WorkspaceRail::WorkspaceRail(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("workspace-rail"));
+    setFixedWidth(kRailWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 12);
+    layout->setSpacing(10);
+    m_workspaceTab = new WorkspaceTab(this);
+    layout->addWidget(m_workspaceTab);
+    m_strip = new NavTabStrip(this);
+    m_strip->setFocusPolicy(Qt::TabFocus);
+    layout->addWidget(m_strip, 1);
+    auto* add = new QLabel(icons::glyph(icons::circledPlus), this);
+    add->setObjectName(QStringLiteral("rail-add"));
+    add->setFont(iconFont(24));
+    add->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.7);"));
+    add->setAlignment(Qt::AlignCenter);
+    layout->addWidget(add, 0, Qt::AlignHCenter);
+}
+
+void WorkspaceRail::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), OstrelTheme::of(this).brand);
+}
+
+} // namespace ostrel

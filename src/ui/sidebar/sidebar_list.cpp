@@ -1,0 +1,371 @@
+#include "sidebar/sidebar_list.h"
+
+#include "app_state.h"
+#include "common/avatar_photos.h"
+#include "common/presence_dot.h"
+#include "detached.h"
+#include "emoji_shortcodes.h"
+#include "kavro_api.h"
+#include "sidebar_order.h"
+#include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+constexpr int kInset = 8;
+constexpr int kLeadingWidth = 20;
+constexpr int kBadgeHeight = 18;
+constexpr int kDotSize = 8;
+constexpr qreal kMutedOpacity = 0.64;
+const QColor kBadgeRed(kAlertRed);
+
+QString rowKey(const QString& id)
+{
+    return QStringLiteral("conv-") + id;
+}
+
+// The text style of a row: selected, unread or ordinary.
+OstrelTextStyle rowStyle(const OstrelTheme& theme, bool selected, bool unread)
+{
+    if (selected)
+        return theme.sidebarItemSelected;
+    if (unread)
+        return theme.sidebarItemUnread;
+    OstrelTextStyle plain;
+    plain.color = theme.sidebarText;
+    plain.pixelSize = 15;
+    return plain;
+}
+
+} // namespace
+
+SidebarList::SidebarList(AppState* state, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("sidebar-list"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(kRowHeight);
+    if (state)
+        connect(state, &AppState::changed, this, &SidebarList::rebuild);
+    connect(&AvatarPhotos::instance(), &AvatarPhotos::photoReady, viewport(), qOverload<>(&QWidget::update));
+    rebuild();
+}
+
+QString SidebarList::me() const
+{
+    return m_state && m_state->api() ? m_state->api()->userId() : QString();
+}
+
+void SidebarList::rebuild()
+{
+    m_lines = m_state ? buildSidebarLines(*m_state) : QList<SidebarLine>{};
+    m_tops.resize(m_lines.size());
+    int y = kTopPadding;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        m_tops[i] = y;
+        y += lineHeight(i);
+    }
+    m_contentHeight = y + kTopPadding;
+    updateScrollRange();
+    viewport()->update();
+}
+
+int SidebarList::lineHeight(qsizetype index) const
+{
+    return m_lines[index].kind == SidebarLine::Kind::sectionTitle ? kTitleHeight : kRowHeight;
+}
+
+void SidebarList::updateScrollRange()
+{
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+}
+
+void SidebarList::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+qsizetype SidebarList::lineAtY(int y) const
+{
+    const auto it = std::upper_bound(m_tops.begin(), m_tops.end(), y);
+    return std::max<qsizetype>(0, (it - m_tops.begin()) - 1);
+}
+
+QList<SidebarElement> SidebarList::lineElements(qsizetype index) const
+{
+    QList<SidebarElement> out;
+    if (index < 0 || index >= m_lines.size())
+        return out;
+    const SidebarLine& line = m_lines[index];
+    const int top = m_tops[index] - verticalScrollBar()->value();
+    const int w = viewport()->width();
+    if (line.kind == SidebarLine::Kind::sectionTitle) {
+        const QRect titleRect(kInset, top, w - 2 * kInset, kTitleHeight);
+        out.append(SidebarElement::make(line.sectionId + QStringLiteral("-section"), titleRect, line.title));
+        if (!line.addKey.isEmpty())
+            out.append(SidebarElement::make(line.addKey, QRect(w - kInset - 26, top + 8, 22, 22),
+                                            QStringLiteral("+"), {}, 1.0, line.addToolTip));
+        return out;
+    }
+    const QRect row(kInset, top, w - 2 * kInset, kRowHeight);
+    if (line.kind == SidebarLine::Kind::app) {
+        out.append(SidebarElement::make(QStringLiteral("app-") + line.app.id(), row, line.app.name()));
+        return out;
+    }
+    const Conversation& conv = line.conversation;
+    const QString key = rowKey(conv.id());
+    const qreal opacity = conv.isMuted() ? kMutedOpacity : 1.0;
+    const QString label = conv.isDM() && m_state ? m_state->sidebarLabel(conv) : conv.name();
+    out.append(SidebarElement::make(key, row, label, key, opacity));
+    out.append(SidebarElement::make(QStringLiteral("conv-opacity-") + conv.id(), row, {}, key, opacity));
+    const QRect leading(row.left() + 10, row.top() + (kRowHeight - kLeadingWidth) / 2, kLeadingWidth,
+                        kLeadingWidth);
+    if (conv.isGroupDM())
+        out.append(SidebarElement::make(QStringLiteral("groupdm-count-") + conv.id(), leading,
+                                        groupDmCountText(conv, me()), key, opacity));
+    if (conv.badgeCount() >= 1) {
+        const QString text = sidebarBadgeText(conv.badgeCount());
+        const int bw =
+            std::max(kBadgeHeight, QFontMetrics(textFont(11, QFont::Bold)).horizontalAdvance(text) + 12);
+        const QRect badge(row.right() - 8 - bw, row.top() + (kRowHeight - kBadgeHeight) / 2, bw,
+                          kBadgeHeight);
+        out.append(SidebarElement::make(QStringLiteral("unread-badge"), badge, text, key, opacity));
+    } else if (conv.hasBadgeDot()) {
+        const QRect dot(row.right() - 10 - kDotSize, row.top() + (kRowHeight - kDotSize) / 2, kDotSize,
+                        kDotSize);
+        out.append(SidebarElement::make(QStringLiteral("unread-badge-dot"), dot, {}, key, opacity));
+    }
+    return out;
+}
+
+QList<SidebarElement> SidebarList::elements() const
+{
+    QList<SidebarElement> out;
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+        out.append(lineElements(i));
+    return out;
+}
+
+std::optional<SidebarElement> SidebarList::element(const QString& key) const
+{
+    for (const SidebarElement& e : elements()) {
+        if (e.key == key)
+            return e;
+    }
+    return std::nullopt;
+}
+
+QRect SidebarList::elementRect(const QString& key) const
+{
+    const auto e = element(key);
+    return e ? e->rect : QRect();
+}
+
+QString SidebarList::elementAt(const QPoint& point) const
+{
+    if (m_lines.isEmpty())
+        return {};
+    const qsizetype index = lineAtY(point.y() + verticalScrollBar()->value());
+    const QList<SidebarElement> candidates = lineElements(index);
+    // The "+" button lies on its title line: the smaller target wins.
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        const bool clickable = it->rowKey.isEmpty() ? !it->key.endsWith(u"-section") : it->key == it->rowKey;
+        if (clickable && it->rect.contains(point))
+            return it->key;
+    }
+    return {};
+}
+
+void SidebarList::scrollToElement(const QString& key)
+{
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        for (const SidebarElement& e : lineElements(i)) {
+            if (e.key != key)
+                continue;
+            const int top = m_tops[i];
+            QScrollBar* bar = verticalScrollBar();
+            if (top < bar->value())
+                bar->setValue(top);
+            else if (top + lineHeight(i) > bar->value() + viewport()->height())
+                bar->setValue(top + lineHeight(i) - viewport()->height());
+            return;
+        }
+    }
+}
+
+void SidebarList::paintEvent(QPaintEvent* event)
+{
+    QPainter p(viewport());
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    p.fillRect(event->rect(), theme.sidebarBackground);
+    if (m_lines.isEmpty())
+        return;
+    const int scroll = verticalScrollBar()->value();
+    const int from = event->rect().top() + scroll;
+    const int to = event->rect().bottom() + scroll;
+    for (qsizetype i = lineAtY(from); i < m_lines.size() && m_tops[i] <= to; ++i)
+        paintLine(p, i, m_tops[i] - scroll);
+}
+
+void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
+{
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    const SidebarLine& line = m_lines[index];
+    const QList<SidebarElement> parts = lineElements(index);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect box = parts.first().rect;
+    if (line.kind == SidebarLine::Kind::sectionTitle) {
+        p.setPen(theme.sectionHeader.color);
+        p.setFont(textFont(10));
+        p.drawText(QRect(box.left() + 4, top + 10, 14, kTitleHeight - 12), Qt::AlignCenter,
+                   QStringLiteral("▼"));
+        p.setFont(theme.sectionHeader.font());
+        p.drawText(QRect(box.left() + 22, top + 10, box.width() - 56, kTitleHeight - 12),
+                   Qt::AlignLeft | Qt::AlignVCenter, line.title);
+        if (parts.size() > 1) {
+            p.setFont(textFont(18, QFont::Bold));
+            p.drawText(parts[1].rect, Qt::AlignCenter, QStringLiteral("+"));
+        }
+        p.restore();
+        return;
+    }
+    const bool hovered = m_hoveredRow == parts.first().key;
+    if (line.kind == SidebarLine::Kind::app) {
+        if (hovered) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(theme.sidebarHover);
+            p.drawRoundedRect(box, 6, 6);
+        }
+        const QString code =
+            line.app.iconEmoji().isEmpty() ? QStringLiteral("robot_face") : line.app.iconEmoji();
+        p.setPen(theme.sidebarText);
+        p.setFont(textFont(14));
+        p.drawText(QRect(box.left() + 10, box.top(), kLeadingWidth, kRowHeight), Qt::AlignCenter,
+                   emojiGlyph(code));
+        p.setFont(textFont(15));
+        p.drawText(QRect(box.left() + 38, box.top(), box.width() - 46, kRowHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(line.app.name(), Qt::ElideRight, box.width() - 46));
+        p.restore();
+        return;
+    }
+    const Conversation& conv = line.conversation;
+    const bool selected = m_state && m_state->selectedId() == conv.id();
+    p.setOpacity(parts.first().opacity);
+    if (selected || hovered) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(selected ? theme.selection : theme.sidebarHover);
+        p.drawRoundedRect(box, 6, 6);
+    }
+    const OstrelTextStyle style = rowStyle(theme, selected, isUnreadConversation(conv));
+    const QRect leading(box.left() + 10, box.top() + (kRowHeight - kLeadingWidth) / 2, kLeadingWidth,
+                        kLeadingWidth);
+    if (!conv.isDM()) {
+        p.setPen(style.color);
+        p.setFont(textFont(conv.isPrivate() ? 11 : 15, QFont::Bold));
+        p.drawText(leading, Qt::AlignCenter, conv.isPrivate() ? QStringLiteral("🔒") : QStringLiteral("#"));
+    } else if (conv.isGroupDM()) {
+        p.setPen(QPen(style.color, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(leading).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
+        p.setFont(textFont(10, QFont::Bold));
+        p.drawText(leading, Qt::AlignCenter, groupDmCountText(conv, me()));
+    } else {
+        const QString peer = dmPeer(conv, me());
+        const bool active = m_state && m_state->presence().value(peer) == u"active";
+        paintDmAvatar(p, leading.topLeft(), peer, memberInitials(m_state, peer), active,
+                      selected ? theme.selection : theme.sidebarBackground, theme.presenceAway);
+    }
+    int labelRight = box.right() - 8;
+    for (const SidebarElement& part : parts) {
+        if (part.key == u"unread-badge") {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kBadgeRed);
+            p.drawRoundedRect(part.rect, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
+            p.setPen(Qt::white);
+            p.setFont(textFont(11, QFont::Bold));
+            p.drawText(part.rect, Qt::AlignCenter, part.text);
+            labelRight = part.rect.left() - 6;
+        } else if (part.key == u"unread-badge-dot") {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kBadgeRed);
+            p.drawEllipse(part.rect);
+            labelRight = part.rect.left() - 6;
+        }
+    }
+    const int labelLeft = leading.right() + 9;
+    p.setPen(style.color);
+    QFont font = style.font();
+    p.setFont(font);
+    const QRect labelRect(labelLeft, box.top(), std::max(0, labelRight - labelLeft), kRowHeight);
+    p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(parts.first().text, Qt::ElideRight, labelRect.width()));
+    p.restore();
+}
+
+void SidebarList::mouseMoveEvent(QMouseEvent* event)
+{
+    const QString key = elementAt(event->position().toPoint());
+    const QString row = key.startsWith(u"conv-") || key.startsWith(u"app-") ? key : QString();
+    if (row != m_hoveredRow) {
+        m_hoveredRow = row;
+        viewport()->update();
+    }
+    viewport()->setCursor(key.isEmpty() || key.startsWith(u"app-") ? Qt::ArrowCursor
+                                                                   : Qt::PointingHandCursor);
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void SidebarList::leaveEvent(QEvent* event)
+{
+    if (!m_hoveredRow.isEmpty()) {
+        m_hoveredRow.clear();
+        viewport()->update();
+    }
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void SidebarList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_state)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    const QString key = elementAt(event->position().toPoint());
+    if (key == u"new-channel-button")
+        emit addChannelsRequested();
+    else if (key == u"new-dm-button")
+        emit newMessageRequested();
+    else if (key.startsWith(u"conv-"))
+        startDetached(this, m_state->select(key.mid(5)));
+}
+
+bool SidebarList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto e = element(elementAt(help->pos()));
+        if (e && !e->toolTip.isEmpty())
+            QToolTip::showText(help->globalPos(), e->toolTip, viewport(), e->rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+} // namespace ostrel

@@ -1,0 +1,212 @@
+#include "sidebar/sidebar_menu.h"
+
+#include "app_state.h"
+#include "detached.h"
+#include "sidebar/sidebar_rows.h"
+#include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace ostrel {
+namespace {
+
+// One entry: a 22-pixel check column, the label (bold when checked) and an optional caption.
+class MenuEntry : public QWidget
+{
+public:
+    MenuEntry(QAction* action, const QString& checkKey, bool checked, const QString& label,
+              const QString& caption, QWidget* parent)
+        : QWidget(parent)
+        , m_action(action)
+    {
+        setObjectName(action->objectName());
+        setFixedHeight(caption.isEmpty() ? 36 : 48);
+        setMinimumWidth(260);
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 0, 14, 0);
+        row->setSpacing(6);
+        auto* check = new QLabel(checked ? QStringLiteral("✓") : QString(), this);
+        check->setFixedWidth(22);
+        check->setFont(textFont(14, QFont::Bold));
+        if (checked && !checkKey.isEmpty())
+            check->setObjectName(checkKey);
+        row->addWidget(check);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(1);
+        auto* title = new QLabel(label, this);
+        title->setObjectName(objectName() + QStringLiteral("-label"));
+        title->setFont(textFont(14, checked ? QFont::Bold : QFont::Normal));
+        column->addWidget(title);
+        if (!caption.isEmpty()) {
+            auto* small = new QLabel(caption, this);
+            small->setFont(textFont(12));
+            QPalette palette = small->palette();
+            palette.setColor(QPalette::WindowText, OstrelTheme::of(this).textMuted);
+            small->setPalette(palette);
+            column->addWidget(small);
+        }
+        row->addLayout(column, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!underMouse())
+            return;
+        QPainter p(this);
+        p.fillRect(rect(), OstrelTheme::of(this).hover);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_action->trigger();
+    }
+
+private:
+    QAction* m_action;
+};
+
+void addHeader(QMenu* menu, const QString& text)
+{
+    auto* label = new QLabel(text.toUpper(), menu);
+    label->setFont(textFont(11, QFont::Black));
+    label->setContentsMargins(14, 8, 14, 4);
+    label->setEnabled(false);
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(label);
+    action->setEnabled(false);
+    menu->addAction(action);
+}
+
+void addEntry(QMenu* menu, const QString& choice, const QString& key, const QString& checkKey, bool checked,
+              const QString& label, const QString& caption = {})
+{
+    auto* action = new QWidgetAction(menu);
+    action->setObjectName(key);
+    action->setData(choice);
+    action->setText(label);
+    action->setCheckable(!checkKey.isEmpty());
+    action->setChecked(checked);
+    action->setDefaultWidget(new MenuEntry(action, checkKey, checked, label, caption, menu));
+    QObject::connect(action, &QAction::triggered, menu, [menu, action] {
+        menu->setActiveAction(action);
+        menu->close();
+    });
+    menu->addAction(action);
+}
+
+} // namespace
+
+QMenu* buildManageSidebarMenu(const AppState& state, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("manage-sidebar-menu"));
+    addHeader(menu, QStringLiteral("Sort"));
+    const QList<std::pair<QString, QString>> modes{
+        {QStringLiteral("alphabetical"), QStringLiteral("Alphabetical")},
+        {QStringLiteral("recent"), QStringLiteral("Recent activity")},
+        {QStringLiteral("unread"), QStringLiteral("Unread")}};
+    for (const auto& [mode, label] : modes)
+        addEntry(menu, QStringLiteral("sort:") + mode, QStringLiteral("sidebar-sort-") + mode,
+                 QStringLiteral("sort-check-") + mode, state.sidebarSort() == mode, label);
+    menu->addSeparator();
+    addHeader(menu, QStringLiteral("Filter"));
+    addEntry(menu, QStringLiteral("filter:active-only"), QStringLiteral("sidebar-filter-active-only"),
+             QStringLiteral("filter-check-active-only"), state.activeOnly(), QStringLiteral("Active only"),
+             QStringLiteral("Hide conversations with no activity in the past 30 days"));
+    addEntry(menu, QStringLiteral("filter:unreads-only"), QStringLiteral("sidebar-filter-unreads-only"),
+             QStringLiteral("filter-check-unreads-only"), state.unreadsOnly(), QStringLiteral("Unreads only"),
+             QStringLiteral("Show only conversations with unread messages"));
+    addEntry(menu, QStringLiteral("filter:hide-muted"), QStringLiteral("sidebar-filter-hide-muted"),
+             QStringLiteral("filter-check-hide-muted"), state.hideMuted(),
+             state.hideMuted() ? QStringLiteral("Show muted conversations")
+                               : QStringLiteral("Hide muted conversations"));
+    menu->addSeparator();
+    addEntry(menu, QStringLiteral("sections"), QStringLiteral("sidebar-sections-reorder"), {}, false,
+             QStringLiteral("Reorder sections…"));
+    return menu;
+}
+
+void applySidebarMenuChoice(AppState& state, const QString& choice)
+{
+    if (choice.startsWith(u"sort:"))
+        startDetached(state.setSidebarSort(choice.mid(5)));
+    else if (choice == u"filter:active-only")
+        startDetached(state.setActiveOnly(!state.activeOnly()));
+    else if (choice == u"filter:unreads-only")
+        state.setUnreadsOnly(!state.unreadsOnly());
+    else if (choice == u"filter:hide-muted")
+        state.setHideMuted(!state.hideMuted());
+}
+
+SectionOrderDialog::SectionOrderDialog(AppState* state, QWidget* parent)
+    : QDialog(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("sidebar-sections-dialog"));
+    setWindowTitle(QStringLiteral("Reorder sections"));
+    setFixedSize(340, 260);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    auto* title = new QLabel(QStringLiteral("Reorder sections"), this);
+    title->setFont(textFont(16, QFont::Black));
+    column->addWidget(title);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("sidebar-sections-list"));
+    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    m_list->setDefaultDropAction(Qt::MoveAction);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSpacing(2);
+    column->addWidget(m_list, 1);
+    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    done->setObjectName(QStringLiteral("sidebar-sections-done"));
+    column->addWidget(done, 0, Qt::AlignRight);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+
+    // A drop reports the destination counted before the move, which is what reorderSection takes.
+    connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+                if (m_rebuilding || !m_state)
+                    return;
+                startDetached(this, m_state->reorderSection(start, row));
+            });
+    if (state)
+        connect(state, &AppState::changed, this, &SectionOrderDialog::rebuild);
+    rebuild();
+}
+
+void SectionOrderDialog::rebuild()
+{
+    if (!m_state)
+        return;
+    QStringList shown;
+    for (int i = 0; i < m_list->count(); ++i)
+        shown.append(m_list->item(i)->data(Qt::UserRole).toString());
+    const QStringList order = m_state->prefs().sectionOrder();
+    if (shown == order)
+        return;
+    m_rebuilding = true;
+    m_list->clear();
+    for (const QString& id : order) {
+        auto* item = new QListWidgetItem(QStringLiteral("⠿   ") + sidebarSectionTitle(id), m_list);
+        item->setData(Qt::UserRole, id);
+        item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("section-tile-") + id);
+        item->setSizeHint(QSize(0, 36));
+        item->setFont(textFont(14, QFont::Bold));
+    }
+    m_rebuilding = false;
+}
+
+} // namespace ostrel

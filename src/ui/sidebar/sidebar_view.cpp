@@ -1,0 +1,181 @@
+#include "sidebar/sidebar_view.h"
+
+#include "app_state.h"
+#include "common/kavro_avatar.h"
+#include "common/material_icons.h"
+#include "common/plain_text.h"
+#include "common/presence_dot.h"
+#include "detached.h"
+#include "emoji_shortcodes.h"
+#include "kavro_api.h"
+#include "sidebar/sidebar_list.h"
+#include "sidebar/sidebar_menu.h"
+#include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ostrel {
+namespace {
+
+constexpr char16_t kBoltOutline = 0xEA0B; // flash_on: the font has one picture; outline is drawn by colour
+
+QToolButton* headerButton(const QString& key, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(key);
+    button->setFixedSize(28, 28);
+    button->setFont(iconFont(18));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+SidebarView::SidebarView(AppState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("sidebar"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("sidebar-header"));
+    header->setFixedHeight(kHeaderHeight);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 0, 10, 1);
+    row->setSpacing(4);
+    m_name = new QLabel(header);
+    m_name->setObjectName(QStringLiteral("workspace-name"));
+    m_name->setFont(textFont(18, QFont::Black));
+    m_name->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    m_name->setText(QStringLiteral("Vennick"));
+    m_name->setMinimumWidth(20);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_name, 1);
+
+    m_activeOnly = headerButton(QStringLiteral("sidebar-active-only-toggle"), header);
+    m_activeOnly->setText(icons::glyph(kBoltOutline));
+    m_activeOnlyMarker = new QWidget(m_activeOnly);
+    m_activeOnlyMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_activeOnlyMarker->setFixedSize(0, 0);
+    row->addWidget(m_activeOnly);
+    connect(m_activeOnly, &QToolButton::clicked, this, [this] {
+        if (m_state)
+            startDetached(this, m_state->setActiveOnly(!m_state->activeOnly()));
+    });
+
+    m_manage = headerButton(QStringLiteral("manage-sidebar-button"), header);
+    m_manage->setText(icons::glyph(icons::tune));
+    m_manage->setToolTip(QStringLiteral("Manage my sidebar"));
+    m_manage->setAccessibleName(QStringLiteral("Manage my sidebar"));
+    row->addWidget(m_manage);
+    connect(m_manage, &QToolButton::clicked, this, &SidebarView::openManageMenu);
+
+    m_status = new QToolButton(header);
+    m_status->setObjectName(QStringLiteral("my-status-button"));
+    m_status->setFixedSize(32, 32);
+    m_status->setAutoRaise(true);
+    m_status->setCursor(Qt::PointingHandCursor);
+    m_statusEmoji = new QLabel(m_status);
+    m_statusEmoji->setObjectName(QStringLiteral("my-status-emoji"));
+    m_statusEmoji->setAlignment(Qt::AlignCenter);
+    m_statusEmoji->setFont(textFont(9));
+    m_statusEmoji->setGeometry(18, 18, 14, 14);
+    m_statusEmoji->setStyleSheet(QStringLiteral("background: #FFFFFF; border-radius: 4px;"));
+    row->addWidget(m_status);
+    connect(m_status, &QToolButton::clicked, this, &SidebarView::statusRequested);
+    column->addWidget(header);
+
+    m_list = new SidebarList(state, this);
+    column->addWidget(m_list, 1);
+    connect(m_list, &SidebarList::addChannelsRequested, this, &SidebarView::addChannelsRequested);
+    connect(m_list, &SidebarList::newMessageRequested, this, &SidebarView::newMessageRequested);
+
+    if (state)
+        connect(state, &AppState::changed, this, &SidebarView::sync);
+    sync();
+}
+
+void SidebarView::sync()
+{
+    if (!m_state)
+        return;
+    const bool on = m_state->activeOnly();
+    m_activeOnly->setToolTip(
+        on ? QStringLiteral("Active only: on -- showing conversations active in the past 30 days")
+           : QStringLiteral("Active only -- hide conversations with no recent activity"));
+    m_activeOnly->setStyleSheet(
+        on ? QStringLiteral(
+                 "QToolButton { color: #FFFFFF; background: rgba(255, 255, 255, 0.24); border-radius: 6px; }")
+           : QStringLiteral(
+                 "QToolButton { color: rgba(255, 255, 255, 0.6); border: none; border-radius: 6px; }"
+                 "QToolButton:hover { background: rgba(255, 255, 255, 0.12); }"));
+    m_manage->setStyleSheet(QStringLiteral("QToolButton { color: rgba(255, 255, 255, 0.8); border: none; "
+                                           "border-radius: 6px; }"
+                                           "QToolButton:hover { background: rgba(255, 255, 255, 0.12); }"));
+    // A marker inside the switch names its state: "active-only-on" or "active-only-off".
+    m_activeOnlyMarker->setObjectName(on ? QStringLiteral("active-only-on")
+                                         : QStringLiteral("active-only-off"));
+
+    const QString me = m_state->api() ? m_state->api()->userId() : QString();
+    const std::optional<User> user = me.isEmpty() ? std::nullopt : m_state->user(me);
+    m_status->setVisible(user.has_value());
+    if (!user)
+        return;
+    if (!m_avatar) {
+        m_avatar = new KavroAvatar(me, user->initials(), 26, m_status);
+        m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_avatar->move(3, 3);
+        m_statusEmoji->raise();
+    } else {
+        m_avatar->setMember(me, user->initials());
+    }
+    const UserStatus& status = m_state->myStatus();
+    const bool isSet = !status.emoji().isEmpty() || !status.text().isEmpty();
+    m_statusEmoji->setVisible(isSet);
+    m_statusEmoji->setText(isSet ? emojiGlyph(status.emoji()) : QString());
+    setPlainToolTip(m_status, isSet ? QStringLiteral("%1 -- %2").arg(user->displayName(), status.text())
+                                    : QStringLiteral("%1 -- set a status").arg(user->displayName()));
+}
+
+void SidebarView::openManageMenu()
+{
+    if (!m_state)
+        return;
+    QMenu* menu = buildManageSidebarMenu(*m_state, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+        const QString choice = action->data().toString();
+        if (choice == u"sections")
+            openSectionOrderDialog();
+        else if (m_state)
+            applySidebarMenuChoice(*m_state, choice);
+    });
+    menu->popup(m_manage->mapToGlobal(QPoint(0, m_manage->height())));
+}
+
+void SidebarView::openSectionOrderDialog()
+{
+    auto* dialog = new SectionOrderDialog(m_state, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void SidebarView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    p.fillRect(rect(), theme.sidebarBackground);
+    p.fillRect(QRect(0, kHeaderHeight - 1, width(), 1), QColor(255, 255, 255, 38));
+}
+
+} // namespace ostrel

@@ -1,0 +1,53 @@
+#pragma once
+// The sidebar: the workspace header with the sidebar controls and the member's status button, then
+// the painted list of sections. It holds no data of its own and follows the store.
+
+#include <QPointer>
+#include <QWidget>
+
+class AppState;
+class QLabel;
+class QToolButton;
+
+namespace ostrel {
+
+class SidebarList;
+class KavroAvatar;
+
+class SidebarView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeaderHeight = 49;
+
+    explicit SidebarView(AppState* state, QWidget* parent = nullptr);
+
+    [[nodiscard]] SidebarList* list() const { return m_list; }
+    // Opens the "Manage my sidebar" menu under its button and runs the choice.
+    void openManageMenu();
+    // Opens the section order dialog (modal to the window, not waited for).
+    void openSectionOrderDialog();
+
+signals:
+    void addChannelsRequested();
+    void newMessageRequested();
+    void statusRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void sync();
+
+    QPointer<AppState> m_state;
+    QLabel* m_name;
+    QToolButton* m_activeOnly;
+    QWidget* m_activeOnlyMarker;
+    QToolButton* m_manage;
+    QToolButton* m_status;
+    KavroAvatar* m_avatar = nullptr;
+    QLabel* m_statusEmoji;
+    SidebarList* m_list;
+};
+
+} // namespace ostrel

@@ -1,0 +1,119 @@
+// The preferences dialog: each control calls its operation; a refused save shows the old value again.
+
+#include "app_controllers.h"
+#include "dialogs/preferences_dialog.h"
+#include "support/test_support.h"
+#include "theme_controller.h"
+#include "tst_workspace_fixture.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ostrel;
+using namespace wsfixture;
+
+class TstWorkspacePreferences : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void displayPrefs_data();
+    void displayPrefs();
+    void localControls();
+
+private:
+    QTemporaryDir m_deviceDir;
+};
+
+void TstWorkspacePreferences::initTestCase()
+{
+    test::disableProxy();
+    qputenv("OSTREL_DEVICE_DIR", m_deviceDir.path().toUtf8());
+    installDeviceStores();
+}
+
+void TstWorkspacePreferences::displayPrefs_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QJsonValue>("sent");
+    QTest::addColumn<bool>("refuse");
+
+    QTest::newRow("24-hour clock") << "prefs-clock-24h"
+                                   << "clock_24h" << QJsonValue(true) << false;
+    QTest::newRow("24-hour clock refused") << "prefs-clock-24h"
+                                           << "clock_24h" << QJsonValue(true) << true;
+    QTest::newRow("labels off") << "prefs-nav-labels"
+                                << "nav_labels" << QJsonValue(false) << false;
+    QTest::newRow("typing off refused") << "prefs-show-typing"
+                                        << "show_typing" << QJsonValue(false) << true;
+    QTest::newRow("swatches off") << "prefs-color-swatches"
+                                  << "color_swatches" << QJsonValue(false) << false;
+    QTest::newRow("toolbar off") << "prefs-formatting-toolbar"
+                                 << "formatting_toolbar" << QJsonValue(false) << false;
+    QTest::newRow("compact") << "prefs-density-compact"
+                             << "density" << QJsonValue("compact") << false;
+    QTest::newRow("newest keep unread refused") << "prefs-mark-as-read-newest_keep_unread"
+                                                << "mark_as_read" << QJsonValue("newest_keep_unread") << true;
+}
+
+void TstWorkspacePreferences::displayPrefs()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, refuse);
+    HttpStub stub;
+    QVERIFY(stub.listen());
+    serve(stub);
+    stub.on("POST", "/kavro/settings/prefs", [refuse](const ostrel::test::StubRequest& request) {
+        if (refuse)
+            return HttpStub::json(500, R"({"error":"nope"})");
+        return HttpStub::json(compact({{"prefs", QJsonDocument::fromJson(request.body).object()}}));
+    });
+    auto state = makeStore(stub);
+    QVERIFY(bootstrap(*state));
+    PreferencesDialog dialog(state.get());
+    QAbstractButton* control = dialog.control(key);
+    QVERIFY(control);
+    QCOMPARE(control->objectName(), key);
+    const bool before = control->isChecked();
+
+    control->click();
+    QCOMPARE(control->isChecked(), !before); // shown at once
+    QTRY_COMPARE(countRequests(stub, "POST", "/kavro/settings/prefs"), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(stub.lastRequest().body).object();
+    QCOMPARE(sent.keys(), QStringList{fetch<QString>("field")});
+    QCOMPARE(sent.value(sent.keys().first()), fetch<QJsonValue>("sent"));
+    if (refuse)
+        QTRY_COMPARE(control->isChecked(), before);
+}
+
+void TstWorkspacePreferences::localControls()
+{
+    HttpStub stub;
+    QVERIFY(stub.listen());
+    serve(stub);
+    auto state = makeStore(stub);
+    QVERIFY(bootstrap(*state));
+    PreferencesDialog dialog(state.get());
+
+    QVERIFY(dialog.control("prefs-nav-threads")->isChecked());
+    QVERIFY(!dialog.control("prefs-nav-home"));
+    dialog.control("prefs-nav-threads")->click();
+    QVERIFY(state->isNavHidden("threads"));
+    QCOMPARE(state->navItemAt(2).value_or(QString()), QString("activity"));
+
+    dialog.control("prefs-full-names")->click();
+    QVERIFY(state->showFullNames());
+
+    dialog.control("prefs-mode-dark")->click();
+    QCOMPARE(appTheme().mode(), OstrelMode::dark);
+    QVERIFY(!dialog.control("prefs-mode-aubergineDark")->isChecked());
+    dialog.control("prefs-mode-aubergineDark")->click();
+    QCOMPARE(appTheme().mode(), OstrelMode::aubergineDark);
+    // No request left for the server from any of these.
+    QCOMPARE(countRequests(stub, "POST", "/kavro/settings/prefs"), 0);
+}
+
+QTEST_MAIN(TstWorkspacePreferences)
+#include "tst_workspace_preferences.moc"

@@ -1,0 +1,329 @@
+// The workspace screen: the rail's strip and More menu, the primary size class, the keyboard
+// shortcuts, focus-region rotation, the resize handle and the search panel.
+
+#include "app_controllers.h"
+#include "navigation/workspace_views.h"
+#include "shell/nav_tab_strip.h"
+#include "shell/sidebar_resize_handle.h"
+#include "shell/workspace_rail.h"
+#include "shell/workspace_screen.h"
+#include "sidebar_width_controller.h"
+#include "support/test_support.h"
+#include "tst_workspace_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ostrel;
+using namespace wsfixture;
+using View = WorkspaceScreen::View;
+
+Q_DECLARE_METATYPE(View)
+Q_DECLARE_METATYPE(ShellRegion)
+
+class TstWorkspaceScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void stripAndMore_data();
+    void stripAndMore();
+    void moreMenuChoosesHome();
+    void primarySize();
+    void shortcuts_data();
+    void shortcuts();
+    void markAllReadFailure();
+    void regionRotation();
+    void secondaryRegionFollowsToggle();
+    void resizeHandle();
+    void searchClosesOnGo();
+
+private:
+    WorkspaceScreen* screen() const { return m_screen.get(); }
+
+    QTemporaryDir m_deviceDir;
+    std::unique_ptr<HttpStub> m_stub;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<WorkspaceScreen> m_screen;
+};
+
+void TstWorkspaceScreen::initTestCase()
+{
+    test::disableProxy();
+    qputenv("OSTREL_DEVICE_DIR", m_deviceDir.path().toUtf8());
+    installDeviceStores();
+}
+
+void TstWorkspaceScreen::init()
+{
+    appSidebarWidth().setWidth(260);
+    m_stub = std::make_unique<HttpStub>();
+    QVERIFY(m_stub->listen());
+    serve(*m_stub);
+    m_stub->on("POST", "/kavro/read-all", HttpStub::json(R"({"cleared":3})"));
+    m_state = makeStore(*m_stub);
+    QVERIFY(bootstrap(*m_state));
+    m_screen = std::make_unique<WorkspaceScreen>(m_state.get());
+    m_screen->resize(1400, 900);
+    m_screen->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+}
+
+void TstWorkspaceScreen::cleanup()
+{
+    m_screen.reset();
+    m_state.reset();
+    m_stub.reset();
+}
+
+void TstWorkspaceScreen::stripAndMore_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<QStringList>("onBar");
+    QTest::addColumn<QStringList>("moreKeys");
+
+    const QStringList always{"more-canvases-permanent", "more-files-permanent", "more-automations-permanent"};
+    QTest::newRow("tall") << 800 << QStringList{} << QStringList{"home", "threads", "activity"} << always;
+    QTest::newRow("264 fits three") << 264 << QStringList{} << QStringList{"home", "threads", "activity"}
+                                    << always;
+    QTest::newRow("263 overflows activity")
+        << 263 << QStringList{} << QStringList{"home", "threads"}
+        << QStringList{"more-activity-overflow", "more-canvases-permanent", "more-files-permanent",
+                       "more-automations-permanent"};
+    QTest::newRow("threads hidden") << 800 << QStringList{"threads"} << QStringList{"home", "activity"}
+                                    << QStringList{"more-threads-hidden", "more-canvases-permanent",
+                                                   "more-files-permanent", "more-automations-permanent"};
+    QTest::newRow("tiny keeps home") << 100 << QStringList{} << QStringList{"home"}
+                                     << QStringList{"more-threads-overflow", "more-activity-overflow",
+                                                    "more-canvases-permanent", "more-files-permanent",
+                                                    "more-automations-permanent"};
+}
+
+void TstWorkspaceScreen::stripAndMore()
+{
+    QFETCH(int, height);
+    QFETCH(QStringList, hidden);
+    NavTabStrip strip;
+    strip.setHidden(QSet<QString>(hidden.begin(), hidden.end()));
+    strip.resize(68, height);
+    strip.show();
+    QStringList onBar;
+    for (const char* id : {"home", "threads", "activity", "canvases", "files", "automations"}) {
+        if (strip.findChild<QWidget*>(QStringLiteral("nav-") + id))
+            onBar.append(id);
+    }
+    QCOMPARE(onBar, fetch<QStringList>("onBar"));
+    QVERIFY(strip.findChild<QWidget*>("nav-more"));
+    std::unique_ptr<QMenu> menu(strip.buildMoreMenu(nullptr));
+    QStringList keys;
+    for (QAction* action : menu->actions())
+        keys.append(action->objectName());
+    QCOMPARE(keys, fetch<QStringList>("moreKeys"));
+}
+
+void TstWorkspaceScreen::moreMenuChoosesHome()
+{
+    screen()->_go(View::activity);
+    NavTabStrip* strip = screen()->findChild<WorkspaceRail*>()->strip();
+    QVERIFY(strip->findChild<QAbstractButton*>("nav-activity")->isChecked());
+    std::unique_ptr<QMenu> menu(strip->buildMoreMenu(nullptr));
+    menu->findChild<QAction*>("more-files-permanent")->trigger();
+    QCOMPARE(screen()->view(), View::home);
+    QVERIFY(strip->findChild<QAbstractButton*>("nav-home")->isChecked());
+    QVERIFY(!strip->findChild<QAbstractButton*>("nav-files"));
+
+    QTest::mouseClick(strip->findChild<QAbstractButton*>("nav-threads"), Qt::LeftButton);
+    QCOMPARE(screen()->view(), View::threads);
+    QVERIFY(screen()->findChild<QWidget*>("threads-view"));
+    QVERIFY(!screen()->findChild<QWidget*>("sidebar")->isVisible());
+}
+
+void TstWorkspaceScreen::primarySize()
+{
+    // 1400 - (260 + 9 + 68) = 1063.
+    QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::large);
+    QCOMPARE(screen()->findChild<QWidget*>("primary-view")->width(), 1063);
+    QVERIFY(finish(m_state->openProfile("u2")));
+    QVERIFY(screen()->isSecondaryShown());
+    QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::small); // 663
+    QCOMPARE(screen()->findChild<QWidget*>("secondary-view")->width(), 400);
+    screen()->_go(View::threads);
+    QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::large); // no sidebar, no secondary
+
+    // Nothing selected: the conversation area says so.
+    auto bare = makeStore(*m_stub);
+    ConversationArea area(bare.get());
+    area.show();
+    QVERIFY(area.findChild<QLabel*>("select-conversation")->isVisible());
+    QCOMPARE(area.findChild<QLabel*>("select-conversation")->text(), QString("Select a conversation"));
+}
+
+void TstWorkspaceScreen::shortcuts_data()
+{
+    QTest::addColumn<View>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<View>("view");
+    QTest::addColumn<int>("quickSwitches");
+    QTest::addColumn<QByteArray>("request");
+
+    const int ctrl = Qt::ControlModifier;
+    const int cmd = Qt::MetaModifier;
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Shift+T") << View::home << int(Qt::Key_T) << (ctrl | shift) << View::threads << 0
+                                  << QByteArray();
+    QTest::newRow("Cmd+Shift+T") << View::home << int(Qt::Key_T) << (cmd | shift) << View::threads << 0
+                                 << QByteArray();
+    QTest::newRow("Cmd+Shift+A") << View::home << int(Qt::Key_A) << (cmd | shift) << View::activity << 0
+                                 << QByteArray();
+    QTest::newRow("Ctrl+K") << View::home << int(Qt::Key_K) << ctrl << View::home << 1 << QByteArray();
+    QTest::newRow("Cmd+K") << View::home << int(Qt::Key_K) << cmd << View::home << 1 << QByteArray();
+    QTest::newRow("Ctrl+1 goes home")
+        << View::activity << int(Qt::Key_1) << ctrl << View::home << 0 << QByteArray();
+    QTest::newRow("Cmd+1 nothing") << View::activity << int(Qt::Key_1) << cmd << View::activity << 0
+                                   << QByteArray();
+    QTest::newRow("Ctrl+2 threads") << View::home << int(Qt::Key_2) << ctrl << View::threads << 0
+                                    << QByteArray();
+    QTest::newRow("Ctrl+4 nothing") << View::activity << int(Qt::Key_4) << ctrl << View::activity << 0
+                                    << QByteArray();
+    QTest::newRow("Ctrl+9 nothing") << View::activity << int(Qt::Key_9) << ctrl << View::activity << 0
+                                    << QByteArray();
+    QTest::newRow("Escape marks current") << View::home << int(Qt::Key_Escape) << 0 << View::home << 0
+                                          << QByteArray("/kavro/conversations/C1/read");
+    QTest::newRow("Shift+Escape marks all")
+        << View::home << int(Qt::Key_Escape) << shift << View::home << 0 << QByteArray("/kavro/read-all");
+}
+
+void TstWorkspaceScreen::shortcuts()
+{
+    QFETCH(View, start);
+    QFETCH(QByteArray, request);
+    screen()->_go(start);
+    const QByteArray paths[] = {"/kavro/conversations/C1/read", "/kavro/read-all"};
+    const qsizetype before[] = {countRequests(*m_stub, "POST", paths[0]),
+                                countRequests(*m_stub, "POST", paths[1])};
+    QSignalSpy quick(screen(), &WorkspaceScreen::quickSwitchRequested);
+    QTest::keyClick(screen(), Qt::Key(fetch<int>("key")), Qt::KeyboardModifiers(fetch<int>("modifiers")));
+    QCOMPARE(screen()->view(), fetch<View>("view"));
+    QCOMPARE(quick.size(), fetch<int>("quickSwitches"));
+    for (int i = 0; i < 2; ++i) {
+        if (paths[i] == request)
+            QTRY_COMPARE(countRequests(*m_stub, "POST", paths[i]), before[i] + 1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (paths[i] != request)
+            QCOMPARE(countRequests(*m_stub, "POST", paths[i]), before[i]);
+    }
+    if (request == "/kavro/read-all")
+        QTRY_COMPARE(screen()->noticeText(), QString("Marked 3 conversations as read"));
+}
+
+void TstWorkspaceScreen::markAllReadFailure()
+{
+    m_stub->on("POST", "/kavro/read-all", HttpStub::json(500, R"({"error":"boom"})"));
+    QTest::keyClick(screen(), Qt::Key_Escape, Qt::ShiftModifier);
+    QTRY_COMPARE(screen()->noticeText(), QString("Could not mark everything as read"));
+}
+
+void TstWorkspaceScreen::regionRotation()
+{
+    const auto press = [this](bool back) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen();
+        QTest::keyClick(target, Qt::Key_F6, back ? Qt::ShiftModifier : Qt::NoModifier);
+        return screen()->_currentRegion();
+    };
+    // Focus in no region: forwards the top bar, backwards the last present region.
+    screen()->setFocus();
+    QCOMPARE(press(false), ShellRegion::historyAndSearchToolbar);
+    screen()->setFocus();
+    QCOMPARE(press(true), ShellRegion::primaryView);
+
+    screen()->_go(View::threads);
+    screen()->setFocus();
+    QCOMPARE(press(false), ShellRegion::historyAndSearchToolbar);
+    QCOMPARE(press(false), ShellRegion::tablist);
+    QCOMPARE(press(false), ShellRegion::workspacesTablist);
+    QCOMPARE(press(false), ShellRegion::primaryView); // the sidebar is absent
+    QCOMPARE(press(false), ShellRegion::historyAndSearchToolbar);
+    QCOMPARE(press(true), ShellRegion::primaryView);
+
+    screen()->_go(View::home);
+    screen()->setFocus();
+    press(false);
+    press(false);
+    press(false);
+    QCOMPARE(press(false), ShellRegion::navigationArea);
+}
+
+void TstWorkspaceScreen::secondaryRegionFollowsToggle()
+{
+    QVERIFY(!screen()->_presentRegions().contains(ShellRegion::secondaryView));
+    QVERIFY(finish(m_state->openProfile("u2")));
+    QVERIFY(screen()->_presentRegions().contains(ShellRegion::secondaryView));
+    QVERIFY(screen()->findChild<QWidget*>("profile-panel"));
+    QTest::keyClick(screen(), Qt::Key_Period, Qt::ControlModifier);
+    QVERIFY(!screen()->_presentRegions().contains(ShellRegion::secondaryView));
+    QVERIFY(!screen()->findChild<QWidget*>("secondary-view")->isVisible());
+    QTest::keyClick(screen(), Qt::Key_Period, Qt::MetaModifier);
+    QVERIFY(screen()->_presentRegions().contains(ShellRegion::secondaryView));
+}
+
+void TstWorkspaceScreen::resizeHandle()
+{
+    auto* handle = screen()->findChild<SidebarResizeHandle*>("sidebar-resize-handle");
+    QWidget* sidebar = screen()->findChild<QWidget*>("sidebar");
+    QCOMPARE(sidebar->width(), 260);
+    QSignalSpy commits(handle, &SidebarResizeHandle::commit);
+
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(4, 100));
+    QTest::mouseMove(handle, QPoint(34, 100));
+    QVERIFY(handle->isDragging());
+    QCOMPARE(sidebar->width(), 290);
+    QCOMPARE(handle->bar()->width() >= 1, true);
+    // A cancelled drag keeps the width and saves nothing.
+    handle->cancelDrag();
+    QVERIFY(!handle->isDragging());
+    QCOMPARE(sidebar->width(), 290);
+    QCOMPARE(commits.size(), 0);
+
+    handle->setFocus();
+    QTest::keyClick(handle, Qt::Key_Left);
+    QCOMPARE(sidebar->width(), 274);
+    QCOMPARE(commits.size(), 1);
+    QTest::keyClick(handle, Qt::Key_Right);
+    QCOMPARE(sidebar->width(), 290);
+    QCOMPARE(commits.size(), 2);
+    QTRY_VERIFY(QFile::exists(m_deviceDir.filePath("sidebar_width.json")));
+}
+
+void TstWorkspaceScreen::searchClosesOnGo()
+{
+    auto* field = screen()->findChild<QLineEdit*>("search-field");
+    QCOMPARE(field->placeholderText(), QString("Search Vennick"));
+    QTest::keyClick(screen(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(field->hasFocus());
+    QTest::keyClicks(field, "  ");
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(!screen()->isSearchOpen()); // blank text searches nothing
+    QTest::keyClicks(field, "plan");
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(screen()->isSearchOpen());
+    QVERIFY(screen()->findChild<QWidget*>("search-panel"));
+    screen()->_go(View::activity);
+    screen()->_go(View::home);
+    QVERIFY(!screen()->isSearchOpen());
+    QVERIFY(!screen()->findChild<QWidget*>("search-panel"));
+    QCOMPARE(screen()->findChild<QLabel*>("select-conversation")->isVisible(), false); // C1 selected
+    QVERIFY(screen()->findChild<QLabel*>("conversation-title")->text().contains("general"));
+}
+
+QTEST_MAIN(TstWorkspaceScreen)
+#include "tst_workspace_screen.moc"
