@@ -176,11 +176,19 @@ SectionOrderDialog::SectionOrderDialog(AppState* state, QWidget* parent)
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
 
     // A drop reports the destination counted before the move, which is what reorderSection takes.
+    // The save runs once the list has finished its move: the store's notification rebuilds the list,
+    // which must not happen inside the model's own move.
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
                 if (m_rebuilding || !m_state)
                     return;
-                startDetached(this, m_state->reorderSection(start, row));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, start, row] {
+                        if (m_state)
+                            startDetached(this, m_state->reorderSection(start, row));
+                    },
+                    Qt::QueuedConnection);
             });
     if (state)
         connect(state, &AppState::changed, this, &SectionOrderDialog::rebuild);

@@ -1,0 +1,228 @@
+// The sidebar: sections, rows and badges as the store gives them, selection, the manage menu and the
+// section order dialog.
+
+#include "sidebar/sidebar_list.h"
+#include "sidebar/sidebar_menu.h"
+#include "sidebar/sidebar_view.h"
+#include "support/test_support.h"
+#include "tst_workspace_fixture.h"
+
+#include <QAbstractItemModel>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+using namespace ostrel;
+using namespace wsfixture;
+
+namespace {
+
+QStringList sectionTitles(const SidebarList& list)
+{
+    QStringList out;
+    for (const SidebarLine& line : list.lines()) {
+        if (line.kind == SidebarLine::Kind::sectionTitle)
+            out.append(line.title);
+    }
+    return out;
+}
+
+QStringList rowsOf(const SidebarList& list, const QString& section)
+{
+    QStringList out;
+    for (const SidebarLine& line : list.lines()) {
+        if (line.sectionId == section && line.kind == SidebarLine::Kind::conversation)
+            out.append(line.conversation.id());
+    }
+    return out;
+}
+
+// The element `key` painted in the row of conversation `id`, if any.
+std::optional<SidebarElement> rowElement(const SidebarList& list, const QString& id, const QString& key)
+{
+    for (const SidebarElement& e : list.elements()) {
+        if (e.rowKey == QStringLiteral("conv-") + id && e.key == key)
+            return e;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TstSidebarView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { test::disableProxy(); }
+    void sections_data();
+    void sections();
+    void rows_data();
+    void rows();
+    void clickSelects();
+    void manageMenu();
+    void sectionDialogReorders();
+};
+
+void TstSidebarView::sections_data()
+{
+    QTest::addColumn<QJsonArray>("stars");
+    QTest::addColumn<QJsonArray>("apps");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<QStringList>("dms");
+
+    QTest::newRow("starred dm only under Starred")
+        << QJsonArray{"D1"} << QJsonArray{} << QStringList{"Starred", "Channels", "Direct messages"}
+        << QStringList{"C1", "C2", "C3"} << QStringList{"G1"};
+    QTest::newRow("no star, an app") << QJsonArray{}
+                                     << QJsonArray{QJsonObject{{"id", "A1"}, {"name", "Helper"}}}
+                                     << QStringList{"Channels", "Direct messages", "Apps"}
+                                     << QStringList{"C1", "C2", "C3"} << QStringList{"D1", "G1"};
+}
+
+void TstSidebarView::sections()
+{
+    QFETCH(QJsonArray, stars);
+    QFETCH(QJsonArray, apps);
+    HttpStub stub;
+    QVERIFY(stub.listen());
+    serve(stub, defaultConversations(), stars, apps);
+    auto state = makeStore(stub);
+    QVERIFY(bootstrap(*state));
+    SidebarView view(state.get());
+    view.resize(260, 800);
+    view.show();
+
+    SidebarList* list = view.list();
+    QCOMPARE(sectionTitles(*list), fetch<QStringList>("titles"));
+    QCOMPARE(rowsOf(*list, "channels"), fetch<QStringList>("channels"));
+    QCOMPARE(rowsOf(*list, "dms"), fetch<QStringList>("dms"));
+    QCOMPARE(list->element("starred-section").has_value(), !stars.isEmpty());
+    QCOMPARE(list->element("apps-section").has_value(), !apps.isEmpty());
+    QCOMPARE(list->element("new-channel-button")->toolTip, QString("Add channels"));
+    QCOMPARE(list->element("new-dm-button")->toolTip, QString("New message"));
+    if (!apps.isEmpty())
+        QCOMPARE(list->element("app-A1")->text, QString("Helper"));
+}
+
+void TstSidebarView::rows_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<bool>("dot");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("badge 100 reads 99+") << "C1"
+                                         << "99+" << false << 1.0 << "general";
+    QTest::newRow("badge 99") << "D1"
+                              << "99" << false << 1.0 << "ann";
+    QTest::newRow("unread without badge: dot") << "C2"
+                                               << "" << true << 1.0 << "secret";
+    QTest::newRow("muted unread: nothing, faded") << "C3"
+                                                  << "" << false << 0.64 << "quiet";
+}
+
+void TstSidebarView::rows()
+{
+    QFETCH(QString, id);
+    HttpStub stub;
+    QVERIFY(stub.listen());
+    serve(stub, defaultConversations(), {});
+    auto state = makeStore(stub);
+    QVERIFY(bootstrap(*state));
+    SidebarList list(state.get());
+    list.resize(260, 800);
+
+    const auto row = list.element("conv-" + id);
+    QVERIFY(row);
+    QCOMPARE(row->text, fetch<QString>("label"));
+    const auto badge = rowElement(list, id, "unread-badge");
+    QCOMPARE(badge ? badge->text : QString(), fetch<QString>("badge"));
+    QCOMPARE(rowElement(list, id, "unread-badge-dot").has_value(), fetch<bool>("dot"));
+    QCOMPARE(rowElement(list, id, "conv-opacity-" + id)->opacity, fetch<double>("opacity"));
+}
+
+void TstSidebarView::clickSelects()
+{
+    HttpStub stub;
+    QVERIFY(stub.listen());
+    serve(stub);
+    auto state = makeStore(stub);
+    QVERIFY(bootstrap(*state));
+    SidebarView view(state.get());
+    view.resize(260, 600);
+    view.show();
+    SidebarList* list = view.list();
+
+    // A group DM listing only the member, 12 strong, counts "9+" others.
+    QCOMPARE(list->element("groupdm-count-G1")->text, QString("9+"));
+
+    const QRect rect = list->elementRect("conv-C2");
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTRY_COMPARE(state->selectedId().value_or(QString()), QString("C2"));
+    QTRY_COMPARE(countRequests(stub, "GET", "/kavro/conversations/C2/history"), 1);
+}
+
+void TstSidebarView::manageMenu()
+{
+    HttpStub stub;
+    QVERIFY(stub.listen());
+    serve(stub);
+    stub.on("PUT", "/kavro/sidebar-sort", HttpStub::json(R"({"mode":"alphabetical"})"));
+    auto state = makeStore(stub);
+    QVERIFY(bootstrap(*state));
+    SidebarView view(state.get());
+
+    std::unique_ptr<QMenu> menu(buildManageSidebarMenu(*state, &view));
+    QVERIFY(menu->findChild<QWidget*>("sort-check-" + state->sidebarSort()));
+    QVERIFY(!menu->findChild<QWidget*>("filter-check-hide-muted"));
+    QCOMPARE(menu->findChild<QWidget*>("sidebar-filter-hide-muted-label")->property("text").toString(),
+             QString("Hide muted conversations"));
+
+    applySidebarMenuChoice(*state, menu->findChild<QAction*>("sidebar-filter-hide-muted")->data().toString());
+    QVERIFY(state->hideMuted());
+    QVERIFY(!view.list()->element("conv-C3"));
+    menu.reset(buildManageSidebarMenu(*state, &view));
+    QVERIFY(menu->findChild<QWidget*>("filter-check-hide-muted"));
+    QCOMPARE(menu->findChild<QWidget*>("sidebar-filter-hide-muted-label")->property("text").toString(),
+             QString("Show muted conversations"));
+
+    applySidebarMenuChoice(*state, menu->findChild<QAction*>("sidebar-sort-alphabetical")->data().toString());
+    QCOMPARE(state->sidebarSort(), QString("alphabetical"));
+    QTRY_COMPARE(countRequests(stub, "PUT", "/kavro/sidebar-sort"), 1);
+    QCOMPARE(stub.lastRequest().body, QByteArray(R"({"mode":"alphabetical"})"));
+}
+
+void TstSidebarView::sectionDialogReorders()
+{
+    HttpStub stub;
+    QVERIFY(stub.listen());
+    serve(stub);
+    stub.on("POST", "/kavro/settings/prefs", [](const ostrel::test::StubRequest& request) {
+        const QJsonObject sent = QJsonDocument::fromJson(request.body).object();
+        return HttpStub::json(compact({{"prefs", sent}}));
+    });
+    auto state = makeStore(stub);
+    QVERIFY(bootstrap(*state));
+    SectionOrderDialog dialog(state.get());
+    QCOMPARE(dialog.objectName(), QString("sidebar-sections-dialog"));
+    QCOMPARE(dialog.size(), QSize(340, 260));
+    QListWidget* list = dialog.list();
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->item(0)->data(Qt::AccessibleDescriptionRole).toString(), QString("section-tile-starred"));
+
+    // A drop of the first tile past the last one.
+    QVERIFY(list->model()->moveRows({}, 0, 1, {}, 4));
+    QTRY_COMPARE(countRequests(stub, "POST", "/kavro/settings/prefs"), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(stub.lastRequest().body).object();
+    QCOMPARE(sent.value("section_order").toVariant().toStringList(),
+             QStringList({"channels", "dms", "apps", "starred"}));
+    QTRY_COMPARE(state->prefs().sectionOrder(), QStringList({"channels", "dms", "apps", "starred"}));
+    QCOMPARE(list->item(3)->data(Qt::UserRole).toString(), QString("starred"));
+}
+
+QTEST_MAIN(TstSidebarView)
+#include "tst_sidebar_view.moc"
