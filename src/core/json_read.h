@@ -73,6 +73,8 @@ public:
         : m_obj(obj)
         , m_unread(obj.size())
     {}
+    // The reader keeps a reference: a temporary object would be gone before the first read.
+    explicit JsonObjectReader(QJsonObject&&) = delete;
 
     [[nodiscard]] QString requireText(QAnyStringView key);
     [[nodiscard]] qint64 requireInt(QAnyStringView key);

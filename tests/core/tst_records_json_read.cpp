@@ -219,7 +219,8 @@ void TestJsonRead::keysAsQString()
 void TestJsonRead::readerSkipsOnlyWhenNothingIsLeft()
 {
     // Misses and nulls must not use up the keys still to be read.
-    JsonObjectReader in(obj(R"({"a": "1", "b": null, "c": 3, "d": true})"));
+    const QJsonObject source = obj(R"({"a": "1", "b": null, "c": 3, "d": true})");
+    JsonObjectReader in(source);
     QCOMPARE(in.optText("missing", QStringLiteral("m")), QStringLiteral("m"));
     QCOMPARE(in.optText("b", QStringLiteral("null")), QStringLiteral("null"));
     QCOMPARE(in.optText("another", QStringLiteral("x")), QStringLiteral("x"));
@@ -231,7 +232,8 @@ void TestJsonRead::readerSkipsOnlyWhenNothingIsLeft()
     QCOMPARE(failingKey([&] { (void)in.requireText("f"); }), QStringLiteral("f"));
 
     // A wrong type is still reported through the reader, after earlier reads.
-    JsonObjectReader wrong(obj(R"({"a": "1", "b": [1]})"));
+    const QJsonObject wrongSource = obj(R"({"a": "1", "b": [1]})");
+    JsonObjectReader wrong(wrongSource);
     QCOMPARE(wrong.optText("a"), QStringLiteral("1"));
     QCOMPARE(failingKey([&] { (void)wrong.optText("b"); }), QStringLiteral("b"));
 }
