@@ -25,6 +25,7 @@
 #include "profile.h"
 #include "roster.h"
 #include "saved_search.h"
+#include "secondary_view.h"
 #include "thread_row.h"
 #include "user_status.h"
 
@@ -214,6 +215,124 @@ public:
     // without a selection; upload errors reach the caller.
     QCoro::Task<> uploadFile(QString name, QByteArray bytes);
 
+    // ---- Sidebar model and display preferences ----
+
+    // The conversations the sidebar lists, filtered and sorted. Read on every repaint, so the result
+    // is kept until the conversations, the roster, the filters or the sort mode change.
+    [[nodiscard]] QList<Conversation> sidebarConversations() const;
+    // "alphabetical", "recent" or "unread"; shown at once and saved, put back when the save fails
+    // unless a later change has replaced it. Other modes and the current one are ignored.
+    QCoro::Task<> setSidebarSort(QString mode);
+    // Turning it on (re)loads the conversations active in the past 30 days; until they have loaded,
+    // or when that load fails, the filter lets everything through.
+    QCoro::Task<> setActiveOnly(bool on);
+    void setHideMuted(bool on);
+    void setUnreadsOnly(bool on);
+    void setShowFullNames(bool on);
+
+    // Stepping over the conversations in the server's order (not the sidebar's); each finishes when
+    // the selection it makes has loaded.
+    QCoro::Task<> selectNextUnread();
+    QCoro::Task<> selectPrevUnread();
+    QCoro::Task<> selectNextNavItem();
+    QCoro::Task<> selectPrevNavItem();
+
+    // "home", then "threads" and "activity" unless hidden.
+    [[nodiscard]] QStringList visibleNavItems() const;
+    // The n-th visible item counting from 1; none outside the list.
+    [[nodiscard]] std::optional<QString> navItemAt(int n) const;
+    [[nodiscard]] bool isNavHidden(const QString& item) const { return m_hiddenNavItems.contains(item); }
+    // Hides a shown item or shows a hidden one; kept in memory only.
+    void toggleNavItem(const QString& item);
+
+    [[nodiscard]] bool isStarred(const QString& id) const { return m_starred.contains(id); }
+    // Stars or unstars at once and tells the server; a refusal undoes this change only, and only
+    // while no later toggle of the same conversation has replaced it.
+    QCoro::Task<> toggleStar(QString id);
+
+    // The built-in bot for its id, else the roster entry; none when unknown.
+    [[nodiscard]] std::optional<User> user(const QString& id) const;
+    // The display name, "unknown" for an unknown member.
+    [[nodiscard]] QString displayName(const QString& id) const;
+    // The author name shown on messages and in people lists (real names when showFullNames is on).
+    [[nodiscard]] QString nameFor(const QString& id) const;
+    // A channel's name, or a direct message's other members (or "{own name} (you)").
+    [[nodiscard]] QString sidebarLabel(const Conversation& conversation) const;
+    // Roster members whose names or email contain the trimmed query, ignoring case.
+    [[nodiscard]] QList<User> peopleMatching(const QString& query) const;
+
+    // Applies the given preferences at once and saves only those keys. The server's answer replaces
+    // the whole set, except keys a later call has set; a failure puts back only the keys this call
+    // sent, only where they still hold the value it set, and nothing once a later call's answer
+    // has arrived.
+    QCoro::Task<> updateDisplayPrefs(DisplayPrefs::Changes changes);
+    QCoro::Task<> toggleFormattingToolbar();
+    // Moves one section of the sidebar (drop positions count before the move) and saves the order.
+    QCoro::Task<> reorderSection(int oldIndex, int newIndex);
+
+    // ---- Side data and secondary views ----
+
+    // none while hidden; else a profile before a thread.
+    [[nodiscard]] SecondaryView secondaryView() const;
+    // Hides or shows the pane while a thread or a profile is open.
+    void toggleSecondaryView();
+    // Opens the thread of `ts` in the selected conversation (closing a profile), then loads its
+    // replies and whether it is resolved; answers for a thread no longer open are dropped. Reply
+    // errors reach the caller; nothing happens without a selection.
+    QCoro::Task<> openThread(QString ts);
+    // Closes whatever the pane shows.
+    void closeThread();
+    // Flips the open thread's resolved flag at once and tells the server; a refusal flips it back
+    // while the same thread is open and no later toggle has happened.
+    QCoro::Task<> toggleThreadResolved();
+    // Opens the member's profile (closing a thread); a profile that fails to load is shown empty.
+    QCoro::Task<> openProfile(QString userId);
+    void closeProfile();
+
+    // The followed threads; a failure keeps the old list. Notifies either way.
+    QCoro::Task<> loadThreads();
+    // Focus on the first followed thread, or none when there is none.
+    void focusThread();
+    // Moves the focus by `delta` rows, clamped; from no focus to the first row.
+    void moveThreadsFocus(int delta);
+    // Selects the focused thread's conversation, opens the thread and gives its ts; none without a
+    // valid focus.
+    QCoro::Task<std::optional<QString>> openFocusedThread();
+
+    // The huddle calls store the server's answer under the conversation. Errors reach the caller.
+    QCoro::Task<> startHuddle(QString id);
+    QCoro::Task<> toggleHuddleMute(QString id);
+    // Removes the conversation's huddle when the answer has no one left in it.
+    QCoro::Task<> leaveHuddle(QString id);
+
+    // Both replace the conversation's bookmarks with the complete list answered. Errors reach the
+    // caller.
+    QCoro::Task<> addBookmark(QString id, QString link, QString title);
+    QCoro::Task<> removeBookmark(QString id, QString bookmarkId);
+
+    // The member's own status as the server kept it. Errors reach the caller.
+    QCoro::Task<> setStatus(QString emoji, QString text, std::optional<QString> expiresAt = std::nullopt);
+    QCoro::Task<> clearStatus();
+
+    // Saves, then reloads the saved searches quietly. Save errors reach the caller.
+    QCoro::Task<> saveSearch(QString name, QString query);
+    QCoro::Task<> deleteSavedSearch(QString id);
+
+    // Hides the announcement at once and tells the server; a refusal brings it back unless another
+    // announcement has arrived meanwhile.
+    QCoro::Task<> dismissAnnouncement();
+
+    // Creates a public channel, reloads the conversations and selects it. Only the creation's errors
+    // reach the caller: once the channel exists, a failed reload or load leaves it selected as far
+    // as it got.
+    QCoro::Task<> createChannel(QString name);
+    // Opens (or finds) the direct message with the member, reloads the conversations and selects
+    // it; errors as for createChannel.
+    QCoro::Task<> openDM(QString userId);
+    // Loads the channel's member ids, records its member count and looks up unknown members.
+    // Errors reach the caller.
+    QCoro::Task<QStringList> channelMemberIds(QString id);
+
 signals:
     // "Notify": emitted synchronously after every change.
     void changed();
@@ -355,4 +474,48 @@ private:
     QHash<QString, QString> m_readMarksWaiting;
     // Where "now" comes from; tests drive typing with their own clock.
     std::function<QDateTime()> m_clock;
+
+    // ---- Sidebar model and display preferences ----
+
+    // Selects the next or previous unread conversation, or the next or previous one at all.
+    QCoro::Task<> _stepUnread(int direction);
+    QCoro::Task<> _stepConversation(int direction);
+
+    // The last sidebar list and what it was computed from. The conversation list and the roster are
+    // kept as shared copies: any change to the store's own lists detaches them, which the check sees.
+    struct SidebarCache
+    {
+        bool valid = false;
+        QList<Conversation> conversations;
+        Roster users;
+        QString me;
+        QString sort;
+        bool hideMuted = false;
+        bool unreadsOnly = false;
+        bool activeFilter = false;
+        quint64 activeIdsVersion = 0;
+        QList<Conversation> result;
+    };
+    mutable SidebarCache m_sidebarCache;
+    // Bumped whenever activeIds changes.
+    quint64 m_activeIdsVersion = 0;
+    // Loads of the active conversations started; only the latest one's answer is kept.
+    quint64 m_activeIdsLoads = 0;
+    // Optimistic changes: the number of the latest change of each value, so that an answer or a
+    // rollback touches a value only while no later change owns it.
+    quint64 m_sortChanges = 0;
+    QHash<QString, quint64> m_starChanges;
+    quint64 m_prefsSaves = 0;
+    quint64 m_prefsApplied = 0;
+    QHash<QString, quint64> m_prefsKeyChanges;
+
+    // ---- Side data and secondary views ----
+
+    // Closes the thread and the profile and shows the pane again, without notifying.
+    void _evictSecondary();
+    // Whether the thread of `ts` in conversation `id` is the one open.
+    [[nodiscard]] bool _isThreadOpen(const QString& id, const QString& ts) const;
+    // The number of the latest resolved toggle and announcement dismissal.
+    quint64 m_resolvedChanges = 0;
+    quint64 m_announcementChanges = 0;
 };

@@ -195,7 +195,13 @@ QCoro::Task<qint64> AppState::markAllRead()
 {
     QPointer<AppState> self(this);
     const auto cleared = co_await m_api->markAllRead();
-    if (self)
-        co_await refreshConversations();
+    // The marking has happened: a failed reload must not report it as failed. The list catches up
+    // on the next reload.
+    if (self) {
+        try {
+            co_await refreshConversations();
+        } catch (...) {
+        }
+    }
     co_return cleared;
 }

@@ -1,0 +1,4 @@
+#pragma once
+// What the right-hand pane shows.
+
+enum class SecondaryView { none, thread, profile };

@@ -1,0 +1,55 @@
+#pragma once
+// Which conversations the sidebar lists, in which order, and how the keyboard walks over them.
+
+#include "conversation.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+// The three sort modes; no other mode is ever stored.
+[[nodiscard]] bool isSidebarSortMode(const QString& mode);
+
+// Unread for the sidebar and for unread stepping: unread messages in a conversation that is not
+// muted, or a badge (badges count even when muted).
+[[nodiscard]] bool isUnreadConversation(const Conversation& conversation);
+
+// -1, 0 or 1 as `a` is below, equal to or above `b`, both read exactly as decimal numbers (an
+// optional sign, digits, an optional point and fraction). Empty or unreadable text counts as 0.
+// Timestamps carry more digits than a double holds, so they are compared digit by digit.
+[[nodiscard]] int compareDecimalText(QStringView a, QStringView b);
+
+// The sidebar's filters and sort mode.
+struct SidebarFilter
+{
+    // "alphabetical", "unread"; anything else sorts by recency.
+    QString sort = QStringLiteral("recent");
+    bool hideMuted = false;
+    bool unreadsOnly = false;
+    // The active-only filter's set; none lets every conversation through.
+    const QSet<QString>* activeIds = nullptr;
+};
+
+// The conversations the sidebar lists: muted ones dropped when hidden, inactive ones dropped when a
+// set is given, read ones dropped when only unreads are shown; then sorted alphabetically by
+// `label` lower-cased, by recency (newest `latestTs` first, empty or unreadable last), or unread
+// first and then by recency. Ties keep the server's order.
+[[nodiscard]] QList<Conversation> sidebarOrder(const QList<Conversation>& conversations,
+                                               const SidebarFilter& filter,
+                                               const std::function<QString(const Conversation&)>& label);
+
+// The index of the next (`direction` +1) or previous (-1) unread conversation, walking all the way
+// round from `selected` so the selected conversation itself comes last. `selected` outside the list
+// means no selection: the walk starts at the first (or the last) conversation. None when nothing
+// is unread.
+[[nodiscard]] std::optional<qsizetype> unreadStepIndex(const QList<Conversation>& conversations,
+                                                       qsizetype selected, int direction);
+
+// The index one step (`direction` +1 or -1) from `selected`, wrapping at both ends; a selection
+// outside the list counts as index 0. None for an empty list.
+[[nodiscard]] std::optional<qsizetype> conversationStepIndex(qsizetype count, qsizetype selected,
+                                                             int direction);

@@ -1,0 +1,375 @@
+// AppState's side data: the secondary pane (thread or profile), followed threads and their keyboard
+// focus, huddles, bookmarks, statuses, saved searches, the announcement, and creating or opening
+// conversations.
+
+#include "app_state.h"
+
+#include "kavro_api.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+// Once a conversation exists on the server, bringing the list up to date and showing it are extras:
+// their failures must not make the creation look failed.
+QCoro::Task<> reloadAndSelect(QPointer<AppState> self, QString id)
+{
+    try {
+        co_await self->refreshConversations();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    try {
+        co_await self->select(id);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+// ---- Secondary pane ----
+
+SecondaryView AppState::secondaryView() const
+{
+    if (m_secondaryHidden)
+        return SecondaryView::none;
+    if (m_profileUserId)
+        return SecondaryView::profile;
+    if (m_threadTs)
+        return SecondaryView::thread;
+    return SecondaryView::none;
+}
+
+void AppState::toggleSecondaryView()
+{
+    if (!m_profileUserId && !m_threadTs)
+        return;
+    m_secondaryHidden = !m_secondaryHidden;
+    _notify();
+}
+
+void AppState::_evictSecondary()
+{
+    m_threadTs.reset();
+    m_threadMessages.clear();
+    m_threadResolved = false;
+    m_profileUserId.reset();
+    m_profile.reset();
+    m_secondaryHidden = false;
+}
+
+bool AppState::_isThreadOpen(const QString& id, const QString& ts) const
+{
+    return m_selectedId == id && m_threadTs == ts;
+}
+
+QCoro::Task<> AppState::openThread(QString ts)
+{
+    // A thread lives in a conversation: without a selection there is nothing to open.
+    if (!m_selectedId)
+        co_return;
+    const QString id = *m_selectedId;
+    const auto resolvedChanges = m_resolvedChanges;
+    _evictSecondary();
+    m_threadTs = ts;
+    _notify();
+
+    QPointer<AppState> self(this);
+    auto replies = co_await m_api->replies(id, ts);
+    // The member has opened something else (or another conversation) meanwhile.
+    if (!self || !_isThreadOpen(id, ts))
+        co_return;
+    m_threadMessages = std::move(replies);
+    _notify();
+
+    bool resolved = false;
+    try {
+        resolved = co_await m_api->threadResolved(id, ts);
+    } catch (...) {
+        co_return;
+    }
+    // A toggle made meanwhile is newer than this answer.
+    if (!self || !_isThreadOpen(id, ts) || resolvedChanges != m_resolvedChanges)
+        co_return;
+    m_threadResolved = resolved;
+    _notify();
+}
+
+void AppState::closeThread()
+{
+    _evictSecondary();
+    _notify();
+}
+
+QCoro::Task<> AppState::toggleThreadResolved()
+{
+    if (!m_selectedId || !m_threadTs)
+        co_return;
+    const QString id = *m_selectedId;
+    const QString ts = *m_threadTs;
+    const bool resolved = !m_threadResolved;
+    const auto change = ++m_resolvedChanges;
+    m_threadResolved = resolved;
+    _notify();
+
+    QPointer<AppState> self(this);
+    bool failed = false;
+    try {
+        if (resolved)
+            co_await m_api->resolveThread(id, ts);
+        else
+            co_await m_api->reopenThread(id, ts);
+    } catch (...) {
+        failed = true;
+    }
+    // Flip back only this toggle, on the same thread, while nothing has replaced its value.
+    if (!failed || !self || change != m_resolvedChanges || !_isThreadOpen(id, ts) ||
+        m_threadResolved != resolved)
+        co_return;
+    m_threadResolved = !resolved;
+    _notify();
+}
+
+QCoro::Task<> AppState::openProfile(QString userId)
+{
+    _evictSecondary();
+    m_profileUserId = userId;
+    _notify();
+
+    QPointer<AppState> self(this);
+    Profile profile;
+    try {
+        profile = co_await m_api->userProfile(userId);
+    } catch (...) {
+        // Shown with empty fields rather than as an error.
+        profile = Profile();
+    }
+    if (!self || m_profileUserId != userId)
+        co_return;
+    m_profile = profile;
+    _notify();
+}
+
+void AppState::closeProfile()
+{
+    _evictSecondary();
+    _notify();
+}
+
+// ---- Followed threads ----
+
+QCoro::Task<> AppState::loadThreads()
+{
+    QPointer<AppState> self(this);
+    std::optional<QList<ThreadRow>> rows;
+    try {
+        rows = co_await m_api->threads();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (rows)
+        m_threads = std::move(rows);
+    _notify();
+}
+
+void AppState::focusThread()
+{
+    const int focus = m_threads && !m_threads->isEmpty() ? 0 : -1;
+    if (focus == m_threadsFocus)
+        return;
+    m_threadsFocus = focus;
+    _notify();
+}
+
+void AppState::moveThreadsFocus(int delta)
+{
+    if (!m_threads || m_threads->isEmpty())
+        return;
+    const int last = int(m_threads->size()) - 1;
+    const int focus = m_threadsFocus < 0 ? 0 : std::clamp(m_threadsFocus + delta, 0, last);
+    if (focus == m_threadsFocus)
+        return;
+    m_threadsFocus = focus;
+    _notify();
+}
+
+QCoro::Task<std::optional<QString>> AppState::openFocusedThread()
+{
+    if (!m_threads || m_threadsFocus < 0 || m_threadsFocus >= m_threads->size())
+        co_return std::nullopt;
+    const ThreadRow row = m_threads->at(m_threadsFocus);
+    QPointer<AppState> self(this);
+    co_await select(row.id());
+    // Another conversation was chosen while this one loaded: its thread is not opened there.
+    if (!self || m_selectedId != row.id())
+        co_return std::nullopt;
+    co_await openThread(row.ts());
+    co_return row.ts();
+}
+
+// ---- Huddles ----
+
+QCoro::Task<> AppState::startHuddle(QString id)
+{
+    QPointer<AppState> self(this);
+    const Huddle huddle = co_await m_api->startHuddle(id);
+    if (!self)
+        co_return;
+    m_huddles.insert(id, huddle);
+    _notify();
+}
+
+QCoro::Task<> AppState::toggleHuddleMute(QString id)
+{
+    QPointer<AppState> self(this);
+    const Huddle huddle = co_await m_api->toggleHuddleMute(id);
+    if (!self)
+        co_return;
+    m_huddles.insert(id, huddle);
+    _notify();
+}
+
+QCoro::Task<> AppState::leaveHuddle(QString id)
+{
+    QPointer<AppState> self(this);
+    const auto huddle = co_await m_api->leaveHuddle(id);
+    if (!self)
+        co_return;
+    if (huddle && !huddle->participants().isEmpty())
+        m_huddles.insert(id, *huddle);
+    else
+        m_huddles.remove(id);
+    _notify();
+}
+
+// ---- Bookmarks ----
+
+QCoro::Task<> AppState::addBookmark(QString id, QString link, QString title)
+{
+    QPointer<AppState> self(this);
+    auto list = co_await m_api->addBookmark(id, link, title);
+    if (!self)
+        co_return;
+    m_bookmarks.insert(id, std::move(list));
+    _notify();
+}
+
+QCoro::Task<> AppState::removeBookmark(QString id, QString bookmarkId)
+{
+    QPointer<AppState> self(this);
+    auto list = co_await m_api->removeBookmark(id, bookmarkId);
+    if (!self)
+        co_return;
+    m_bookmarks.insert(id, std::move(list));
+    _notify();
+}
+
+// ---- Statuses ----
+
+QCoro::Task<> AppState::setStatus(QString emoji, QString text, std::optional<QString> expiresAt)
+{
+    QPointer<AppState> self(this);
+    const UserStatus kept = co_await m_api->setStatus(emoji, text, expiresAt);
+    if (!self)
+        co_return;
+    m_myStatus = kept;
+    if (!m_api->userId().isEmpty())
+        m_statuses.insert(m_api->userId(), kept);
+    _notify();
+}
+
+QCoro::Task<> AppState::clearStatus()
+{
+    QPointer<AppState> self(this);
+    co_await m_api->clearStatus();
+    if (!self)
+        co_return;
+    m_myStatus = UserStatus();
+    if (!m_api->userId().isEmpty())
+        m_statuses.insert(m_api->userId(), UserStatus());
+    _notify();
+}
+
+// ---- Saved searches ----
+
+QCoro::Task<> AppState::saveSearch(QString name, QString query)
+{
+    QPointer<AppState> self(this);
+    co_await m_api->saveSearch(name, query);
+    if (!self)
+        co_return;
+    co_await loadSavedSearches();
+}
+
+QCoro::Task<> AppState::deleteSavedSearch(QString id)
+{
+    QPointer<AppState> self(this);
+    co_await m_api->deleteSavedSearch(id);
+    if (!self)
+        co_return;
+    m_savedSearches.removeIf([&](const SavedSearch& s) { return s.id() == id; });
+    _notify();
+}
+
+// ---- Announcement ----
+
+QCoro::Task<> AppState::dismissAnnouncement()
+{
+    if (!m_announcement)
+        co_return;
+    const Announcement dismissed = *m_announcement;
+    const auto change = ++m_announcementChanges;
+    m_announcement.reset();
+    _notify();
+
+    QPointer<AppState> self(this);
+    bool failed = false;
+    try {
+        co_await m_api->dismissAnnouncement();
+    } catch (...) {
+        failed = true;
+    }
+    // Brought back only while nothing else has been shown or dismissed since.
+    if (!failed || !self || change != m_announcementChanges || m_announcement)
+        co_return;
+    m_announcement = dismissed;
+    _notify();
+}
+
+// ---- Conversations and members ----
+
+QCoro::Task<> AppState::createChannel(QString name)
+{
+    QPointer<AppState> self(this);
+    const Conversation created = co_await m_api->createChannel(name);
+    if (!self)
+        co_return;
+    co_await reloadAndSelect(self, created.id());
+}
+
+QCoro::Task<> AppState::openDM(QString userId)
+{
+    QPointer<AppState> self(this);
+    // Built before the await: a braced list inside a co_await expression trips g++ 12.
+    const QStringList members{userId};
+    const Conversation dm = co_await m_api->openDM(members);
+    if (!self)
+        co_return;
+    co_await reloadAndSelect(self, dm.id());
+}
+
+QCoro::Task<QStringList> AppState::channelMemberIds(QString id)
+{
+    QPointer<AppState> self(this);
+    const auto members = co_await m_api->channelMembers(id);
+    if (!self)
+        co_return members.userIds;
+    _patchConv(id, [&](const Conversation& c) { return c.copyWith({.memberCount = members.memberCount}); });
+    for (const auto& userId : members.userIds)
+        refreshRosterIfUnknown(userId);
+    co_return members.userIds;
+}
