@@ -12,7 +12,22 @@ struct DecimalKey
     int sign = 0;
     QStringView whole;
     QStringView fraction;
+    // Both parts as integers (the fraction scaled to 18 digits) when they fit, which every real
+    // timestamp does: sorting then compares two integers instead of two digit strings.
+    bool fits = false;
+    quint64 wholeValue = 0;
+    quint64 fractionValue = 0;
 };
+
+constexpr qsizetype kMaxFastDigits = 18;
+
+quint64 digitsValue(QStringView digits, qsizetype width)
+{
+    quint64 value = 0;
+    for (qsizetype i = 0; i < width; ++i)
+        value = value * 10 + (i < digits.size() ? quint64(digits[i].unicode() - u'0') : 0);
+    return value;
+}
 
 bool isDigit(QChar c)
 {
@@ -53,6 +68,11 @@ DecimalKey decimalKey(QStringView text)
     if (key.whole.isEmpty() && key.fraction.isEmpty())
         return {};
     key.sign = negative ? -1 : 1;
+    key.fits = key.whole.size() <= kMaxFastDigits && key.fraction.size() <= kMaxFastDigits;
+    if (key.fits) {
+        key.wholeValue = digitsValue(key.whole, key.whole.size());
+        key.fractionValue = digitsValue(key.fraction, kMaxFastDigits);
+    }
     return key;
 }
 
@@ -68,7 +88,12 @@ int compareKeys(const DecimalKey& a, const DecimalKey& b)
     if (a.sign == 0)
         return 0;
     int magnitude = 0;
-    if (a.whole.size() != b.whole.size())
+    if (a.fits && b.fits) {
+        if (a.wholeValue != b.wholeValue)
+            magnitude = a.wholeValue < b.wholeValue ? -1 : 1;
+        else if (a.fractionValue != b.fractionValue)
+            magnitude = a.fractionValue < b.fractionValue ? -1 : 1;
+    } else if (a.whole.size() != b.whole.size())
         magnitude = a.whole.size() < b.whole.size() ? -1 : 1;
     else if (const int w = sign(a.whole.compare(b.whole)); w != 0)
         magnitude = w;
@@ -97,50 +122,56 @@ int compareDecimalText(QStringView a, QStringView b)
 QList<Conversation> sidebarOrder(const QList<Conversation>& conversations, const SidebarFilter& filter,
                                  const std::function<QString(const Conversation&)>& label)
 {
-    struct Row
-    {
-        const Conversation* conversation;
-        DecimalKey recency;
-        bool unread;
-        QString label;
+    const auto kept = [&filter](const Conversation& c) {
+        if (filter.hideMuted && c.isMuted())
+            return false;
+        if (filter.activeIds && !filter.activeIds->contains(c.id()))
+            return false;
+        return !filter.unreadsOnly || isUnreadConversation(c);
     };
 
-    const bool alphabetical = filter.sort == u"alphabetical";
-    const bool unreadFirst = filter.sort == u"unread";
-
-    std::vector<Row> rows;
-    rows.reserve(conversations.size());
-    for (const auto& c : conversations) {
-        if (filter.hideMuted && c.isMuted())
-            continue;
-        if (filter.activeIds && !filter.activeIds->contains(c.id()))
-            continue;
-        const bool unread = isUnreadConversation(c);
-        if (filter.unreadsOnly && !unread)
-            continue;
-        Row row{&c, {}, unread, {}};
-        if (alphabetical)
-            row.label = label(c).toLower();
-        else
-            row.recency = decimalKey(c.latestTs());
-        rows.push_back(std::move(row));
-    }
-
-    if (alphabetical) {
+    // Small rows are sorted; the conversations are copied out once, in their final order.
+    std::vector<const Conversation*> order;
+    if (filter.sort == u"alphabetical") {
+        std::vector<std::pair<QString, const Conversation*>> rows;
+        rows.reserve(size_t(conversations.size()));
+        for (const auto& c : conversations) {
+            if (kept(c))
+                rows.emplace_back(label(c).toLower(), &c);
+        }
         std::stable_sort(rows.begin(), rows.end(),
-                         [](const Row& a, const Row& b) { return a.label.compare(b.label) < 0; });
+                         [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+        order.reserve(rows.size());
+        for (const auto& row : rows)
+            order.push_back(row.second);
     } else {
-        std::stable_sort(rows.begin(), rows.end(), [unreadFirst](const Row& a, const Row& b) {
-            if (unreadFirst && a.unread != b.unread)
+        struct Row
+        {
+            DecimalKey recency;
+            bool unread;
+            const Conversation* conversation;
+        };
+        const bool unreadFirst = filter.sort == u"unread";
+        std::vector<Row> rows;
+        rows.reserve(size_t(conversations.size()));
+        for (const auto& c : conversations) {
+            if (kept(c))
+                rows.push_back({decimalKey(c.latestTs()), unreadFirst && isUnreadConversation(c), &c});
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            if (a.unread != b.unread)
                 return a.unread;
             return compareKeys(a.recency, b.recency) > 0;
         });
+        order.reserve(rows.size());
+        for (const auto& row : rows)
+            order.push_back(row.conversation);
     }
 
     QList<Conversation> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const auto& row : rows)
-        out.append(*row.conversation);
+    out.reserve(qsizetype(order.size()));
+    for (const Conversation* c : order)
+        out.append(*c);
     return out;
 }
 
