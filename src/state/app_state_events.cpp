@@ -356,14 +356,8 @@ QStringList AppState::typingIn(const QString& conversationId) const
         return names;
     const QDateTime now = _now();
     for (const auto& entry : *entries) {
-        if (entry.until <= now || _isMe(entry.userId))
-            continue;
-        if (User::isBot(entry.userId))
-            names.append(User::bot().displayName());
-        else if (const User* user = m_users.find(entry.userId))
-            names.append(user->displayName());
-        else
-            names.append(QStringLiteral("unknown"));
+        if (entry.until > now && !_isMe(entry.userId))
+            names.append(displayName(entry.userId));
     }
     return names;
 }
