@@ -38,7 +38,9 @@ std::optional<QString> localDividerTs(const QList<Message>& messages, const QStr
     if (lastRead.isEmpty())
         return std::nullopt;
     for (const auto& message : messages) {
-        if (message.ts() > lastRead && message.user() != selfId)
+        // An empty signed-in id is nobody: it never marks a message as the member's own.
+        const bool own = !selfId.isEmpty() && message.user() == selfId;
+        if (message.ts() > lastRead && !own)
             return message.ts();
     }
     return std::nullopt;
