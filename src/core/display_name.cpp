@@ -8,19 +8,41 @@ QString normalizeDisplayName(const QString& text)
     return text.simplified();
 }
 
+namespace {
+
+// The UTF-16 length of the first `limit` code points of `text`.
+qsizetype prefixUnits(QStringView text, qsizetype limit)
+{
+    qsizetype i = 0;
+    for (qsizetype points = 0; i < text.size() && points < limit; ++points) {
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        i += pair ? 2 : 1;
+    }
+    return i;
+}
+
+} // namespace
+
+qsizetype codePointCount(QStringView text)
+{
+    qsizetype points = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++points) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+    }
+    return points;
+}
+
+QString truncateToCodePoints(const QString& text, qsizetype limit)
+{
+    return text.left(prefixUnits(text, limit));
+}
+
 bool isValidDisplayName(const QString& text)
 {
     const QString name = normalizeDisplayName(text);
-    if (name.isEmpty())
-        return false;
-    qsizetype codePoints = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        // A surrogate pair is one code point; a lone surrogate counts as one as well.
-        if (name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
-            ++i;
-        ++codePoints;
-    }
-    return codePoints <= kMaxDisplayNameCodePoints;
+    return !name.isEmpty() && codePointCount(name) <= kMaxDisplayNameCodePoints;
 }
 
 std::optional<QString> displayNameToSave(const std::optional<QString>& value)

@@ -8,6 +8,12 @@ namespace ostrel {
 
 inline constexpr int kMaxDisplayNameCodePoints = 100;
 
+// Unicode code points in `text`; a lone surrogate counts as one.
+[[nodiscard]] qsizetype codePointCount(QStringView text);
+
+// The first `limit` code points of `text`, never splitting a surrogate pair.
+[[nodiscard]] QString truncateToCodePoints(const QString& text, qsizetype limit);
+
 // Trims both ends and joins the words with single spaces.
 [[nodiscard]] QString normalizeDisplayName(const QString& text);
 

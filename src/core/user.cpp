@@ -47,3 +47,11 @@ QString User::initials() const
     const qsizetype length = source.at(0).isHighSurrogate() && source.size() > 1 ? 2 : 1;
     return source.left(length).toUpper();
 }
+
+User User::withName(const QString& name) const
+{
+    User renamed = *this;
+    renamed.m_displayName = name;
+    renamed.m_realName = name;
+    return renamed;
+}

@@ -29,6 +29,9 @@ public:
     // First character of the display name, else of the email, in upper case; "?" when both are empty.
     [[nodiscard]] QString initials() const;
 
+    // The same member under a new name: display name and real name both become `name`.
+    [[nodiscard]] User withName(const QString& name) const;
+
     bool operator==(const User&) const = default;
 
 private:

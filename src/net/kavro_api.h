@@ -82,6 +82,11 @@ public:
         m_userId = userId;
         m_tenantId = tenantId;
     }
+    void setDisplayName(const QString& name, bool madeUp)
+    {
+        m_displayName = name;
+        m_displayNameAuto = madeUp;
+    }
 
     // Only "Authorization" (nothing without a token): sent with a member's avatar photo.
     [[nodiscard]] Headers imageHeaders() const;

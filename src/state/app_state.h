@@ -314,6 +314,10 @@ public:
     QCoro::Task<> setStatus(QString emoji, QString text, std::optional<QString> expiresAt = std::nullopt);
     QCoro::Task<> clearStatus();
 
+    // Saves the member's display name; the name the server kept replaces the member's display and
+    // real name in the roster. Errors reach the caller.
+    QCoro::Task<> setMyDisplayName(QString name);
+
     // Saves, then reloads the saved searches quietly. Save errors reach the caller.
     QCoro::Task<> saveSearch(QString name, QString query);
     QCoro::Task<> deleteSavedSearch(QString id);

@@ -294,6 +294,17 @@ QCoro::Task<> AppState::clearStatus()
     _notify();
 }
 
+QCoro::Task<> AppState::setMyDisplayName(QString name)
+{
+    QPointer<AppState> self(this);
+    const QString kept = co_await m_api->updateDisplayName(name);
+    if (!self)
+        co_return;
+    if (const User* me = m_users.find(m_api->userId()))
+        m_users.replace(me->withName(kept));
+    _notify();
+}
+
 // ---- Saved searches ----
 
 QCoro::Task<> AppState::saveSearch(QString name, QString query)

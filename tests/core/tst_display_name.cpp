@@ -13,6 +13,7 @@ private slots:
     void toSave_data();
     void toSave();
     void failureNotice();
+    void truncateKeepsWholeCodePoints();
 };
 
 void TstDisplayName::toSave_data()
@@ -61,6 +62,19 @@ void TstDisplayName::failureNotice()
             "Could not save your name (name_taken, http 409) -- you can retry from your profile later."));
     QCOMPARE(displayNameSaveFailedText({}),
              QStringLiteral("Could not save your name -- you can retry from your profile later."));
+}
+
+void TstDisplayName::truncateKeepsWholeCodePoints()
+{
+    const QString astral = QString::fromUcs4(U"\U0001F600");
+    QCOMPARE(codePointCount(astral.repeated(3) + "ab"), 5);
+    QCOMPARE(truncateToCodePoints(astral.repeated(3) + "ab", 4), astral.repeated(3) + "a");
+    QCOMPARE(truncateToCodePoints("a" + astral + "b", 2), "a" + astral);
+    QCOMPARE(truncateToCodePoints("abc", 10), QStringLiteral("abc"));
+    // A lone high surrogate at the end counts as one and is kept whole.
+    const QString lone = QStringLiteral("ab") + QChar(0xD83D);
+    QCOMPARE(codePointCount(lone), 3);
+    QCOMPARE(truncateToCodePoints(lone, 3), lone);
 }
 
 QTEST_GUILESS_MAIN(TstDisplayName)

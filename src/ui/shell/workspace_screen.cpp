@@ -1,11 +1,15 @@
 #include "shell/workspace_screen.h"
 
+#include "api_error.h"
 #include "app_controllers.h"
 #include "app_state.h"
 #include "detached.h"
+#include "dialogs/display_name_prompt.h"
 #include "dialogs/preferences_dialog.h"
 #include "dialogs/shortcuts_help_dialog.h"
 #include "dialogs/status_dialog.h"
+#include "display_name.h"
+#include "kavro_api.h"
 #include "navigation/workspace_views.h"
 #include "shell/announcement_banner.h"
 #include "shell/nav_tab_strip.h"
@@ -282,6 +286,53 @@ void WorkspaceScreen::showEvent(QShowEvent* event)
         m_focusedOnce = true;
         setFocus();
     }
+}
+
+void WorkspaceScreen::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (m_paintedOnce)
+        return;
+    m_paintedOnce = true;
+    // Once the first frame is up, a member whose name the server made up is asked for a better one.
+    QTimer::singleShot(0, this, [this] {
+        if (m_state && m_state->api() && m_state->api()->displayNameAuto())
+            _askDisplayName();
+    });
+}
+
+void WorkspaceScreen::_askDisplayName()
+{
+    if (!m_state || !m_state->api())
+        return;
+    auto* prompt = new DisplayNamePrompt(m_state->api()->displayName(), this);
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    connect(prompt, &QDialog::finished, this, [this, prompt] {
+        // Skipped, closed or not a usable name: nothing happens, without a message.
+        if (const std::optional<QString> name = displayNameToSave(prompt->value()))
+            startDetached(this, saveDisplayName(*name));
+    });
+    prompt->open();
+}
+
+QCoro::Task<> WorkspaceScreen::saveDisplayName(QString name)
+{
+    QPointer<WorkspaceScreen> self(this);
+    QPointer<AppState> state = m_state;
+    if (!state)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        co_await state->setMyDisplayName(name);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !self || !self->isVisible())
+        co_return;
+    QString detail;
+    if (const std::optional<ApiError> refusal = apiErrorOf(failure))
+        detail = QStringLiteral(" (%1, http %2)").arg(refusal->code()).arg(refusal->statusCode());
+    showNotice(displayNameSaveFailedText(detail));
 }
 
 void WorkspaceScreen::keyPressEvent(QKeyEvent* event)

@@ -72,6 +72,8 @@ public:
     // panel.
     void submitSearch(const QString& text);
     void closeSearch();
+    // Asks for a better display name (the server made the current one up) and saves a valid answer.
+    void _askDisplayName();
 
     // The text of the notice at the bottom of the window while it shows, else
     // empty.
@@ -88,6 +90,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
@@ -96,6 +99,7 @@ private:
     void syncSecondary();
     void showNotice(const QString& text);
     void chooseNavItem(const QString& id);
+    QCoro::Task<> saveDisplayName(QString name);
 
     QPointer<AppState> m_state;
     View m_view = View::home;
@@ -119,6 +123,7 @@ private:
     QLabel* m_notice;
     QTimer* m_noticeTimer;
     bool m_focusedOnce = false;
+    bool m_paintedOnce = false;
 };
 
 } // namespace ostrel
