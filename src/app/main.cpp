@@ -5,6 +5,7 @@
 #include "shell/first_frame_probe.h"
 #include "shell/kavro_app.h"
 #include "theme/fonts.h"
+#include "theme/ostrel_style.h"
 #include "theme/theme_scope.h"
 #include "update_check.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     // Colour mode and sidebar width are known before the first frame.
     ostrel::installDeviceStores();
     ostrel::installAppFonts();
+    ostrel::installAppStyle();
     ostrel::ThemeScope::instance().apply();
 
     ostrel::KavroApp root(QStringLiteral(KAVRO_BASE_URL));

@@ -1,13 +1,17 @@
 // The sidebar: sections, rows and badges as the store gives them, selection, the manage menu and the
 // section order dialog.
 
+#include "app_controllers.h"
 #include "sidebar/sidebar_list.h"
 #include "sidebar/sidebar_menu.h"
 #include "sidebar/sidebar_view.h"
 #include "support/test_support.h"
+#include "theme/ostrel_theme.h"
+#include "theme_controller.h"
 #include "tst_workspace_fixture.h"
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
@@ -15,6 +19,9 @@
 
 using namespace ostrel;
 using namespace wsfixture;
+
+Q_DECLARE_METATYPE(OstrelMode)
+Q_DECLARE_METATYPE(OstrelWorkspaceTheme)
 
 namespace {
 
@@ -62,6 +69,8 @@ private slots:
     void clickSelects();
     void manageMenu();
     void sectionDialogReorders();
+    void headerReadable_data();
+    void headerReadable();
 };
 
 void TstSidebarView::sections_data()
@@ -222,6 +231,64 @@ void TstSidebarView::sectionDialogReorders()
              QStringList({"channels", "dms", "apps", "starred"}));
     QTRY_COMPARE(state->prefs().sectionOrder(), QStringList({"channels", "dms", "apps", "starred"}));
     QCOMPARE(list->item(3)->data(Qt::UserRole).toString(), QString("starred"));
+}
+
+namespace {
+
+double relativeLuminance(const QColor& c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+void TstSidebarView::headerReadable_data()
+{
+    QTest::addColumn<OstrelMode>("mode");
+    QTest::addColumn<OstrelWorkspaceTheme>("theme");
+    QTest::newRow("aubergine") << OstrelMode::aubergineDark << OstrelWorkspaceTheme::aubergine;
+    QTest::newRow("aubergine light") << OstrelMode::aubergineDark << OstrelWorkspaceTheme::aubergineLight;
+    QTest::newRow("dark") << OstrelMode::dark << OstrelWorkspaceTheme::aubergineLight;
+}
+
+void TstSidebarView::headerReadable()
+{
+    // The workspace name is painted in a colour that stands out from the sidebar in every palette
+    // (white text on the pale lilac sidebar could not be read).
+    QFETCH(OstrelMode, mode);
+    QFETCH(OstrelWorkspaceTheme, theme);
+    appWorkspaceTheme().switchTo(ThemeKey{QStringLiteral("u1"), QStringLiteral("T1")});
+    appWorkspaceTheme().setTheme(theme);
+    appTheme().setMode(mode);
+    HttpStub stub;
+    QVERIFY(stub.listen());
+    serve(stub);
+    auto state = makeStore(stub);
+    QVERIFY(bootstrap(*state));
+    SidebarView view(state.get());
+    view.resize(260, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QColor background = OstrelTheme::of(&view).sidebarBackground;
+    auto* name = view.findChild<QLabel*>("workspace-name");
+    const QImage shot = view.grab(QRect(name->mapTo(&view, QPoint(0, 0)), name->size())).toImage();
+    double best = 1.0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            best = std::max(best, contrast(shot.pixelColor(x, y), background));
+    QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
+    appTheme().setMode(OstrelMode::aubergineDark);
 }
 
 QTEST_MAIN(TstSidebarView)

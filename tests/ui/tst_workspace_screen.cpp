@@ -12,9 +12,11 @@
 #include "tst_workspace_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +46,7 @@ private slots:
     void secondaryRegionFollowsToggle();
     void resizeHandle();
     void searchClosesOnGo();
+    void helpDialogOverBarrier();
 
 private:
     WorkspaceScreen* screen() const { return m_screen.get(); }
@@ -323,6 +326,23 @@ void TstWorkspaceScreen::searchClosesOnGo()
     QVERIFY(!screen()->findChild<QWidget*>("search-panel"));
     QCOMPARE(screen()->findChild<QLabel*>("select-conversation")->isVisible(), false); // C1 selected
     QVERIFY(screen()->findChild<QLabel*>("conversation-title")->text().contains("general"));
+}
+
+void TstWorkspaceScreen::helpDialogOverBarrier()
+{
+    QTest::mouseClick(screen()->findChild<QWidget*>("topbar-help-button"), Qt::LeftButton);
+    QDialog* help = nullptr;
+    QTRY_VERIFY((help = screen()->findChild<QDialog*>("shortcuts-help")) && help->isVisible());
+    // Five sections, 27 rows, and the window dimmed behind the dialog.
+    QCOMPARE(help->findChildren<QWidget*>(QRegularExpression("^shortcut-section-")).size(), 5);
+    QCOMPARE(help->findChildren<QWidget*>(QRegularExpression("^shortcut-row-")).size(), 27);
+    auto* barrier = screen()->window()->findChild<QWidget*>("modal-barrier");
+    QVERIFY(barrier && barrier->isVisible());
+    QCOMPARE(barrier->geometry(), screen()->window()->rect());
+
+    QTest::mouseClick(help->findChild<QWidget*>("shortcuts-help-close"), Qt::LeftButton);
+    QTRY_VERIFY(!screen()->findChild<QDialog*>("shortcuts-help"));
+    QTRY_VERIFY(!screen()->window()->findChild<QWidget*>("modal-barrier"));
 }
 
 QTEST_MAIN(TstWorkspaceScreen)

@@ -3,10 +3,13 @@
 #include "app_controllers.h"
 #include "app_state.h"
 #include "common/material_icons.h"
+#include "common/modal_barrier.h"
+#include "common/toggle_switch.h"
 #include "detached.h"
 #include "nav_layout.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/theme_scope.h"
 #include "theme_controller.h"
 #include "update/update_dialogs.h"
 
@@ -38,12 +41,13 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
 {
     setObjectName(QStringLiteral("preferences-dialog"));
     setWindowTitle(QStringLiteral("Preferences"));
-    resize(480, 720);
+    resize(540, 720);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 12);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);
     body->setAutoFillBackground(false);
@@ -52,10 +56,9 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
     column->setSpacing(6);
 
     auto* titleRow = new QHBoxLayout;
-    auto* icon = new QLabel(icons::glyph(icons::tune), body);
-    icon->setFont(iconFont(22));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(OstrelTheme::of(this).brand)));
-    titleRow->addWidget(icon);
+    m_icon = new QLabel(icons::glyph(icons::tune), body);
+    m_icon->setFont(iconFont(22));
+    titleRow->addWidget(m_icon);
     auto* title = new QLabel(QStringLiteral("Preferences"), body);
     title->setFont(textFont(20, QFont::Black));
     titleRow->addWidget(title, 1);
@@ -192,20 +195,33 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
                 update({.markAsRead = value});
         });
 
+    connect(&ThemeScope::instance(), &ThemeScope::changed, this, &PreferencesDialog::restyle);
     connect(&appTheme(), &ThemeController::changed, this, &PreferencesDialog::syncThemes);
     connect(&appWorkspaceTheme(), &WorkspaceThemeController::changed, this, &PreferencesDialog::syncThemes);
     if (state)
         connect(state, &AppState::changed, this, &PreferencesDialog::syncState);
+    restyle();
     syncThemes();
     syncState();
+}
+
+void PreferencesDialog::restyle()
+{
+    // Colours set as style sheets follow the palette here, so choosing "Dark" recolours the open
+    // dialog at once.
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    m_icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.brand)));
+    for (QLabel* label : std::as_const(m_mutedLabels))
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.textMuted)));
+    update();
 }
 
 void PreferencesDialog::addSection(QVBoxLayout* column, const QString& text)
 {
     auto* label = new QLabel(text, column->parentWidget());
     label->setFont(textFont(12, QFont::Bold));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(OstrelTheme::of(this).textMuted)));
     label->setContentsMargins(0, 14, 0, 2);
+    m_mutedLabels.append(label);
     column->addWidget(label);
 }
 
@@ -216,14 +232,7 @@ QAbstractButton* PreferencesDialog::addRadio(QVBoxLayout* column, const QString&
     radio->setObjectName(key);
     radio->setFont(textFont(14));
     column->addWidget(radio);
-    if (!caption.isEmpty()) {
-        auto* second = new QLabel(caption, column->parentWidget());
-        second->setFont(textFont(12));
-        second->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(OstrelTheme::of(this).textMuted)));
-        second->setContentsMargins(24, 0, 0, 4);
-        second->setWordWrap(true);
-        column->addWidget(second);
-    }
+    addCaption(column, caption, 24);
     m_controls.insert(key, radio);
     return radio;
 }
@@ -231,24 +240,27 @@ QAbstractButton* PreferencesDialog::addRadio(QVBoxLayout* column, const QString&
 QAbstractButton* PreferencesDialog::addSwitch(QVBoxLayout* column, const QString& key, const QString& title,
                                               const QString& caption, bool checkbox)
 {
-    auto* box = new QCheckBox(title, column->parentWidget());
+    QAbstractButton* box = checkbox
+                               ? static_cast<QAbstractButton*>(new QCheckBox(title, column->parentWidget()))
+                               : new ToggleSwitch(title, column->parentWidget());
     box->setObjectName(key);
     box->setFont(textFont(14));
-    if (!checkbox)
-        box->setStyleSheet(
-            QStringLiteral("QCheckBox::indicator:checked { background: %1; border-radius: 3px; }")
-                .arg(cssColor(OstrelTheme::of(this).accent)));
     column->addWidget(box);
-    if (!caption.isEmpty()) {
-        auto* second = new QLabel(caption, column->parentWidget());
-        second->setFont(textFont(12));
-        second->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(OstrelTheme::of(this).textMuted)));
-        second->setContentsMargins(24, 0, 0, 4);
-        second->setWordWrap(true);
-        column->addWidget(second);
-    }
+    addCaption(column, caption, 0);
     m_controls.insert(key, box);
     return box;
+}
+
+void PreferencesDialog::addCaption(QVBoxLayout* column, const QString& caption, int indent)
+{
+    if (caption.isEmpty())
+        return;
+    auto* second = new QLabel(caption, column->parentWidget());
+    second->setFont(textFont(12));
+    second->setContentsMargins(indent, 0, 48, 4);
+    second->setWordWrap(true);
+    column->addWidget(second);
+    m_mutedLabels.append(second);
 }
 
 void PreferencesDialog::syncThemes()
@@ -292,6 +304,7 @@ void showPreferences(QWidget* context, AppState* state)
 {
     auto* dialog = new PreferencesDialog(state, context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dimBehind(dialog);
     dialog->open();
 }
 

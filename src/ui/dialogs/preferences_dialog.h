@@ -8,6 +8,7 @@
 
 class AppState;
 class QAbstractButton;
+class QLabel;
 class QVBoxLayout;
 
 namespace ostrel {
@@ -30,11 +31,16 @@ private:
                               const QString& caption);
     QAbstractButton* addSwitch(QVBoxLayout* column, const QString& key, const QString& title,
                                const QString& caption, bool checkbox = false);
+    // The second line under a control, in the muted text colour.
+    void addCaption(QVBoxLayout* column, const QString& caption, int indent);
+    void restyle();
     void syncThemes();
     void syncState();
 
     QPointer<AppState> m_state;
     QHash<QString, QAbstractButton*> m_controls;
+    QLabel* m_icon;
+    QList<QLabel*> m_mutedLabels;
 };
 
 // Opens the dialog modally over `context` (not waited for).

@@ -1,6 +1,7 @@
 #include "dialogs/shortcuts_help_dialog.h"
 
 #include "common/material_icons.h"
+#include "common/modal_barrier.h"
 #include "shortcut_table.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
@@ -135,6 +136,7 @@ void showShortcutsHelp(QWidget* parent)
 {
     auto* dialog = new ShortcutsHelpDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dimBehind(dialog);
     dialog->open();
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/status_dialog.h"
 
 #include "app_state.h"
+#include "common/modal_barrier.h"
 #include "detached.h"
 #include "emoji_shortcodes.h"
 #include "theme/fonts.h"
@@ -160,6 +161,7 @@ void showStatusSheet(AppState* state, QWidget* parent)
 {
     auto* dialog = new StatusDialog(state, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dimBehind(dialog);
     dialog->open();
 }
 

@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "app_controllers.h"
 #include "app_state.h"
+#include "common/modal_barrier.h"
 #include "detached.h"
 #include "dialogs/display_name_prompt.h"
 #include "dialogs/preferences_dialog.h"
@@ -312,6 +313,7 @@ void WorkspaceScreen::_askDisplayName()
         if (const std::optional<QString> name = displayNameToSave(prompt->value()))
             startDetached(this, saveDisplayName(*name));
     });
+    dimBehind(prompt);
     prompt->open();
 }
 

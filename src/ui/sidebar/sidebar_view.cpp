@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "common/kavro_avatar.h"
 #include "common/material_icons.h"
+#include "common/modal_barrier.h"
 #include "common/plain_text.h"
 #include "common/presence_dot.h"
 #include "detached.h"
@@ -12,6 +13,7 @@
 #include "sidebar/sidebar_menu.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +58,6 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
     m_name = new QLabel(header);
     m_name->setObjectName(QStringLiteral("workspace-name"));
     m_name->setFont(textFont(18, QFont::Black));
-    m_name->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
     m_name->setText(QStringLiteral("Vennick"));
     m_name->setMinimumWidth(20);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -102,11 +103,29 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
 
     if (state)
         connect(state, &AppState::changed, this, &SidebarView::sync);
+    connect(&ThemeScope::instance(), &ThemeScope::changed, this, &SidebarView::sync);
     sync();
+}
+
+QColor SidebarView::headerInk() const
+{
+    // The header's text and icons are white on the aubergine sidebars; the light aubergine sidebar
+    // is pale, so there they take its dark unread-text colour to stay readable.
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    return theme.name == u"aubergineLight" ? theme.sidebarTextUnread : QColor(Qt::white);
 }
 
 void SidebarView::sync()
 {
+    const QColor ink = headerInk();
+    const auto inkAt = [&ink](double alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(ink.red())
+            .arg(ink.green())
+            .arg(ink.blue())
+            .arg(alpha);
+    };
+    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(inkAt(1.0)));
     if (!m_state)
         return;
     const bool on = m_state->activeOnly();
@@ -114,14 +133,14 @@ void SidebarView::sync()
         on ? QStringLiteral("Active only: on -- showing conversations active in the past 30 days")
            : QStringLiteral("Active only -- hide conversations with no recent activity"));
     m_activeOnly->setStyleSheet(
-        on ? QStringLiteral(
-                 "QToolButton { color: #FFFFFF; background: rgba(255, 255, 255, 0.24); border-radius: 6px; }")
-           : QStringLiteral(
-                 "QToolButton { color: rgba(255, 255, 255, 0.6); border: none; border-radius: 6px; }"
-                 "QToolButton:hover { background: rgba(255, 255, 255, 0.12); }"));
-    m_manage->setStyleSheet(QStringLiteral("QToolButton { color: rgba(255, 255, 255, 0.8); border: none; "
-                                           "border-radius: 6px; }"
-                                           "QToolButton:hover { background: rgba(255, 255, 255, 0.12); }"));
+        on ? QStringLiteral("QToolButton { color: %1; background: %2; border-radius: 6px; }")
+                 .arg(inkAt(1.0), inkAt(0.24))
+           : QStringLiteral("QToolButton { color: %1; border: none; border-radius: 6px; }"
+                            "QToolButton:hover { background: %2; }")
+                 .arg(inkAt(0.6), inkAt(0.12)));
+    m_manage->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 6px; }"
+                                           "QToolButton:hover { background: %2; }")
+                                .arg(inkAt(0.8), inkAt(0.12)));
     // A marker inside the switch names its state: "active-only-on" or "active-only-off".
     m_activeOnlyMarker->setObjectName(on ? QStringLiteral("active-only-on")
                                          : QStringLiteral("active-only-off"));
@@ -167,6 +186,7 @@ void SidebarView::openSectionOrderDialog()
 {
     auto* dialog = new SectionOrderDialog(m_state, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dimBehind(dialog);
     dialog->open();
 }
 
@@ -175,7 +195,9 @@ void SidebarView::paintEvent(QPaintEvent*)
     QPainter p(this);
     const OstrelTheme& theme = OstrelTheme::of(this);
     p.fillRect(rect(), theme.sidebarBackground);
-    p.fillRect(QRect(0, kHeaderHeight - 1, width(), 1), QColor(255, 255, 255, 38));
+    QColor line = headerInk();
+    line.setAlpha(38);
+    p.fillRect(QRect(0, kHeaderHeight - 1, width(), 1), line);
 }
 
 } // namespace ostrel

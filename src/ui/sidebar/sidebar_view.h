@@ -2,6 +2,7 @@
 // The sidebar: the workspace header with the sidebar controls and the member's status button, then
 // the painted list of sections. It holds no data of its own and follows the store.
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -38,6 +39,8 @@ protected:
 
 private:
     void sync();
+    // The colour of the header's name and icons in the current palette.
+    [[nodiscard]] QColor headerInk() const;
 
     QPointer<AppState> m_state;
     QLabel* m_name;
