@@ -2,7 +2,7 @@
 // messages posted into the channel they all share. Prints messages posted per second, events
 // delivered per second and the post-to-delivery latency (p50, p99).
 //
-// KAVRO_BENCH_SPEC overrides the generated workspace (users=N,conversations=N,messages=N),
+// KAVRO_BENCH_SIZES overrides the generated workspace (users=N,conversations=N,messages=N),
 // KAVRO_BENCH_MESSAGES the number of messages posted and KAVRO_BENCH_SERVER the server binary.
 
 #include <QCoreApplication>
@@ -93,8 +93,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    const QString spec =
-        qEnvironmentVariable("KAVRO_BENCH_SPEC", "users=5000,conversations=500,messages=100000");
+    const QString sizes =
+        qEnvironmentVariable("KAVRO_BENCH_SIZES", "users=5000,conversations=500,messages=100000");
     const int total = qEnvironmentVariableIntValue("KAVRO_BENCH_MESSAGES") > 0
                           ? qEnvironmentVariableIntValue("KAVRO_BENCH_MESSAGES")
                           : 2000;
@@ -102,8 +102,8 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     QElapsedTimer clock;
     clock.start();
-    run({"--data", dir.path(), "--generate", spec, "--print-code", "user1@generated.example"}, 600000);
-    std::printf("bench_server: generated workspace %s in %.1f s\n", qPrintable(spec),
+    run({"--data", dir.path(), "--generate", sizes, "--print-code", "user1@generated.example"}, 600000);
+    std::printf("bench_server: generated workspace %s in %.1f s\n", qPrintable(sizes),
                 double(clock.elapsed()) / 1000);
 
     QProcess server;
@@ -191,7 +191,7 @@ int main(int argc, char* argv[])
     const double seconds = double(since.nsecsElapsed() - start) / 1e9;
 
     std::printf("bench_server: %d messages posted into a %s-member channel with %d sockets connected\n",
-                total, qPrintable(spec.section(',', 0, 0).section('=', 1)), kSockets);
+                total, qPrintable(sizes.section(',', 0, 0).section('=', 1)), kSockets);
     std::printf("bench_server: messages posted per second:   %.0f (%d failed)\n", total / seconds, failed);
     std::printf("bench_server: events delivered per second:   %.0f (%lld events)\n",
                 double(delivered) / seconds, static_cast<long long>(delivered));

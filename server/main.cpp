@@ -41,10 +41,10 @@ bool populate(kavro::Database& db, const QString& dataDir, bool demo, const QStr
         if (demo)
             kavro::seedDemo(db, dataDir + QStringLiteral("/files"));
         if (!generate.isEmpty()) {
-            kavro::GenerateSpec spec;
-            if (!kavro::parseGenerateSpec(generate, &spec, error))
+            kavro::GenerateSizes sizes;
+            if (!kavro::parseGenerateSizes(generate, &sizes, error))
                 return false;
-            kavro::generateWorkspace(db, spec);
+            kavro::generateWorkspace(db, sizes);
         }
     } catch (const std::exception& e) {
         *error = QString::fromUtf8(e.what());
@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption generateOpt(QStringLiteral("generate"),
                                          QStringLiteral("Generate a large workspace with a fixed seed, e.g. "
                                                         "users=5000,conversations=500,messages=100000."),
-                                         QStringLiteral("spec"));
+                                         QStringLiteral("sizes"));
     const QCommandLineOption printCodeOpt(
         QStringLiteral("print-code"), QStringLiteral("Print a fresh sign-in code for the member and exit."),
         QStringLiteral("email"));

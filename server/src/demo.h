@@ -10,7 +10,7 @@ class Database;
 // Adds the demo workspace once; later calls find it and change nothing. Files go to filesDir.
 void seedDemo(Database& db, const QString& filesDir);
 
-struct GenerateSpec
+struct GenerateSizes
 {
     int users = 5000;
     int conversations = 500;
@@ -19,8 +19,8 @@ struct GenerateSpec
 };
 
 // Reads "users=N,conversations=N,messages=N" (any subset, in any order).
-bool parseGenerateSpec(const QString& text, GenerateSpec* spec, QString* error);
-// Fills an empty workspace with generated members, channels and messages; same spec, same data.
-void generateWorkspace(Database& db, const GenerateSpec& spec);
+bool parseGenerateSizes(const QString& text, GenerateSizes* sizes, QString* error);
+// Fills an empty workspace with generated members, channels and messages; same sizes, same data.
+void generateWorkspace(Database& db, const GenerateSizes& sizes);
 
 } // namespace kavro

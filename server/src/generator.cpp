@@ -40,7 +40,7 @@ template <typename T, size_t N> QString pick(QRandomGenerator& rng, T (&items)[N
 
 } // namespace
 
-bool parseGenerateSpec(const QString& text, GenerateSpec* spec, QString* error)
+bool parseGenerateSizes(const QString& text, GenerateSizes* sizes, QString* error)
 {
     for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList kv = part.split(QLatin1Char('='));
@@ -52,11 +52,11 @@ bool parseGenerateSpec(const QString& text, GenerateSpec* spec, QString* error)
             return false;
         }
         if (key == QLatin1String("users"))
-            spec->users = n;
+            sizes->users = n;
         else if (key == QLatin1String("conversations"))
-            spec->conversations = n;
+            sizes->conversations = n;
         else if (key == QLatin1String("messages"))
-            spec->messages = n;
+            sizes->messages = n;
         else {
             *error = QStringLiteral("--generate: unknown key \"%1\"").arg(key);
             return false;
@@ -65,18 +65,18 @@ bool parseGenerateSpec(const QString& text, GenerateSpec* spec, QString* error)
     return true;
 }
 
-void generateWorkspace(Database& db, const GenerateSpec& spec)
+void generateWorkspace(Database& db, const GenerateSizes& sizes)
 {
     Transaction tx(db, true);
     if (db.value(QStringLiteral("SELECT COUNT(*) FROM users")).toInt() > 0)
         throw std::runtime_error("--generate needs an empty data directory; this one already has members");
-    QRandomGenerator rng(spec.seed);
+    QRandomGenerator rng(sizes.seed);
     Seeder seed(db);
     const qint64 now = nowMs();
     const qint64 start = now - qint64(90) * 86400000;
 
     QStringList users;
-    for (int i = 1; i <= spec.users; ++i) {
+    for (int i = 1; i <= sizes.users; ++i) {
         const QString name = pick(rng, kFirst) + QLatin1Char(' ') + pick(rng, kLast);
         users.append(seed.user(QStringLiteral("user%1@generated.example").arg(i),
                                name.section(QLatin1Char(' '), 0, 0) + QString::number(i), name));
@@ -85,7 +85,7 @@ void generateWorkspace(Database& db, const GenerateSpec& spec)
     // Conversation 0 is everyone's "general"; four in five of the rest are channels of 5 to 200
     // members (one in six private), the others direct messages of two to four members.
     QList<QPair<QString, QStringList>> conversations;
-    for (int c = 0; c < spec.conversations; ++c) {
+    for (int c = 0; c < sizes.conversations; ++c) {
         QStringList members;
         QString kind = QStringLiteral("channel");
         if (c == 0) {
@@ -128,7 +128,7 @@ void generateWorkspace(Database& db, const GenerateSpec& spec)
 
     // Messages: busier conversations first (a skewed pick), a tenth of them replies.
     QHash<QString, QStringList> topLevel;
-    for (int m = 0; m < spec.messages; ++m) {
+    for (int m = 0; m < sizes.messages; ++m) {
         const double r = rng.generateDouble();
         const auto& [conv, members] = conversations[int(r * r * r * conversations.size())];
         const QString author = members[rng.bounded(int(members.size()))];
@@ -136,7 +136,7 @@ void generateWorkspace(Database& db, const GenerateSpec& spec)
         const QString second = pick(rng, kWords);
         const QString text =
             pick(rng, kShapes).replace(QLatin1String("%1"), first).replace(QLatin1String("%2"), second);
-        const qint64 at = start + (now - start) * m / spec.messages;
+        const qint64 at = start + (now - start) * m / sizes.messages;
         const QString ts = tsFromMicros(at * 1000 + m % 1000);
         QStringList& parents = topLevel[conv];
         QString parent;
@@ -152,7 +152,7 @@ void generateWorkspace(Database& db, const GenerateSpec& spec)
     db.exec(QStringLiteral("UPDATE members SET last_read = COALESCE((SELECT MAX(ts) FROM messages g"
                            " WHERE g.conversation_id = members.conversation_id AND g.counted = 1), '')"));
     setMetaValue(db, QStringLiteral("generated"),
-                 QStringLiteral("%1,%2,%3").arg(spec.users).arg(spec.conversations).arg(spec.messages));
+                 QStringLiteral("%1,%2,%3").arg(sizes.users).arg(sizes.conversations).arg(sizes.messages));
     tx.commit();
 }
 

@@ -241,9 +241,9 @@ private:
 
 // Checks a record against the wire types the client requires: every listed key present with its
 // type (integers without fraction). Returns the first problem, or "" when the record fits.
-inline QString shapeProblem(const QJsonObject& o, const QStringList& spec)
+inline QString shapeProblem(const QJsonObject& o, const QStringList& shape)
 {
-    for (const QString& item : spec) {
+    for (const QString& item : shape) {
         const QString key = item.section(QLatin1Char(':'), 0, 0);
         const QString type = item.section(QLatin1Char(':'), 1);
         if (!o.contains(key))

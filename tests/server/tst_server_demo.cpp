@@ -1,5 +1,5 @@
 // Seeded workspaces: the Vennick demo (complete, idempotent, signed into through the real
-// exchange) and generated workspaces (same spec, same content).
+// exchange) and generated workspaces (same sizes, same content).
 
 #include "demo.h"
 #include "kavro_test_client.h"
@@ -146,18 +146,18 @@ private slots:
 
     void generatedWorkspacesRepeat()
     {
-        kavro::GenerateSpec spec;
+        kavro::GenerateSizes sizes;
         QString error;
-        QVERIFY(kavro::parseGenerateSpec("users=60,conversations=25,messages=800", &spec, &error));
-        QVERIFY(!kavro::parseGenerateSpec("users=ten", &spec, &error));
-        QVERIFY(!kavro::parseGenerateSpec("planets=3", &spec, &error));
-        QVERIFY(kavro::parseGenerateSpec("users=60,conversations=25,messages=800", &spec, &error));
+        QVERIFY(kavro::parseGenerateSizes("users=60,conversations=25,messages=800", &sizes, &error));
+        QVERIFY(!kavro::parseGenerateSizes("users=ten", &sizes, &error));
+        QVERIFY(!kavro::parseGenerateSizes("planets=3", &sizes, &error));
+        QVERIFY(kavro::parseGenerateSizes("users=60,conversations=25,messages=800", &sizes, &error));
 
         QStringList fingerprints;
         for (int run = 0; run < 2; ++run) {
             TestServer fresh;
             QVERIFY(fresh.started());
-            kavro::generateWorkspace(fresh.server.db(), spec);
+            kavro::generateWorkspace(fresh.server.db(), sizes);
             auto& db = fresh.server.db();
             QCOMPARE(db.value("SELECT COUNT(*) FROM users").toInt(), 60);
             QCOMPARE(db.value("SELECT COUNT(*) FROM messages").toInt(), 800);
@@ -167,7 +167,7 @@ private slots:
             fingerprints.append(
                 db.column("SELECT conversation_id || user_id || text FROM messages ORDER BY id").join('|'));
             QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                     kavro::generateWorkspace(db, spec)); // not empty any more
+                                     kavro::generateWorkspace(db, sizes)); // not empty any more
         }
         QCOMPARE(fingerprints[0], fingerprints[1]);
     }

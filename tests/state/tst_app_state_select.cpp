@@ -24,11 +24,11 @@ QByteArray c1ReadUpTo(const QString& lastRead)
 }
 
 // Messages "user@n" in that order.
-QJsonArray messages(const QStringList& specs)
+QJsonArray messages(const QStringList& entries)
 {
     QJsonArray out;
-    for (const auto& spec : specs) {
-        const auto parts = spec.split('@');
+    for (const auto& entry : entries) {
+        const auto parts = entry.split('@');
         out.append(message(parts.at(1).toInt(), parts.at(0)));
     }
     return out;
