@@ -2,7 +2,12 @@
 // shortcuts, focus-region rotation, the resize handle and the search panel.
 
 #include "app_controllers.h"
-#include "navigation/workspace_views.h"
+#include "conversation/conversation_area.h"
+#include "conversation/profile_panel.h"
+#include "conversation/thread_panel.h"
+#include "navigation/activity_view.h"
+#include "navigation/search_panel.h"
+#include "navigation/threads_view.h"
 #include "shell/nav_tab_strip.h"
 #include "shell/sidebar_resize_handle.h"
 #include "shell/workspace_rail.h"

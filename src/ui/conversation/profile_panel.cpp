@@ -1,0 +1,33 @@
+#include "conversation/profile_panel.h"
+
+#include "app_state.h"
+#include "common/plain_text.h"
+#include "theme/fonts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+ProfilePanel::ProfilePanel(AppState* state, QWidget* parent)
+    : StoreView(state, QStringLiteral("profile-panel"), parent)
+{
+    m_name = addLine(18, QFont::Black);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("profile-close"));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, close, 0, Qt::AlignLeft);
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (m_state)
+            m_state->closeProfile();
+    });
+    sync();
+}
+
+void ProfilePanel::sync()
+{
+    if (m_state && m_state->profileUserId())
+        setPlainLabelText(m_name, m_state->displayName(*m_state->profileUserId()));
+}
+
+} // namespace ostrel

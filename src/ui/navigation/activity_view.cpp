@@ -1,0 +1,16 @@
+#include "navigation/activity_view.h"
+
+#include "app_state.h"
+#include "theme/fonts.h"
+
+#include <QLabel>
+
+namespace ostrel {
+
+ActivityView::ActivityView(AppState* state, QWidget* parent)
+    : StoreView(state, QStringLiteral("activity-view"), parent)
+{
+    addLine(18, QFont::Black)->setText(QStringLiteral("Activity"));
+}
+
+} // namespace ostrel

@@ -1,0 +1,24 @@
+#include "navigation/search_panel.h"
+
+#include "app_state.h"
+#include "common/plain_text.h"
+#include "theme/fonts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+SearchPanel::SearchPanel(AppState* state, const QString& query, QWidget* parent)
+    : StoreView(state, QStringLiteral("search-panel"), parent)
+{
+    QLabel* title = addLine(18, QFont::Black);
+    setPlainLabelText(title, query);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("search-close"));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, close, 0, Qt::AlignLeft);
+    connect(close, &QPushButton::clicked, this, &SearchPanel::closeRequested);
+}
+
+} // namespace ostrel
