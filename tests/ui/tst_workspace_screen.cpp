@@ -12,6 +12,7 @@
 #include "shell/sidebar_resize_handle.h"
 #include "shell/workspace_rail.h"
 #include "shell/workspace_screen.h"
+#include "sidebar/sidebar_list.h"
 #include "sidebar_width_controller.h"
 #include "support/test_support.h"
 #include "tst_workspace_fixture.h"
@@ -52,6 +53,7 @@ private slots:
     void resizeHandle();
     void searchClosesOnGo();
     void helpDialogOverBarrier();
+    void switcherAndBrowserOpen();
 
 private:
     WorkspaceScreen* screen() const { return m_screen.get(); }
@@ -348,6 +350,31 @@ void TstWorkspaceScreen::helpDialogOverBarrier()
     QTest::mouseClick(help->findChild<QWidget*>("shortcuts-help-close"), Qt::LeftButton);
     QTRY_VERIFY(!screen()->findChild<QDialog*>("shortcuts-help"));
     QTRY_VERIFY(!screen()->window()->findChild<QWidget*>("modal-barrier"));
+}
+
+void TstWorkspaceScreen::switcherAndBrowserOpen()
+{
+    // Control+K opens the switcher with its field focused; Escape closes it and lifts the barrier.
+    QTest::keyClick(screen(), Qt::Key_K, Qt::ControlModifier);
+    QDialog* switcher = nullptr;
+    QTRY_VERIFY((switcher = screen()->findChild<QDialog*>("quick-switcher")) && switcher->isVisible());
+    auto* field = switcher->findChild<QLineEdit*>("quick-switcher-field");
+    QVERIFY(field);
+    QCOMPARE(field->placeholderText(), QString("Jump to a channel or a person"));
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QVERIFY(screen()->window()->findChild<QWidget*>("modal-barrier"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTRY_VERIFY(!screen()->findChild<QDialog*>("quick-switcher"));
+    QTRY_VERIFY(!screen()->window()->findChild<QWidget*>("modal-barrier"));
+
+    // The sidebar's "Add channels" opens the channel browser; its close button closes it.
+    auto* list = screen()->findChild<SidebarList*>();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->elementRect("new-channel-button").center());
+    QDialog* browser = nullptr;
+    QTRY_VERIFY((browser = screen()->findChild<QDialog*>("channel-browser")) && browser->isVisible());
+    QCOMPARE(browser->findChild<QLabel*>("browse-title")->text(), QString("Browse channels"));
+    QTest::mouseClick(browser->findChild<QWidget*>("browse-close"), Qt::LeftButton);
+    QTRY_VERIFY(!screen()->findChild<QDialog*>("channel-browser"));
 }
 
 QTEST_MAIN(TstWorkspaceScreen)

@@ -15,6 +15,8 @@
 #include "display_name.h"
 #include "kavro_api.h"
 #include "navigation/activity_view.h"
+#include "navigation/channel_browser.h"
+#include "navigation/quick_switcher.h"
 #include "navigation/search_panel.h"
 #include "navigation/threads_view.h"
 #include "shell/announcement_banner.h"
@@ -130,7 +132,10 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     connect(m_topBar, &TopBar::helpRequested, this, &WorkspaceScreen::showShortcutsHelp);
     connect(m_topBar, &TopBar::preferencesRequested, this, &WorkspaceScreen::showPreferences);
     connect(m_rail->strip(), &NavTabStrip::itemSelected, this, &WorkspaceScreen::chooseNavItem);
-    connect(m_sidebar, &SidebarView::addChannelsRequested, this, &WorkspaceScreen::addChannelsRequested);
+    connect(m_sidebar, &SidebarView::addChannelsRequested, this, [this] {
+        showChannelBrowser(this, m_state);
+        emit addChannelsRequested();
+    });
     connect(m_sidebar, &SidebarView::newMessageRequested, this, &WorkspaceScreen::_quickSwitch);
     connect(m_sidebar, &SidebarView::statusRequested, this, [this] { showStatusSheet(m_state, this); });
     connect(m_handle, &SidebarResizeHandle::nudge, this,
@@ -419,6 +424,7 @@ QCoro::Task<> WorkspaceScreen::_markAllRead()
 
 void WorkspaceScreen::_quickSwitch()
 {
+    showQuickSwitcher(this, m_state);
     emit quickSwitchRequested();
 }
 

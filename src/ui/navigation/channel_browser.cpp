@@ -1,0 +1,82 @@
+#include "navigation/channel_browser.h"
+
+#include "app_state.h"
+#include "common/material_icons.h"
+#include "common/modal_barrier.h"
+#include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+ChannelBrowser::ChannelBrowser(AppState* state, QWidget* parent)
+    : QDialog(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("channel-browser"));
+    setWindowTitle(QStringLiteral("Browse channels"));
+    setAccessibleName(QStringLiteral("Browse channels"));
+    setFixedWidth(600);
+    setMaximumHeight(560);
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Browse channels"), this);
+    title->setObjectName(QStringLiteral("browse-title"));
+    title->setFont(textFont(20, QFont::Black));
+    header->addWidget(title, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("browse-close"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setText(icons::glyph(icons::close));
+    close->setFont(iconFont(20));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(close);
+    column->addLayout(header);
+
+    auto* fieldRow = new QHBoxLayout;
+    auto* icon = new QLabel(icons::glyph(icons::search), this);
+    icon->setFont(iconFont(18));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.textMuted)));
+    fieldRow->addWidget(icon);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("browse-search-field"));
+    m_search->setPlaceholderText(QStringLiteral("Search by name or topic"));
+    m_search->setFont(textFont(15));
+    fieldRow->addWidget(m_search, 1);
+    column->addLayout(fieldRow);
+
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(theme.border)));
+    column->addWidget(divider);
+    column->addSpacing(180);
+
+    m_search->setFocus();
+}
+
+void ChannelBrowser::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), OstrelTheme::of(this).popoverSurface);
+}
+
+void showChannelBrowser(QWidget* parent, AppState* state)
+{
+    auto* dialog = new ChannelBrowser(state, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dimBehind(dialog);
+    dialog->open();
+}
+
+} // namespace ostrel
