@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ostrel {
 
 QuickSwitcher::QuickSwitcher(AppState* state, QWidget* parent)
@@ -67,6 +69,12 @@ void QuickSwitcher::paintEvent(QPaintEvent*)
 
 void showQuickSwitcher(QWidget* parent, AppState* state)
 {
+    // One switcher at a time: Control+K inside an open one does not stack another.
+    if (parent) {
+        const auto open = parent->findChildren<QuickSwitcher*>(QString(), Qt::FindDirectChildrenOnly);
+        if (std::any_of(open.begin(), open.end(), [](const QuickSwitcher* s) { return s->isVisible(); }))
+            return;
+    }
     auto* dialog = new QuickSwitcher(state, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dimBehind(dialog);

@@ -4,6 +4,7 @@
 #include "app_controllers.h"
 #include "app_state.h"
 #include "common/modal_barrier.h"
+#include "common/notices.h"
 #include "conversation/conversation_area.h"
 #include "conversation/profile_panel.h"
 #include "conversation/thread_panel.h"
@@ -22,6 +23,7 @@
 #include "shell/announcement_banner.h"
 #include "shell/nav_tab_strip.h"
 #include "shell/primary_view_size_scope.h"
+#include "shell/region_focus_ring.h"
 #include "shell/sidebar_resize_handle.h"
 #include "shell/top_bar.h"
 #include "shell/workspace_rail.h"
@@ -41,8 +43,6 @@
 
 namespace ostrel {
 namespace {
-
-constexpr int kNoticeMs = 2000;
 
 QString viewNavId(WorkspaceScreen::View view)
 {
@@ -96,8 +96,7 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     , m_primary(new PrimaryViewSizeScope(this))
     , m_secondary(new Holder(QStringLiteral("secondary-view"), this))
     , m_controlStrip(new QWidget(this))
-    , m_notice(new QLabel(this))
-    , m_noticeTimer(new QTimer(this))
+    , m_ring(new RegionFocusRing(this))
 {
     setObjectName(QStringLiteral("workspace-screen"));
     setFocusPolicy(Qt::StrongFocus);
@@ -116,17 +115,6 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
         {ShellRegion::secondaryView, m_secondary},
         {ShellRegion::controlStrip, m_controlStrip},
     };
-
-    m_notice->setObjectName(QStringLiteral("snack-bar"));
-    m_notice->setTextFormat(Qt::PlainText);
-    m_notice->setFont(textFont(14, QFont::Bold));
-    m_notice->setAlignment(Qt::AlignCenter);
-    m_notice->setStyleSheet(QStringLiteral("QLabel { background: #1D1C1D; color: #FFFFFF; border-radius: 6px;"
-                                           " padding: 10px 18px; }"));
-    m_notice->hide();
-    m_noticeTimer->setSingleShot(true);
-    m_noticeTimer->setInterval(kNoticeMs);
-    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
 
     connect(m_topBar, &TopBar::searchSubmitted, this, &WorkspaceScreen::submitSearch);
     connect(m_topBar, &TopBar::helpRequested, this, &WorkspaceScreen::showShortcutsHelp);
@@ -168,6 +156,8 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
          }},
     };
     m_bindings = buildShortcutBindings(callbacks, [this](int n) { _switchToTab(n); });
+    // Chords reach the screen before the focused control can take them (see eventFilter).
+    qApp->installEventFilter(this);
     rebuild();
 }
 
@@ -282,12 +272,7 @@ void WorkspaceScreen::layoutPanes()
     if (secondary)
         m_secondary->setGeometry(right, top, kSecondaryViewWidth, bodyHeight);
     m_primary->setSize(primaryViewSizeIn(secondary, home ? sidebar + kSidebarResizeHandleWidth : 0, width()));
-
-    if (!m_notice->isHidden()) {
-        m_notice->adjustSize();
-        m_notice->move((width() - m_notice->width()) / 2, height() - m_notice->height() - 24);
-        m_notice->raise();
-    }
+    m_ring->follow();
 }
 
 void WorkspaceScreen::showEvent(QShowEvent* event)
@@ -345,6 +330,36 @@ QCoro::Task<> WorkspaceScreen::saveDisplayName(QString name)
     if (const std::optional<ApiError> refusal = apiErrorOf(failure))
         detail = QStringLiteral(" (%1, http %2)").arg(refusal->code()).arg(refusal->statusCode());
     showNotice(displayNameSaveFailedText(detail));
+}
+
+bool WorkspaceScreen::routesKeysOf(const QWidget* target) const
+{
+    if (target == this || isAncestorOf(target))
+        return true;
+    // A dialog opened over the screen passes on the keys its controls leave alone: they arrive at
+    // the dialog's window itself.
+    if (!target->isWindow())
+        return false;
+    for (const QWidget* w = target->parentWidget(); w; w = w->parentWidget()) {
+        if (w == this)
+            return true;
+    }
+    return false;
+}
+
+bool WorkspaceScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // The screen's chords (Control, Alt or Meta held) work wherever focus is in the screen: a list
+    // that scrolls on any arrow or a text field with its own Control+K would otherwise eat them.
+    // Keys without those modifiers (Escape, F6) reach the screen only when the focused control
+    // leaves them alone.
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    constexpr Qt::KeyboardModifiers chordModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (!(key->modifiers() & chordModifiers) || !routesKeysOf(static_cast<QWidget*>(watched)))
+        return false;
+    return m_bindings.dispatch(key->key(), key->modifiers());
 }
 
 void WorkspaceScreen::keyPressEvent(QKeyEvent* event)
@@ -485,21 +500,26 @@ std::optional<ShellRegion> WorkspaceScreen::_currentRegion() const
 void WorkspaceScreen::_rotateRegion(bool backwards)
 {
     const auto next = rotateRegion(backwards, _currentRegion(), _presentRegions());
-    if (next)
-        m_regionNodes.value(*next)->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    if (!next)
+        return;
+    QWidget* node = m_regionNodes.value(*next);
+    node->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    m_ring->showAround(node);
 }
 
 void WorkspaceScreen::showNotice(const QString& text)
 {
-    m_notice->setText(text);
-    m_notice->show();
-    m_noticeTimer->start();
-    layoutPanes();
+    Notices::show(this, text);
 }
 
 QString WorkspaceScreen::noticeText() const
 {
-    return m_notice->isHidden() ? QString() : m_notice->text();
+    return Notices::shownIn(this);
+}
+
+QWidget* WorkspaceScreen::ringedRegion() const
+{
+    return m_ring->region();
 }
 
 } // namespace ostrel

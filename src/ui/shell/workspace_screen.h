@@ -19,14 +19,13 @@
 #include <optional>
 
 class AppState;
-class QLabel;
-class QTimer;
 
 namespace ostrel {
 
 class AnnouncementBanner;
 class NavTabStrip;
 class PrimaryViewSizeScope;
+class RegionFocusRing;
 class SidebarResizeHandle;
 class SidebarView;
 class TopBar;
@@ -78,6 +77,8 @@ public:
     // The text of the notice at the bottom of the window while it shows, else
     // empty.
     [[nodiscard]] QString noticeText() const;
+    // The region the focus ring shows (after F6 or Shift+F6, until focus leaves it), else null.
+    [[nodiscard]] QWidget* ringedRegion() const;
 
 signals:
     // Views of the navigation and dialogs that open over the screen.
@@ -87,6 +88,7 @@ signals:
     void addChannelsRequested();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -99,6 +101,9 @@ private:
     void syncSecondary();
     void showNotice(const QString& text);
     void chooseNavItem(const QString& id);
+    // Whether a key arriving at `target` is the screen's to route: inside the screen, or at the
+    // window of a dialog opened over it.
+    [[nodiscard]] bool routesKeysOf(const QWidget* target) const;
     QCoro::Task<> saveDisplayName(QString name);
 
     QPointer<AppState> m_state;
@@ -118,10 +123,9 @@ private:
     QWidget* m_secondaryContent = nullptr;
     int m_secondaryKind = 0;
     QWidget* m_controlStrip;
+    RegionFocusRing* m_ring;
     QHash<ShellRegion, QWidget*> m_regionNodes;
     ShortcutBindings m_bindings;
-    QLabel* m_notice;
-    QTimer* m_noticeTimer;
     bool m_focusedOnce = false;
     bool m_paintedOnce = false;
 };

@@ -11,6 +11,7 @@
 #include "theme/ostrel_theme.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -72,6 +73,11 @@ QString SidebarList::me() const
 void SidebarList::rebuild()
 {
     m_lines = m_state ? buildSidebarLines(*m_state) : QList<SidebarLine>{};
+    if (!m_collapsed.isEmpty()) {
+        m_lines.removeIf([this](const SidebarLine& line) {
+            return line.kind != SidebarLine::Kind::sectionTitle && m_collapsed.contains(line.sectionId);
+        });
+    }
     m_tops.resize(m_lines.size());
     int y = kTopPadding;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
@@ -220,6 +226,13 @@ void SidebarList::paintEvent(QPaintEvent* event)
     const int to = event->rect().bottom() + scroll;
     for (qsizetype i = lineAtY(from); i < m_lines.size() && m_tops[i] <= to; ++i)
         paintLine(p, i, m_tops[i] - scroll);
+    const qsizetype focused = hasFocus() && m_showFocus ? lineIndex(m_focusKey) : -1;
+    if (focused >= 0) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(kFocusBlue), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(lineElements(focused).first().rect).adjusted(1, 1, -1, -1), 6, 6);
+    }
 }
 
 void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
@@ -234,7 +247,7 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
         p.setPen(theme.sectionHeader.color);
         p.setFont(textFont(10));
         p.drawText(QRect(box.left() + 4, top + 10, 14, kTitleHeight - 12), Qt::AlignCenter,
-                   QStringLiteral("▼"));
+                   m_collapsed.contains(line.sectionId) ? QStringLiteral("▶") : QStringLiteral("▼"));
         p.setFont(theme.sectionHeader.font());
         p.drawText(QRect(box.left() + 22, top + 10, box.width() - 56, kTitleHeight - 12),
                    Qt::AlignLeft | Qt::AlignVCenter, line.title);
@@ -345,13 +358,169 @@ void SidebarList::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !m_state)
         return QAbstractScrollArea::mouseReleaseEvent(event);
-    const QString key = elementAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const QString key = elementAt(point);
     if (key == u"new-channel-button")
         emit addChannelsRequested();
     else if (key == u"new-dm-button")
         emit newMessageRequested();
     else if (key.startsWith(u"conv-"))
         startDetached(this, m_state->select(key.mid(5)));
+    // Keyboard steps go on from the line clicked last.
+    if (!m_lines.isEmpty()) {
+        const qsizetype index = lineAtY(point.y() + verticalScrollBar()->value());
+        if (lineElements(index).first().rect.contains(point)) {
+            m_focusKey = lineKey(index);
+            if (key.isEmpty() && m_lines[index].kind == SidebarLine::Kind::sectionTitle)
+                toggleSection(m_lines[index].sectionId);
+            viewport()->update();
+        }
+    }
+}
+
+QString SidebarList::lineKey(qsizetype index) const
+{
+    const SidebarLine& line = m_lines[index];
+    switch (line.kind) {
+    case SidebarLine::Kind::sectionTitle:
+        return line.sectionId + QStringLiteral("-section");
+    case SidebarLine::Kind::app:
+        return QStringLiteral("app-") + line.app.id();
+    case SidebarLine::Kind::conversation:
+        break;
+    }
+    return rowKey(line.conversation.id());
+}
+
+qsizetype SidebarList::lineIndex(const QString& key) const
+{
+    if (key.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (lineKey(i) == key)
+            return i;
+    }
+    return -1;
+}
+
+bool SidebarList::isFocusStop(qsizetype index) const
+{
+    const SidebarLine& line = m_lines[index];
+    return line.kind != SidebarLine::Kind::sectionTitle || m_collapsed.contains(line.sectionId);
+}
+
+qsizetype SidebarList::nextStop(qsizetype from, int direction) const
+{
+    for (qsizetype i = from + direction; i >= 0 && i < m_lines.size(); i += direction) {
+        if (isFocusStop(i))
+            return i;
+    }
+    return -1;
+}
+
+void SidebarList::focusLine(qsizetype index)
+{
+    if (index < 0)
+        return;
+    m_focusKey = lineKey(index);
+    // The first row of a section brings its title into view with it.
+    if (index > 0 && m_lines[index - 1].kind == SidebarLine::Kind::sectionTitle)
+        scrollToElement(lineKey(index - 1));
+    scrollToElement(m_focusKey);
+    viewport()->update();
+}
+
+void SidebarList::toggleSection(const QString& sectionId)
+{
+    if (!m_collapsed.remove(sectionId))
+        m_collapsed.insert(sectionId);
+    rebuild();
+    // A focused row that just disappeared hands focus to its title.
+    if (!m_focusKey.isEmpty() && lineIndex(m_focusKey) < 0)
+        m_focusKey = sectionId + QStringLiteral("-section");
+}
+
+void SidebarList::activateFocused()
+{
+    const qsizetype index = lineIndex(m_focusKey);
+    if (index < 0 || !m_state)
+        return;
+    const SidebarLine& line = m_lines[index];
+    if (line.kind == SidebarLine::Kind::sectionTitle)
+        toggleSection(line.sectionId);
+    else if (line.kind == SidebarLine::Kind::conversation)
+        startDetached(this, m_state->select(line.conversation.id()));
+}
+
+void SidebarList::mousePressEvent(QMouseEvent* event)
+{
+    m_showFocus = false;
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void SidebarList::keyPressEvent(QKeyEvent* event)
+{
+    // Keys with modifiers belong to the screen's shortcuts (Alt+Up steps through conversations).
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return event->ignore();
+    m_showFocus = true;
+    const qsizetype current = lineIndex(m_focusKey);
+    switch (event->key()) {
+    case Qt::Key_Down:
+        focusLine(current < 0 ? nextStop(-1, 1) : nextStop(current, 1));
+        break;
+    case Qt::Key_Up:
+        focusLine(current < 0 ? nextStop(m_lines.size(), -1) : nextStop(current, -1));
+        break;
+    case Qt::Key_Home:
+        focusLine(nextStop(-1, 1));
+        break;
+    case Qt::Key_End:
+        focusLine(nextStop(m_lines.size(), -1));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        activateFocused();
+        break;
+    case Qt::Key_Left:
+        // From a row to its section's title; a title collapses.
+        if (current >= 0 && m_lines[current].kind != SidebarLine::Kind::sectionTitle)
+            focusLine(lineIndex(m_lines[current].sectionId + QStringLiteral("-section")));
+        else if (current >= 0 && !isSectionCollapsed(m_lines[current].sectionId))
+            toggleSection(m_lines[current].sectionId);
+        break;
+    case Qt::Key_Right:
+        if (current >= 0 && isSectionCollapsed(m_lines[current].sectionId) &&
+            m_lines[current].kind == SidebarLine::Kind::sectionTitle)
+            toggleSection(m_lines[current].sectionId);
+        break;
+    default:
+        return QAbstractScrollArea::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void SidebarList::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    m_showFocus = event->reason() != Qt::MouseFocusReason;
+    if (lineIndex(m_focusKey) < 0) {
+        // Start at the open conversation when it is listed, else at the first stop.
+        const QString selected =
+            m_state && m_state->selectedId() ? rowKey(*m_state->selectedId()) : QString();
+        const qsizetype index = lineIndex(selected);
+        focusLine(index >= 0 ? index : nextStop(-1, 1));
+    } else {
+        scrollToElement(m_focusKey);
+    }
+    viewport()->update();
+}
+
+void SidebarList::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 bool SidebarList::viewportEvent(QEvent* event)

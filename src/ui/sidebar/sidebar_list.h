@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QString>
 
 class AppState;
@@ -62,6 +63,16 @@ public:
     // Makes the line of `key` visible.
     void scrollToElement(const QString& key);
 
+    // Keyboard focus within the list: the key of the focused line ("conv-{id}", "app-{id}" or
+    // "{section}-section"), empty before the list first had focus.
+    [[nodiscard]] const QString& focusedKey() const { return m_focusKey; }
+    // A collapsed section shows its title line only.
+    [[nodiscard]] bool isSectionCollapsed(const QString& sectionId) const
+    {
+        return m_collapsed.contains(sectionId);
+    }
+    void toggleSection(const QString& sectionId);
+
 signals:
     void addChannelsRequested();
     void newMessageRequested();
@@ -72,6 +83,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
@@ -82,6 +97,16 @@ private:
     [[nodiscard]] qsizetype lineAtY(int y) const;
     void paintLine(QPainter& p, qsizetype index, int top) const;
     [[nodiscard]] QString me() const;
+    // The key that names line `index` for keyboard focus.
+    [[nodiscard]] QString lineKey(qsizetype index) const;
+    [[nodiscard]] qsizetype lineIndex(const QString& key) const;
+    // Lines the keyboard stops on: rows, and the titles of collapsed sections (their rows are
+    // hidden, so the title is the only way back in).
+    [[nodiscard]] bool isFocusStop(qsizetype index) const;
+    // The next stop from the focused line in `direction` (+1, -1), or the first / last stop.
+    [[nodiscard]] qsizetype nextStop(qsizetype from, int direction) const;
+    void focusLine(qsizetype index);
+    void activateFocused();
 
     QPointer<AppState> m_state;
     QList<SidebarLine> m_lines;
@@ -89,6 +114,10 @@ private:
     QList<int> m_tops;
     int m_contentHeight = 0;
     QString m_hoveredRow;
+    QString m_focusKey;
+    // The focused line shows its ring only while the keyboard drives the list, not after a click.
+    bool m_showFocus = false;
+    QSet<QString> m_collapsed;
 };
 
 } // namespace ostrel

@@ -98,6 +98,8 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
 
     m_list = new SidebarList(state, this);
     column->addWidget(m_list, 1);
+    // Focus given to the sidebar (F6) lands on its list, where the arrow keys walk the rows.
+    setFocusProxy(m_list);
     connect(m_list, &SidebarList::addChannelsRequested, this, &SidebarView::addChannelsRequested);
     connect(m_list, &SidebarList::newMessageRequested, this, &SidebarView::newMessageRequested);
 

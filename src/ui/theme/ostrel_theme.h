@@ -83,6 +83,10 @@ struct OstrelTheme
 // Fixed colours that carry meaning whatever the palette.
 inline constexpr QRgb kConfirmGreen = 0xFF007A5A;
 inline constexpr QRgb kAlertRed = 0xFFE01E5A;
+// Keyboard focus: the composer's border, the resize bar while active, the focused region's ring.
+inline constexpr QRgb kFocusBlue = 0xFF1D9BD1;
+// The surface of the notices at the bottom of the window.
+inline constexpr QRgb kNoticeSurface = 0xFF1D1C1D;
 
 // The widget toolkit's own palette derived from a theme: dark or light base by brightness,
 // brand as highlight, surface as window and base, text in the theme's text colour.
