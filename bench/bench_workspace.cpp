@@ -80,6 +80,13 @@ QJsonObject call(QNetworkAccessManager& nam, const QByteArray& verb, const QStri
 }
 
 // One run of the window; its "key=value" lines.
+// A figure the probe printed, or -1 when it printed none.
+double figure(const std::map<QString, double>& figures, const char* name)
+{
+    const auto it = figures.find(QString::fromLatin1(name));
+    return it == figures.end() ? -1 : it->second;
+}
+
 std::map<QString, double> probe(const QString& base, const QString& dataDir, bool idle)
 {
     const QString code = runServer({"--data", dataDir, "--print-code", kMember}, 60000);
@@ -177,12 +184,20 @@ int main(int argc, char* argv[])
                 median(repaintMedian), median(repaintP95));
 
     const auto idle = probe(base, dir.path(), true);
-    const double pssMb = idle.at(QStringLiteral("pss_kb")) / 1024.0;
-    const double wakeups = idle.at(QStringLiteral("wakeups_per_s"));
-    std::printf("bench_workspace: after 10 s idle: PSS %.1f MB (goal <= 60: %s), RSS %.1f MB\n", pssMb,
-                pssMb <= 60 ? "met" : "NOT met", idle.at(QStringLiteral("rss_kb")) / 1024.0);
-    std::printf("bench_workspace: wake-ups at idle: %.2f per second (goal <= 1.2: %s)\n", wakeups,
-                wakeups <= 1.2 ? "met" : "NOT met");
+    const double pssKb = figure(idle, "pss_kb");
+    if (pssKb > 0)
+        std::printf("bench_workspace: after 10 s idle: PSS %.1f MB (goal <= 60: %s), RSS %.1f MB\n",
+                    pssKb / 1024.0, pssKb / 1024.0 <= 60 ? "met" : "NOT met",
+                    figure(idle, "rss_kb") / 1024.0);
+    else
+        std::printf("bench_workspace: after 10 s idle: no PSS figure (no verdict)\n");
+    // A count can only grow: a negative or missing rate is a measuring fault, never a goal met.
+    const double wakeups = figure(idle, "wakeups_per_s");
+    if (wakeups >= 0)
+        std::printf("bench_workspace: wake-ups at idle: %.2f per second (goal <= 1.2: %s)\n", wakeups,
+                    wakeups <= 1.2 ? "met" : "NOT met");
+    else
+        std::printf("bench_workspace: wake-ups at idle: no valid figure (no verdict)\n");
     server.terminate();
     server.waitForFinished(5000);
     return 0;

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -44,15 +45,32 @@ long procValueKb(const QString& path, const QByteArray& key)
     return -1;
 }
 
-// Voluntary and involuntary context switches summed over every thread of this process.
-long long contextSwitches()
+// Voluntary and involuntary context switches of each thread of this process, by thread id. A
+// thread that ends between two samples takes its count with it, so rates compare only threads
+// alive at both.
+std::map<QString, long long> contextSwitches()
 {
-    long long total = 0;
+    std::map<QString, long long> counts;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString status = tasks.filePath(tid) + QStringLiteral("/status");
-        total += std::max(0L, procValueKb(status, "voluntary_ctxt_switches:"));
-        total += std::max(0L, procValueKb(status, "nonvoluntary_ctxt_switches:"));
+        const long voluntary = procValueKb(status, "voluntary_ctxt_switches:");
+        const long involuntary = procValueKb(status, "nonvoluntary_ctxt_switches:");
+        if (voluntary >= 0 && involuntary >= 0)
+            counts[tid] = voluntary + involuntary;
+    }
+    return counts;
+}
+
+// The switches between two samples, over the threads present in both.
+long long switchesBetween(const std::map<QString, long long>& before,
+                          const std::map<QString, long long>& after)
+{
+    long long total = 0;
+    for (const auto& [tid, count] : after) {
+        const auto it = before.find(tid);
+        if (it != before.end())
+            total += count - it->second;
     }
     return total;
 }
@@ -137,9 +155,9 @@ int main(int argc, char* argv[])
             std::printf("pss_kb=%ld\n", procValueKb(QStringLiteral("/proc/self/smaps_rollup"), "Pss:"));
             std::printf("rss_kb=%ld\n", procValueKb(QStringLiteral("/proc/self/status"), "VmRSS:"));
             std::fflush(stdout);
-            const long long before = contextSwitches();
+            const auto before = contextSwitches();
             QTimer::singleShot(20000, &app, [before] {
-                std::printf("wakeups_per_s=%.2f\n", (contextSwitches() - before) / 20.0);
+                std::printf("wakeups_per_s=%.2f\n", switchesBetween(before, contextSwitches()) / 20.0);
                 std::fflush(stdout);
                 QApplication::quit();
             });
