@@ -25,7 +25,6 @@
 using namespace ostrel;
 using namespace wsfixture;
 
-
 class TstWorkspaceKeyboard : public QObject
 {
     Q_OBJECT
@@ -276,7 +275,9 @@ void TstWorkspaceKeyboard::noticesFromAChildView()
     QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(bar);
     QVERIFY(readable);
     QCOMPARE(readable->text(QAccessible::Name), QString("Copied"));
-    // At the bottom, centred, inside the window.
+    // One line while it fits; at the bottom, centred, inside the window.
+    Notices::show(child, QStringLiteral("Marked 3 conversations as read"));
+    QVERIFY(bar->height() < 2 * bar->fontMetrics().lineSpacing() + 20);
     QVERIFY(bar->geometry().bottom() < screen()->height());
     QVERIFY(bar->geometry().bottom() > screen()->height() - 60);
     QVERIFY(qAbs(bar->geometry().center().x() - screen()->width() / 2) <= 1);

@@ -93,7 +93,10 @@ void Notices::place()
     if (m_bar->isHidden())
         return;
     // One line when it fits, wrapped within the window otherwise.
-    const int width = std::min(m_bar->sizeHint().width(), std::max(1, m_host->width() - 2 * kSideGap));
+    m_bar->setWordWrap(false);
+    const int oneLine = m_bar->sizeHint().width();
+    m_bar->setWordWrap(true);
+    const int width = std::min(oneLine, std::max(1, m_host->width() - 2 * kSideGap));
     const int height = m_bar->heightForWidth(width);
     m_bar->setGeometry((m_host->width() - width) / 2, m_host->height() - height - kBottomGap, width, height);
     // Above every pane and over a dialog's dimming barrier.
