@@ -97,8 +97,8 @@ public:
     [[nodiscard]] QStringView number(const RichListItem& item) const;
     [[nodiscard]] std::span<const InlineRun> runs(const RichListItem& item) const;
 
-    // Where a position in text(block) or text(item) sits in the message text. A code block whose
-    // entities were decoded answers the start of its body.
+    // Where a position in text(block) or text(item) sits in the message text; a list block answers
+    // its start. In a code block whose entities were decoded the answer is off by what they shrank.
     [[nodiscard]] qsizetype sourceOffset(const RichBlock& block, qsizetype pos) const;
     [[nodiscard]] qsizetype sourceOffset(const RichListItem& item, qsizetype pos) const;
 
