@@ -3,6 +3,7 @@
 
 #include "roster.h"
 
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 
@@ -59,5 +60,8 @@ struct BlockRichContainer
 
     bool operator==(const BlockRichContainer&) const = default;
 };
+
+// The containers of a "rich_text" block's "elements" that render, in order.
+[[nodiscard]] QList<BlockRichContainer> parseBlockRichText(const QJsonArray& elements);
 
 } // namespace ostrel
