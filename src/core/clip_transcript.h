@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+// A position in a clip as "m:ss": minutes unpadded, seconds two digits; negative counts as 0.
+[[nodiscard]] QString clipClockLabel(qint64 seconds);
+
 class Caption
 {
 public:
