@@ -6,6 +6,10 @@
 #include <array>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ostrel {
 namespace {
 
@@ -41,6 +45,38 @@ constexpr std::array<bool, 128> kStops = [] {
         t[static_cast<unsigned char>(c)] = true;
     return t;
 }();
+
+constexpr bool isStop(char16_t c)
+{
+    return c < 128 && kStops[c];
+}
+
+// The first stop character at or after `p`, or `n`. Most message text is plain, so the scan looks
+// at eight characters at a time where it can.
+qsizetype skipPlain(const char16_t* s, qsizetype p, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi16(u'<');
+    const __m128i star = _mm_set1_epi16(u'*');
+    const __m128i underscore = _mm_set1_epi16(u'_');
+    const __m128i tilde = _mm_set1_epi16(u'~');
+    const __m128i backtick = _mm_set1_epi16(u'`');
+    const __m128i hash = _mm_set1_epi16(u'#');
+    const __m128i colon = _mm_set1_epi16(u':');
+    for (; p + 8 <= n; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+        const __m128i a = _mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, star));
+        const __m128i b = _mm_or_si128(_mm_cmpeq_epi16(v, underscore), _mm_cmpeq_epi16(v, tilde));
+        const __m128i c = _mm_or_si128(_mm_cmpeq_epi16(v, backtick), _mm_cmpeq_epi16(v, hash));
+        const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, _mm_cmpeq_epi16(v, colon)));
+        if (const int mask = _mm_movemask_epi8(any))
+            return p + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    while (p < n && !isStop(s[p]))
+        ++p;
+    return p;
+}
 
 // The shortcode table's indexes sorted by name, so a name found in the text is looked up without
 // building a string.
@@ -133,12 +169,8 @@ public:
         qsizetype plainStart = 0;
         bool colon = false;
         qsizetype p = 0;
-        while (p < m_n) {
+        while ((p = skipPlain(m_s, p, m_n)) < m_n) {
             const char16_t c = m_s[p];
-            if (c >= 128 || !kStops[c]) {
-                ++p;
-                continue;
-            }
             if (c == u':') {
                 colon = true;
                 ++p;

@@ -52,10 +52,28 @@ struct ItemMatch
 class RichTextParser
 {
 public:
-    explicit RichTextParser(RichText& out)
+    // The lists are built in per-thread scratch space that keeps its capacity, then copied out at
+    // their final size: one allocation each instead of a series of regrowths for every message.
+    struct Scratch
+    {
+        QList<RichBlock> blocks;
+        QList<RichListItem> items;
+        QList<InlineRun> runs;
+        QList<RichText::Segment> segments;
+    };
+
+    RichTextParser(RichText& out, Scratch& scratch)
         : m_out(out)
+        , m_blocks(scratch.blocks)
+        , m_items(scratch.items)
+        , m_runs(scratch.runs)
+        , m_segments(scratch.segments)
         , m_s(QStringView(out.m_source).utf16())
     {
+        m_blocks.clear();
+        m_items.clear();
+        m_runs.clear();
+        m_segments.clear();
         const QStringView text(out.m_source);
         qsizetype start = 0;
         for (qsizetype nl = text.indexOf(u'\n'); nl >= 0; nl = text.indexOf(u'\n', start)) {
@@ -66,6 +84,21 @@ public:
     }
 
     void run()
+    {
+        parseLines();
+        m_out.m_blocks = copied(m_blocks);
+        m_out.m_items = copied(m_items);
+        m_out.m_runs = copied(m_runs);
+        m_out.m_segments = copied(m_segments);
+    }
+
+private:
+    template <typename T> static QList<T> copied(const QList<T>& scratch)
+    {
+        return scratch.isEmpty() ? QList<T>() : QList<T>(scratch.cbegin(), scratch.cend());
+    }
+
+    void parseLines()
     {
         qsizetype i = 0;
         const qsizetype count = m_lines.size();
@@ -85,7 +118,6 @@ public:
         }
     }
 
-private:
     qsizetype trimmedStart(const Line& line) const
     {
         qsizetype t = line.start;
@@ -143,21 +175,21 @@ private:
         block.m_ordinal = m_ordinals[int(kind)]++;
         block.m_sourceStart = qint32(sourceStart);
         block.m_sourceEnd = qint32(sourceEnd);
-        m_out.m_blocks.append(block);
-        return m_out.m_blocks.last();
+        m_blocks.append(block);
+        return m_blocks.last();
     }
 
     // Parses `text` and records where its runs are.
     void addRuns(qint32& first, qint32& count, QStringView text)
     {
-        first = qint32(m_out.m_runs.size());
-        InlineMarkup::parse(text, m_out.m_runs);
-        count = qint32(m_out.m_runs.size()) - first;
+        first = qint32(m_runs.size());
+        InlineMarkup::parse(text, m_runs);
+        count = qint32(m_runs.size()) - first;
     }
 
     void addSegment(qsizetype textPos, qsizetype sourcePos)
     {
-        m_out.m_segments.append({qint32(textPos), qint32(sourcePos)});
+        m_segments.append({qint32(textPos), qint32(sourcePos)});
     }
 
     // A fence, the lines up to the next fence as they are, and that fence if there is one.
@@ -192,7 +224,7 @@ private:
             block.m_textStart = qint32(bodyStart);
             block.m_textLength = qint32(body.size());
         }
-        block.m_firstSegment = qint32(m_out.m_segments.size());
+        block.m_firstSegment = qint32(m_segments.size());
         block.m_segmentCount = 1;
         addSegment(0, bodyStart);
         return closed ? j + 1 : j;
@@ -202,7 +234,7 @@ private:
     qsizetype quote(qsizetype i)
     {
         const qsizetype textStart = m_out.m_derived.size();
-        const qint32 firstSegment = qint32(m_out.m_segments.size());
+        const qint32 firstSegment = qint32(m_segments.size());
         qsizetype j = i;
         for (; j < m_lines.size(); ++j) {
             const Line& line = m_lines[j];
@@ -250,7 +282,7 @@ private:
     // Consecutive list lines, numbered and bulleted mixed.
     qsizetype list(qsizetype i)
     {
-        const qint32 firstItem = qint32(m_out.m_items.size());
+        const qint32 firstItem = qint32(m_items.size());
         qsizetype j = i;
         for (; j < m_lines.size(); ++j) {
             const Line& line = m_lines[j];
@@ -264,15 +296,19 @@ private:
             item.m_textLength = qint32(line.end - m->textStart);
             addRuns(item.m_firstRun, item.m_runCount,
                     QStringView(m_out.m_source).sliced(m->textStart, line.end - m->textStart));
-            m_out.m_items.append(item);
+            m_items.append(item);
         }
         RichBlock& block = addBlock(RichBlockKind::list, m_lines[i].start, m_lines[j - 1].end);
         block.m_first = firstItem;
-        block.m_count = qint32(m_out.m_items.size()) - firstItem;
+        block.m_count = qint32(m_items.size()) - firstItem;
         return j;
     }
 
     RichText& m_out;
+    QList<RichBlock>& m_blocks;
+    QList<RichListItem>& m_items;
+    QList<InlineRun>& m_runs;
+    QList<RichText::Segment>& m_segments;
     const char16_t* m_s;
     QVarLengthArray<Line, 32> m_lines;
     qint32 m_ordinals[4] = {};
@@ -282,7 +318,8 @@ RichText RichText::parse(const QString& text)
 {
     RichText out;
     out.m_source = text;
-    RichTextParser(out).run();
+    thread_local RichTextParser::Scratch scratch;
+    RichTextParser(out, scratch).run();
     return out;
 }
 
