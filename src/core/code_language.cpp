@@ -180,13 +180,19 @@ QList<CodeToken> CodeLanguage::highlight(QStringView code) const
         out.append({kind, qint32(start), qint32(end)});
         return end;
     };
+    // Where the next "*/" is, remembered: code full of "/*" that never close stays linear.
+    qsizetype nextClose = -1;
     qsizetype p = 0;
     while (p < n) {
         const char16_t c = code[p].unicode();
         if (m_blockComments && c == u'/' && p + 1 < n && code[p + 1] == u'*') {
-            const qsizetype close = code.indexOf(u"*/", p + 2);
-            if (close >= 0) {
-                p = add(CodeTokenKind::comment, p, close + 2);
+            if (nextClose < p + 2) {
+                nextClose = code.indexOf(u"*/", p + 2);
+                if (nextClose < 0)
+                    nextClose = n; // none from here on
+            }
+            if (nextClose < n) {
+                p = add(CodeTokenKind::comment, p, nextClose + 2);
                 continue;
             }
         }

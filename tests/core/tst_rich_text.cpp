@@ -478,6 +478,10 @@ void TstRichText::highlight_data()
     QTest::newRow("unclosed block comment is no token") << ""
                                                         << "/* open\nfinal x"
                                                         << "keyword:final";
+    QTest::newRow("several block comments, the last left open")
+        << "dart"
+        << "/* a */ var /* b */ x /* open final"
+        << "comment:/* a */|keyword:var|comment:/* b */|keyword:final";
     QTest::newRow("numbers stand as whole words") << ""
                                                   << "return 1.5 + 0x1F + 12.5x + 3_000 + a1"
                                                   << "keyword:return|number:1.5|number:12|number:3_000";
