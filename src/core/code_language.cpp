@@ -14,7 +14,7 @@ template <size_t N> std::array<QStringView, N> sortedWords(std::array<QStringVie
     return words;
 }
 
-// The rules every language of the table: "dart" and any tag the table does not list use the first.
+// The rules of every language in the table; "dart" and any tag the table does not list use the first.
 struct Languages
 {
     std::array<QStringView, 63> dartWords = sortedWords(std::to_array<QStringView>({
