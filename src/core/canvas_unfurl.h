@@ -17,6 +17,8 @@ public:
     [[nodiscard]] const QString& title() const { return m_title; }
     [[nodiscard]] const QString& description() const { return m_description; }
     [[nodiscard]] const QString& imageUrl() const { return m_imageUrl; }
+    // The title, or the address when the title is empty.
+    [[nodiscard]] const QString& displayTitle() const { return m_title.isEmpty() ? m_url : m_title; }
 
     bool operator==(const CanvasUnfurl&) const = default;
 

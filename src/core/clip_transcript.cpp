@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+#include <algorithm>
+
 Caption Caption::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -26,4 +28,32 @@ ClipTranscript ClipTranscript::fromJson(const QJsonObject& obj)
     }
     t.m_captions = in.optRecordList<Caption>("captions");
     return t;
+}
+
+QString clipClockLabel(qint64 seconds)
+{
+    seconds = std::max<qint64>(seconds, 0);
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString Caption::startLabel() const
+{
+    // Rounded down, so a caption never shows a second it has not reached.
+    return clipClockLabel(m_startMs / 1000);
+}
+
+bool ClipTranscript::hasTranscript() const
+{
+    return m_status == u"complete" && !m_text.isEmpty();
+}
+
+QString ClipTranscript::summary() const
+{
+    if (!hasTranscript())
+        return QStringLiteral("No transcript");
+    if (m_captions.isEmpty())
+        return QStringLiteral("Transcript");
+    if (m_captions.size() == 1)
+        return QStringLiteral("Transcript - 1 caption");
+    return QStringLiteral("Transcript - %1 captions").arg(m_captions.size());
 }

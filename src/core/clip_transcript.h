@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+// A position in a clip as "m:ss": minutes unpadded, seconds two digits; negative counts as 0.
+[[nodiscard]] QString clipClockLabel(qint64 seconds);
+
 class Caption
 {
 public:
@@ -16,6 +19,8 @@ public:
     // Where the caption starts in the clip.
     [[nodiscard]] qint64 startMs() const { return m_startMs; }
     [[nodiscard]] const QString& text() const { return m_text; }
+    // The start as "m:ss" (whole seconds, rounded down; minutes unpadded).
+    [[nodiscard]] QString startLabel() const;
 
     bool operator==(const Caption&) const = default;
 
@@ -37,6 +42,11 @@ public:
     [[nodiscard]] const QString& text() const { return m_text; }
     // In the server's order.
     [[nodiscard]] const QList<Caption>& captions() const { return m_captions; }
+
+    // Finished and not empty: only then is there anything to show.
+    [[nodiscard]] bool hasTranscript() const;
+    // "No transcript", "Transcript", or "Transcript - {n} caption(s)".
+    [[nodiscard]] QString summary() const;
 
     bool operator==(const ClipTranscript&) const = default;
 

@@ -1,6 +1,9 @@
 #include "kavro_file.h"
 
+#include "clip_transcript.h"
 #include "json_read.h"
+
+#include <algorithm>
 
 KavroFile KavroFile::fromJson(const QJsonObject& obj)
 {
@@ -16,4 +19,75 @@ KavroFile KavroFile::fromJson(const QJsonObject& obj)
     f.m_hasTranscript = in.optBool("has_transcript");
     f.m_previewable = in.optBool("previewable");
     return f;
+}
+
+bool KavroFile::isClip() const
+{
+    return !m_clipKind.isEmpty() || m_durationMs > 0;
+}
+
+bool KavroFile::isImage() const
+{
+    return m_mimetype.startsWith(u"image/");
+}
+
+bool KavroFile::isOfficeDoc() const
+{
+    const qsizetype dot = m_name.lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QString ext = m_name.sliced(dot + 1).toLower();
+    for (const char16_t* known : {u"doc", u"docx", u"xls", u"xlsx", u"ppt", u"pptx", u"pdf"}) {
+        if (ext == QStringView(known))
+            return true;
+    }
+    return false;
+}
+
+bool KavroFile::isTooLargeToPreview() const
+{
+    return !isClip() && isOfficeDoc() && !m_previewable;
+}
+
+KavroFile::Icon KavroFile::icon() const
+{
+    if (isClip()) {
+        if (m_clipKind == u"camera")
+            return Icon::videoCamera;
+        if (m_clipKind == u"screen")
+            return Icon::screenShare;
+        return Icon::soundWave;
+    }
+    return isImage() ? Icon::image : Icon::document;
+}
+
+QString KavroFile::sizeLabel() const
+{
+    const qint64 size = std::max<qint64>(m_size, 0);
+    if (size < 1024)
+        return QStringLiteral("%1 B").arg(size);
+    if (size >= 1048576)
+        return QStringLiteral("%1 MB").arg(double(size) / 1048576.0, 0, 'f', 1);
+    return QStringLiteral("%1 KB").arg((size + 512) / 1024); // halves round up
+}
+
+QString KavroFile::durationLabel() const
+{
+    return clipClockLabel((std::max<qint64>(m_durationMs, 0) + 500) / 1000); // halves round up
+}
+
+QString KavroFile::clipLabel() const
+{
+    if (m_clipKind == u"camera")
+        return QStringLiteral("Camera clip - ") + durationLabel();
+    if (m_clipKind == u"screen")
+        return QStringLiteral("Screen recording - ") + durationLabel();
+    return QStringLiteral("Audio clip - ") + durationLabel();
+}
+
+QString KavroFile::detailLabel() const
+{
+    if (isClip())
+        return clipLabel();
+    return (m_mimetype.isEmpty() ? QStringLiteral("file") : m_mimetype) + QStringLiteral(" - ") + sizeLabel();
 }

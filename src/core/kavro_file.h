@@ -25,6 +25,28 @@ public:
     [[nodiscard]] bool hasTranscript() const { return m_hasTranscript; }
     [[nodiscard]] bool previewable() const { return m_previewable; }
 
+    // The picture of the kind icon on the file's card.
+    enum class Icon { videoCamera, screenShare, soundWave, image, document };
+
+    // A recording: it has a clip kind or a positive duration.
+    [[nodiscard]] bool isClip() const;
+    // The mime type starts with "image/".
+    [[nodiscard]] bool isImage() const;
+    // The name ends in "." and doc, docx, xls, xlsx, ppt, pptx or pdf, in any case.
+    [[nodiscard]] bool isOfficeDoc() const;
+    // A document that is not a clip and that the server will not preview: the card says so.
+    [[nodiscard]] bool isTooLargeToPreview() const;
+    [[nodiscard]] Icon icon() const;
+    // "1023 B", "2 KB" (rounded), "1.0 MB" (one decimal).
+    [[nodiscard]] QString sizeLabel() const;
+    // "m:ss", the duration rounded to the nearest second.
+    [[nodiscard]] QString durationLabel() const;
+    // "Camera clip - 0:05", "Screen recording - 0:05" or "Audio clip - 0:05".
+    [[nodiscard]] QString clipLabel() const;
+    // The card's second line: the clip label for a clip, else "{mime type} - {size}" ("file" for no
+    // mime type).
+    [[nodiscard]] QString detailLabel() const;
+
     bool operator==(const KavroFile&) const = default;
 
 private:

@@ -1,0 +1,35 @@
+#pragma once
+// The inline markup of message text: one scanner shared by message blocks, block-layout "mrkdwn"
+// text, search-hit headlines and the composer.
+
+#include "inline_run.h"
+
+#include <QList>
+#include <QStringView>
+
+#include <optional>
+
+namespace ostrel {
+
+class InlineMarkup
+{
+public:
+    // Appends the runs of `text` to `out`. Markup is matched on the text as written, leftmost first,
+    // matches never overlapping; at one position the first of mention, broadcast, labelled link, bare
+    // link, bold, italic, strike, code and colour code that fits wins. Entities are decoded only in the
+    // shown text of the runs that decode, so a mention written with "&lt;" and "&gt;" is never a
+    // mention. Emoji shortcodes are split out of plain runs only, never out of emphasis, code or links.
+    static void parse(QStringView text, QList<InlineRun>& out);
+    [[nodiscard]] static QList<InlineRun> parse(QStringView text);
+
+    // A search-hit headline: only "<mark>" … "</mark>" is markup (case-sensitive, across line breaks,
+    // each closed by the first "</mark>" after it); every other tag, shortcode or star is plain text.
+    // Plain and marked runs are both entity-decoded.
+    [[nodiscard]] static QList<InlineRun> parseHeadline(QStringView text);
+
+    // The colour of a colour code's digits: three digits are widened by doubling each (abc → aabbcc),
+    // six are read as red, green and blue at full opacity; anything else gives none.
+    [[nodiscard]] static std::optional<quint32> swatchColor(QStringView digits);
+};
+
+} // namespace ostrel
