@@ -1,6 +1,7 @@
 #include "sidebar/sidebar_view.h"
 
 #include "app_state.h"
+#include "common/elided_label.h"
 #include "common/kavro_avatar.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
@@ -55,12 +56,11 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 0, 10, 1);
     row->setSpacing(4);
-    m_name = new QLabel(header);
+    // At narrow widths the name gives way to the buttons and ends in an ellipsis.
+    m_name = new ElidedLabel(header);
     m_name->setObjectName(QStringLiteral("workspace-name"));
     m_name->setFont(textFont(18, QFont::Black));
     m_name->setText(QStringLiteral("Vennick"));
-    m_name->setMinimumWidth(20);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_name, 1);
 
     m_activeOnly = headerButton(QStringLiteral("sidebar-active-only-toggle"), header);
