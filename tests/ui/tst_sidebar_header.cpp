@@ -1,10 +1,15 @@
-// The sidebar's workspace header as a member meets it: the name at narrow widths and the
-// active-only switch's picture in each state.
+// The sidebar's workspace header and rows as a member meets them: the name at narrow widths, the
+// active-only switch's picture in each state, and direct messages with the built-in bot.
 
+#include "common/kavro_avatar.h"
+#include "common/presence_dot.h"
+#include "sidebar/sidebar_list.h"
+#include "sidebar/sidebar_rows.h"
 #include "sidebar/sidebar_view.h"
 #include "support/test_support.h"
 #include "tst_shown_text.h"
 #include "tst_workspace_fixture.h"
+#include "user.h"
 
 #include <QPainter>
 #include <QTest>
@@ -48,6 +53,7 @@ private slots:
     void workspaceNameElides_data();
     void workspaceNameElides();
     void activeOnlyGlyphFollowsState();
+    void botDirectMessage();
 };
 
 void TstSidebarHeader::workspaceNameElides_data()
@@ -111,6 +117,32 @@ void TstSidebarHeader::activeOnlyGlyphFollowsState()
     QTest::mouseClick(toggle, Qt::LeftButton);
     QVERIFY(!state->activeOnly());
     QCOMPARE(glyphImage(toggle), off);
+}
+
+void TstSidebarHeader::botDirectMessage()
+{
+    // The bot is never in the roster; its direct message still shows its initial and its name.
+    HttpStub stub;
+    QVERIFY(stub.listen());
+    serve(stub,
+          QJsonArray{QJsonObject{{"id", "DB"},
+                                 {"kind", "im"},
+                                 {"member_ids", QJsonArray{"u1", User::botId()}},
+                                 {"latest_ts", "100.000001"}}},
+          {});
+    auto state = makeStore(stub);
+    QVERIFY(bootstrap(*state));
+    SidebarList list(state.get());
+    list.resize(260, 400);
+
+    QCOMPARE(list.element("conv-DB")->text, QString("OSTREL"));
+    const Conversation dm = state->conversations().first();
+    QCOMPARE(dmPeer(dm, "u1"), User::botId());
+    QCOMPARE(memberInitials(state.get(), dmPeer(dm, "u1")), QString("O"));
+    QCOMPARE(memberInitials(state.get(), "nobody"), QString("?"));
+
+    DMAvatar avatar(state.get(), User::botId());
+    QCOMPARE(avatar.avatar()->initials(), QString("O"));
 }
 
 QTEST_MAIN(TstSidebarHeader)
