@@ -1,5 +1,7 @@
-// Pieces of the shell around the sidebar: a long announcement.
+// Pieces of the shell around the sidebar: the shortcut help's key names on this platform and a
+// long announcement.
 
+#include "dialogs/shortcuts_help_dialog.h"
 #include "shell/announcement_banner.h"
 #include "support/test_support.h"
 #include "tst_shown_text.h"
@@ -16,8 +18,44 @@ class TstShellPieces : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { test::disableProxy(); }
+    void helpShowsPlatformKeyNames_data();
+    void helpShowsPlatformKeyNames();
     void longAnnouncementElides();
 };
+
+void TstShellPieces::helpShowsPlatformKeyNames_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("caps");
+#ifdef Q_OS_MACOS
+    QTest::newRow("primary") << "quickSwitch" << QStringList{"Cmd", "K"};
+    QTest::newRow("every modifier") << "codeBlock" << QStringList{"Cmd", "Option", "Shift", "C"};
+    QTest::newRow("alt") << "prevChannel" << QStringList{"Option", "Up"};
+#else
+    // No Command or Option key here: the caps name the keys the member presses.
+    QTest::newRow("primary") << "quickSwitch" << QStringList{"Ctrl", "K"};
+    QTest::newRow("every modifier") << "codeBlock" << QStringList{"Ctrl", "Alt", "Shift", "C"};
+    QTest::newRow("alt") << "prevChannel" << QStringList{"Alt", "Up"};
+#endif
+    QTest::newRow("tab entry") << "switchToTab" << QStringList{"Ctrl", "1-9"};
+    QTest::newRow("no modifier") << "markRead" << QStringList{"Esc"};
+}
+
+void TstShellPieces::helpShowsPlatformKeyNames()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, caps);
+    ShortcutsHelpDialog dialog;
+    QWidget* row = dialog.findChild<QWidget*>("shortcut-row-" + action);
+    QVERIFY(row);
+    // The description first, then one label per cap.
+    QStringList shown;
+    for (const QLabel* label : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        shown << label->text();
+    QVERIFY(!shown.isEmpty());
+    shown.removeFirst();
+    QCOMPARE(shown, caps);
+}
 
 void TstShellPieces::longAnnouncementElides()
 {
