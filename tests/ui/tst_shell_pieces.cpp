@@ -1,13 +1,18 @@
-// Pieces of the shell around the sidebar: the shortcut help's key names on this platform and a
-// long announcement.
+// Pieces of the shell around the sidebar: the shortcut help's key names on this platform, the
+// resize handle as assistive technology drives it, and a long announcement.
 
 #include "dialogs/shortcuts_help_dialog.h"
 #include "shell/announcement_banner.h"
+#include "shell/sidebar_resize_handle.h"
+#include "sidebar_width_controller.h"
 #include "support/test_support.h"
 #include "tst_shown_text.h"
 #include "tst_workspace_fixture.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace ostrel;
@@ -20,6 +25,7 @@ private slots:
     void initTestCase() { test::disableProxy(); }
     void helpShowsPlatformKeyNames_data();
     void helpShowsPlatformKeyNames();
+    void resizeHandleAccessibleActions();
     void longAnnouncementElides();
 };
 
@@ -55,6 +61,45 @@ void TstShellPieces::helpShowsPlatformKeyNames()
     QVERIFY(!shown.isEmpty());
     shown.removeFirst();
     QCOMPARE(shown, caps);
+}
+
+void TstShellPieces::resizeHandleAccessibleActions()
+{
+    SidebarResizeHandle handle;
+    SidebarWidthController width;
+    width.setWidth(260);
+    QStringList calls;
+    connect(&handle, &SidebarResizeHandle::nudge, &width, [&](double delta) {
+        calls << QString("nudge %1").arg(delta);
+        width.nudge(delta);
+    });
+    connect(&handle, &SidebarResizeHandle::commit, &width, [&] {
+        calls << "commit";
+        width.commit();
+    });
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&handle);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), QString("Resize sidebar"));
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    QVERIFY(actions);
+    const QStringList names = actions->actionNames();
+    QVERIFY2(names.contains(QAccessibleActionInterface::increaseAction()), qPrintable(names.join(", ")));
+    QVERIFY2(names.contains(QAccessibleActionInterface::decreaseAction()), qPrintable(names.join(", ")));
+
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    QCOMPARE(width.width(), 276.0);
+    QCOMPARE(calls, (QStringList{"nudge 16", "commit"}));
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    QCOMPARE(width.width(), 244.0);
+    QCOMPARE(calls.size(), 6);
+    QCOMPARE(calls.mid(2), (QStringList{"nudge -16", "commit", "nudge -16", "commit"}));
+    // At the narrowest width a decrease changes nothing but still saves.
+    width.setWidth(180);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    QCOMPARE(width.width(), 180.0);
+    QCOMPARE(calls.last(), QString("commit"));
 }
 
 void TstShellPieces::longAnnouncementElides()
