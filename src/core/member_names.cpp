@@ -36,6 +36,18 @@ QString memberName(const Roster& roster, const QString& userId, bool fullNames)
     return user->email();
 }
 
+QString memberLabelName(const Roster& roster, const QString& userId)
+{
+    const User* user = lookupMember(roster, userId);
+    if (!user)
+        return unknownName();
+    if (!user->displayName().isEmpty())
+        return user->displayName();
+    if (!user->realName().isEmpty())
+        return user->realName();
+    return user->email();
+}
+
 QString conversationLabel(const Conversation& conversation, const Roster& roster, const QString& myId)
 {
     if (!conversation.isDM())
@@ -43,10 +55,10 @@ QString conversationLabel(const Conversation& conversation, const Roster& roster
     QStringList others;
     for (const auto& id : conversation.memberIds()) {
         if (id != myId)
-            others.append(memberDisplayName(roster, id));
+            others.append(memberLabelName(roster, id));
     }
     if (others.isEmpty())
-        return memberDisplayName(roster, myId) + QStringLiteral(" (you)");
+        return memberLabelName(roster, myId) + QStringLiteral(" (you)");
     return others.join(QStringLiteral(", "));
 }
 

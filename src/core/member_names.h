@@ -20,8 +20,12 @@
 // the email.
 [[nodiscard]] QString memberName(const Roster& roster, const QString& userId, bool fullNames);
 
-// A channel's name; for a direct message, the display names of the members other than `myId` in
-// listed order joined by ", ", or the member's own display name and " (you)" when no one else is
+// The name a direct message's label gives a member: the display name, else the real name, else the
+// email; "unknown" for an unknown member. An empty display name must not leave a hole in the label.
+[[nodiscard]] QString memberLabelName(const Roster& roster, const QString& userId);
+
+// A channel's name; for a direct message, the label names of the members other than `myId` in
+// listed order joined by ", ", or the member's own label name and " (you)" when no one else is
 // listed.
 [[nodiscard]] QString conversationLabel(const Conversation& conversation, const Roster& roster,
                                         const QString& myId);

@@ -223,15 +223,30 @@ QList<KeyChord> OstrelShortcut::activators() const
     return {KeyChord{key, true, false, shift, alt}, KeyChord{key, false, true, shift, alt}};
 }
 
+KeyNames hostKeyNames()
+{
+#ifdef Q_OS_MACOS
+    return KeyNames::macOS;
+#else
+    return KeyNames::pc;
+#endif
+}
+
 QStringList OstrelShortcut::keyCaps() const
+{
+    return keyCaps(KeyNames::macOS);
+}
+
+QStringList OstrelShortcut::keyCaps(KeyNames names) const
 {
     if (isNavTab)
         return {QStringLiteral("Ctrl"), keyLabel};
+    const bool mac = names == KeyNames::macOS;
     QStringList caps;
     if (primary)
-        caps << QStringLiteral("Cmd");
+        caps << (mac ? QStringLiteral("Cmd") : QStringLiteral("Ctrl"));
     if (alt)
-        caps << QStringLiteral("Option");
+        caps << (mac ? QStringLiteral("Option") : QStringLiteral("Alt"));
     if (shift)
         caps << QStringLiteral("Shift");
     caps << keyLabel;

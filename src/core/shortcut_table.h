@@ -77,6 +77,13 @@ struct KeyChord
 
 [[nodiscard]] size_t qHash(const KeyChord& chord, size_t seed = 0) noexcept;
 
+// Whose names the key caps use: macOS calls the modifiers Cmd and Option, Linux and Windows call
+// them Ctrl and Alt (the bindings themselves accept Control everywhere).
+enum class KeyNames { macOS, pc };
+
+// The names of the platform the program was built for.
+[[nodiscard]] KeyNames hostKeyNames();
+
 // One row of the table.
 struct OstrelShortcut
 {
@@ -94,8 +101,11 @@ struct OstrelShortcut
     // The key combinations that trigger it, each with exactly these modifiers held: Control+key and
     // Command+key for a primary shortcut, else one; Control+1 to Control+9 for the tab entry.
     [[nodiscard]] QList<KeyChord> activators() const;
-    // The caps the help dialog shows: "Cmd", "Option", "Shift" as set, then the key's label.
+    // The caps in macOS names: "Cmd", "Option", "Shift" as set, then the key's label.
     [[nodiscard]] QStringList keyCaps() const;
+    // The caps in the given platform's names: "Ctrl" and "Alt" instead of "Cmd" and "Option" on
+    // Linux and Windows.
+    [[nodiscard]] QStringList keyCaps(KeyNames names) const;
     // True when the key event is one of the activators (a shifted digit symbol counts as its digit).
     [[nodiscard]] bool matches(int key, Qt::KeyboardModifiers modifiers) const;
 };

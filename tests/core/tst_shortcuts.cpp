@@ -29,6 +29,8 @@ class TstShortcuts : public QObject
     Q_OBJECT
 private slots:
     void table();
+    void platformKeyNames_data();
+    void platformKeyNames();
     void bindings_data();
     void bindings();
     void switchToTabFollowsHiddenItems();
@@ -105,6 +107,37 @@ void TstShortcuts::table()
     QCOMPARE(tabs.size(), 9);
     QVERIFY(
         std::all_of(tabs.cbegin(), tabs.cend(), [](const KeyChord& c) { return c.control && !c.command; }));
+}
+
+void TstShortcuts::platformKeyNames_data()
+{
+    QTest::addColumn<KeyNames>("names");
+    QTest::addColumn<ShortcutAction>("action");
+    QTest::addColumn<QString>("caps");
+
+    // Linux and Windows have no Command or Option key: their own names are Ctrl and Alt.
+    QTest::newRow("pc, primary") << KeyNames::pc << ShortcutAction::quickSwitch << "Ctrl K";
+    QTest::newRow("pc, primary and shift") << KeyNames::pc << ShortcutAction::threads << "Ctrl Shift T";
+    QTest::newRow("pc, alt") << KeyNames::pc << ShortcutAction::prevChannel << "Alt Up";
+    QTest::newRow("pc, alt and shift") << KeyNames::pc << ShortcutAction::nextUnread << "Alt Shift Down";
+    QTest::newRow("pc, every modifier") << KeyNames::pc << ShortcutAction::codeBlock << "Ctrl Alt Shift C";
+    QTest::newRow("pc, no modifier") << KeyNames::pc << ShortcutAction::markRead << "Esc";
+    QTest::newRow("pc, tab entry") << KeyNames::pc << ShortcutAction::switchToTab << "Ctrl 1-9";
+    QTest::newRow("mac, primary") << KeyNames::macOS << ShortcutAction::quickSwitch << "Cmd K";
+    QTest::newRow("mac, alt and shift")
+        << KeyNames::macOS << ShortcutAction::nextUnread << "Option Shift Down";
+    QTest::newRow("mac, every modifier")
+        << KeyNames::macOS << ShortcutAction::codeBlock << "Cmd Option Shift C";
+    QTest::newRow("mac, tab entry keeps Ctrl")
+        << KeyNames::macOS << ShortcutAction::switchToTab << "Ctrl 1-9";
+}
+
+void TstShortcuts::platformKeyNames()
+{
+    QFETCH(KeyNames, names);
+    QFETCH(ShortcutAction, action);
+    QFETCH(QString, caps);
+    QCOMPARE(shortcutFor(action).keyCaps(names).join(u' '), caps);
 }
 
 void TstShortcuts::bindings_data()

@@ -285,8 +285,18 @@ private slots:
                                  << "general" << QStringList{"u1", "u2"} << "general";
         QTest::newRow("direct message") << "im"
                                         << "" << QStringList{"u1", "u2"} << "ann";
-        QTest::newRow("group, listed order") << "mpim"
-                                             << "" << QStringList{"u4", "u1", "u2"} << ", ann";
+        // A member without a display name is named by the real name, then the email: never a hole
+        // that leaves a stray comma.
+        QTest::newRow("group, listed order, real name stands in")
+            << "mpim"
+            << "" << QStringList{"u4", "u1", "u2"} << "Dee Full, ann";
+        QTest::newRow("group, last member named by real name")
+            << "mpim"
+            << "" << QStringList{"u1", "u2", "u4"} << "ann, Dee Full";
+        QTest::newRow("group, email stands in") << "mpim"
+                                                << "" << QStringList{"u3", "u2"} << "bo@x.org, ann";
+        QTest::newRow("direct message with the bot") << "im"
+                                                     << "" << QStringList{"u1", User::botId()} << "OSTREL";
         QTest::newRow("group with an unknown member") << "mpim"
                                                       << "" << QStringList{"u2", "zz"} << "ann, unknown";
         QTest::newRow("with oneself") << "im"

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace ostrel;
 using ostrel::test::HttpStub;
@@ -48,6 +49,8 @@ private slots:
     void exchangeFailures_data();
     void exchangeFailures();
     void unreachableServer();
+    void failureTextsShownWhole_data();
+    void failureTextsShownWhole();
     void busyWhileExchanging();
     void successHandsOver();
     void handOverFailureIsExplained();
@@ -227,6 +230,68 @@ void TstLoginScreen::unreachableServer()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QString("Could not reach %1.").arg(base));
     QVERIFY(lines[1].contains("KAVRO_BASE_URL=http://host:8001"));
+}
+
+void TstLoginScreen::failureTextsShownWhole_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("status"); // 0: the server cannot be reached
+
+    for (int width : {1400, 480}) {
+        for (int status : {401, 403, 404, 500, 0}) {
+            const QString name = status ? QString::number(status) : QStringLiteral("unreachable");
+            QTest::addRow("%s at %d", qPrintable(name), width) << width << status;
+        }
+    }
+}
+
+void TstLoginScreen::failureTextsShownWhole()
+{
+    // Every failure text wraps and gets the height it needs: no line is cut off at the bottom of
+    // the label or the window, and the build setting the help names stays on one line.
+    QFETCH(int, windowWidth);
+    QFETCH(int, status);
+    m_screen->resize(windowWidth, 800);
+    if (status)
+        m_stub->on("POST", "/auth/sso-exchange", HttpStub::json(status, R"({"error":"x"})"));
+    else
+        m_stub->close();
+    typeAndContinue("ABCD2345");
+    QTRY_VERIFY(!m_screen->isBusy());
+    QLabel* label = errorLabel();
+    QVERIFY(label->isVisible());
+    QVERIFY(label->wordWrap());
+    QTRY_VERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QString("%1 px given, %2 px needed at %3 px wide")
+                                .arg(label->height())
+                                .arg(label->heightForWidth(label->width()))
+                                .arg(label->width())));
+    const QRect onScreen(label->mapTo(m_screen, QPoint(0, 0)), label->size());
+    QVERIFY2(m_screen->rect().contains(onScreen), qPrintable(QString("label at %1,%2 %3x%4")
+                                                                 .arg(onScreen.x())
+                                                                 .arg(onScreen.y())
+                                                                 .arg(onScreen.width())
+                                                                 .arg(onScreen.height())));
+    QVERIFY(label->parentWidget()->rect().contains(label->geometry()));
+
+    // Lay the text out as the label does and find the line that holds the setting.
+    const QString setting = QStringLiteral("-DKAVRO_BASE_URL=http://host:8001");
+    if (!label->text().contains(setting))
+        return;
+    QTextLayout layout(label->text().section(u'\n', 1), label->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    const qsizetype at = layout.text().indexOf(setting);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        if (line.textStart() <= at && at < line.textStart() + line.textLength()) {
+            QVERIFY2(at + setting.size() <= line.textStart() + line.textLength(),
+                     qPrintable(layout.text().mid(line.textStart(), line.textLength())));
+        }
+    }
+    layout.endLayout();
 }
 
 void TstLoginScreen::busyWhileExchanging()

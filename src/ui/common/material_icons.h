@@ -15,6 +15,7 @@ inline constexpr char16_t bellOutline = 0xE7F5;         // notifications_none
 inline constexpr char16_t dashboard = 0xE871;
 inline constexpr char16_t document = 0xE873; // description
 inline constexpr char16_t lightningBolt = 0xEA0B;
+inline constexpr char16_t flash = 0xE3E7; // flash_on: a broad bolt that still reads as an outline
 inline constexpr char16_t threeDotsHorizontal = 0xE5D3;
 inline constexpr char16_t circledPlus = 0xE148; // add_circle_outline
 inline constexpr char16_t search = 0xE8B6;

@@ -74,7 +74,8 @@ void paintDmAvatar(QPainter& painter, const QPointF& topLeft, const QString& use
 
 QString memberInitials(const AppState* state, const QString& userId)
 {
-    const User* user = state ? state->users().find(userId) : nullptr;
+    // Through the store's lookup, which also knows the built-in bot (never in the roster).
+    const std::optional<User> user = state ? state->user(userId) : std::nullopt;
     return user ? user->initials() : QStringLiteral("?");
 }
 

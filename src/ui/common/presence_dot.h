@@ -115,7 +115,8 @@ inline constexpr qreal kPresenceCutoutWidth = 2;
 void paintDmAvatar(QPainter& painter, const QPointF& topLeft, const QString& userId, const QString& initials,
                    bool active, const QColor& sidebarBackground, const QColor& awayRing);
 
-// The initials an avatar shows for a member id: the member's own, or "?" when unknown.
+// The initials an avatar shows for a member id: the member's own (the bot's included), or "?" when
+// unknown.
 [[nodiscard]] QString memberInitials(const AppState* state, const QString& userId);
 
 } // namespace ostrel

@@ -116,7 +116,7 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget* parent)
             auto* text = new QLabel(entry.description, row);
             text->setFont(textFont(14));
             line->addWidget(text, 1);
-            for (const QString& cap : entry.keyCaps())
+            for (const QString& cap : entry.keyCaps(hostKeyNames()))
                 line->addWidget(new KeyCap(cap, row));
             rows->addWidget(row);
         }

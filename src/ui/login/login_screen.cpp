@@ -164,10 +164,18 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
     columnLayout->addSpacing(28);
     columnLayout->addWidget(card);
 
+    // Centred between stretches rather than by alignment: an aligned item is asked for its height
+    // at the whole window's width, so a wrapped error text would get the height of fewer lines
+    // than it needs at the column's width and be cut off.
+    auto* centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addStretch(1);
+    centred->addWidget(column);
+    centred->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch(1);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addLayout(centred);
     outer->addStretch(1);
 }
 
@@ -261,8 +269,9 @@ QString LoginScreen::_explain(const std::exception_ptr& failure, const QString& 
             return QStringLiteral("Sign-in failed (%1 %2).").arg(api->statusCode()).arg(api->code());
         }
     }
-    return QStringLiteral("Could not reach %1.\nSet the server address when building: cmake "
-                          "-DKAVRO_BASE_URL=http://host:8001")
+    // The build setting leads its line, so wrapping never splits it at its hyphen.
+    return QStringLiteral("Could not reach %1.\ncmake -DKAVRO_BASE_URL=http://host:8001 sets the server "
+                          "address when building.")
         .arg(baseUrl);
 }
 

@@ -1,8 +1,10 @@
 #include "navigation/quick_switcher.h"
 
 #include "app_state.h"
+#include "common/channel_glyph.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
+#include "conversation.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
 
@@ -65,6 +67,14 @@ void QuickSwitcher::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), OstrelTheme::of(this).popoverSurface);
+}
+
+ChannelGlyph* quickSwitcherGlyph(const Conversation& conversation, bool highlighted, QWidget* parent)
+{
+    auto* glyph = new ChannelGlyph(conversation.isPrivate(),
+                                   highlighted ? QColor(Qt::white) : OstrelTheme::of(parent).text, parent);
+    glyph->setObjectName(QStringLiteral("qs-glyph-") + conversation.id());
+    return glyph;
 }
 
 void showQuickSwitcher(QWidget* parent, AppState* state)

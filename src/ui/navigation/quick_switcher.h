@@ -7,9 +7,12 @@
 #include <QPointer>
 
 class AppState;
+class Conversation;
 class QLineEdit;
 
 namespace ostrel {
+
+class ChannelGlyph;
 
 class QuickSwitcher : public QDialog
 {
@@ -26,6 +29,11 @@ private:
     QPointer<AppState> m_state;
     QLineEdit* m_field;
 };
+
+// The leading glyph of a conversation's result row (key "qs-glyph-{id}"), in the row's label
+// colour: white on the highlighted row, the theme's text colour otherwise.
+[[nodiscard]] ChannelGlyph* quickSwitcherGlyph(const Conversation& conversation, bool highlighted,
+                                               QWidget* parent);
 
 // Opens the switcher over `parent`'s window, dimmed behind it (not waited for).
 void showQuickSwitcher(QWidget* parent, AppState* state);

@@ -1,6 +1,7 @@
 #include "shell/announcement_banner.h"
 
 #include "app_state.h"
+#include "common/elided_label.h"
 #include "common/plain_text.h"
 #include "detached.h"
 #include "theme/fonts.h"
@@ -42,11 +43,10 @@ AnnouncementBanner::AnnouncementBanner(AppState* state, QWidget* parent)
     m_icon = new QLabel(this);
     m_icon->setFont(iconFont(18));
     row->addWidget(m_icon);
-    m_text = new QLabel(this);
+    // One line: a long announcement ends in an ellipsis and shows itself whole on hover.
+    m_text = new ElidedLabel(this);
     m_text->setObjectName(QStringLiteral("announcement-text"));
-    m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(textFont(14, QFont::Bold));
-    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_text, 1);
     m_dismiss = new QToolButton(this);
     m_dismiss->setObjectName(QStringLiteral("announcement-dismiss"));

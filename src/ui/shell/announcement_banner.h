@@ -11,6 +11,8 @@ class QToolButton;
 
 namespace ostrel {
 
+class ElidedLabel;
+
 class AnnouncementBanner : public QWidget
 {
     Q_OBJECT
@@ -30,7 +32,7 @@ private:
 
     QPointer<AppState> m_state;
     QLabel* m_icon;
-    QLabel* m_text;
+    ElidedLabel* m_text;
     QToolButton* m_dismiss;
     bool m_warning = false;
 };

@@ -3,6 +3,7 @@
 #include "shell_size.h"
 #include "theme/ostrel_theme.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,6 +37,56 @@ protected:
 private:
     const bool* m_active;
 };
+
+// What assistive technology sees of the handle: a grip labelled "Resize sidebar" that offers
+// increase and decrease actions, each one keyboard step wide.
+class ResizeHandleAccessible : public QAccessibleWidget
+{
+public:
+    explicit ResizeHandleAccessible(SidebarResizeHandle* handle)
+        : QAccessibleWidget(handle, QAccessible::Grip)
+    {}
+
+    QStringList actionNames() const override
+    {
+        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        auto* handle = static_cast<SidebarResizeHandle*>(widget());
+        if (actionName == increaseAction())
+            handle->step(SidebarResizeHandle::kKeyStep);
+        else if (actionName == decreaseAction())
+            handle->step(-SidebarResizeHandle::kKeyStep);
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+    QStringList keyBindingsForAction(const QString& actionName) const override
+    {
+        if (actionName == increaseAction())
+            return {QStringLiteral("Right")};
+        if (actionName == decreaseAction())
+            return {QStringLiteral("Left")};
+        return QAccessibleWidget::keyBindingsForAction(actionName);
+    }
+};
+
+QAccessibleInterface* resizeHandleAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(SidebarResizeHandle::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new ResizeHandleAccessible(static_cast<SidebarResizeHandle*>(object));
+    return nullptr;
+}
+
+// Installed as the program loads: an interface made for a handle before the factory is known
+// would be kept for the handle's whole life.
+[[maybe_unused]] const bool kAccessibleFactoryInstalled = [] {
+    QAccessible::installFactory(resizeHandleAccessible);
+    return true;
+}();
 
 } // namespace
 
@@ -124,6 +175,12 @@ void SidebarResizeHandle::mouseReleaseEvent(QMouseEvent* event)
     emit commit();
 }
 
+void SidebarResizeHandle::step(double delta)
+{
+    emit nudge(delta);
+    emit commit();
+}
+
 void SidebarResizeHandle::cancelDrag()
 {
     setFlag(m_dragging, false);
@@ -137,8 +194,7 @@ void SidebarResizeHandle::keyPressEvent(QKeyEvent* event)
     }
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-            emit nudge(event->key() == Qt::Key_Left ? -kKeyStep : kKeyStep);
-            emit commit();
+            step(event->key() == Qt::Key_Left ? -kKeyStep : kKeyStep);
             return event->accept();
         }
     }

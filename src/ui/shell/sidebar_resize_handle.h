@@ -1,6 +1,7 @@
 #pragma once
 // The 9-pixel strip between the sidebar and the primary view that resizes the sidebar: dragged with
-// the pointer, or nudged 16 pixels at a time with the arrow keys while it has focus.
+// the pointer, or nudged 16 pixels at a time with the arrow keys while it has focus or through the
+// increase and decrease actions it offers to assistive technology.
 
 #include <QWidget>
 
@@ -19,6 +20,8 @@ public:
     [[nodiscard]] bool isHovered() const { return m_hovered; }
     [[nodiscard]] bool isDragging() const { return m_dragging; }
     [[nodiscard]] QWidget* bar() const { return m_bar; }
+    // One keyboard or assistive step: nudges by `delta`, then commits the width.
+    void step(double delta);
     // A drag the system took away (a grab lost, Escape): the width stays where the last update put
     // it and nothing is saved.
     void cancelDrag();

@@ -1,6 +1,8 @@
 #include "sidebar/sidebar_view.h"
 
 #include "app_state.h"
+#include "common/elided_label.h"
+#include "common/glyph_icon.h"
 #include "common/kavro_avatar.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
@@ -25,7 +27,7 @@
 namespace ostrel {
 namespace {
 
-constexpr char16_t kBoltOutline = 0xEA0B; // flash_on: the font has one picture; outline is drawn by colour
+constexpr int kBoltSize = 18;
 
 QToolButton* headerButton(const QString& key, QWidget* parent)
 {
@@ -55,16 +57,15 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 0, 10, 1);
     row->setSpacing(4);
-    m_name = new QLabel(header);
+    // At narrow widths the name gives way to the buttons and ends in an ellipsis.
+    m_name = new ElidedLabel(header);
     m_name->setObjectName(QStringLiteral("workspace-name"));
     m_name->setFont(textFont(18, QFont::Black));
     m_name->setText(QStringLiteral("Vennick"));
-    m_name->setMinimumWidth(20);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_name, 1);
 
     m_activeOnly = headerButton(QStringLiteral("sidebar-active-only-toggle"), header);
-    m_activeOnly->setText(icons::glyph(kBoltOutline));
+    m_activeOnly->setIconSize(QSize(kBoltSize, kBoltSize));
     m_activeOnlyMarker = new QWidget(m_activeOnly);
     m_activeOnlyMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_activeOnlyMarker->setFixedSize(0, 0);
@@ -134,6 +135,10 @@ void SidebarView::sync()
     m_activeOnly->setToolTip(
         on ? QStringLiteral("Active only: on -- showing conversations active in the past 30 days")
            : QStringLiteral("Active only -- hide conversations with no recent activity"));
+    // The lightning is filled while the filter is on and outlined while it is off.
+    QColor boltInk = ink;
+    boltInk.setAlphaF(on ? 1.0 : 0.6);
+    m_activeOnly->setIcon(glyphPixmap(icons::flash, kBoltSize, boltInk, !on, devicePixelRatioF()));
     m_activeOnly->setStyleSheet(
         on ? QStringLiteral("QToolButton { color: %1; background: %2; border-radius: 6px; }")
                  .arg(inkAt(1.0), inkAt(0.24))

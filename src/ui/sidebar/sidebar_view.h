@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace ostrel {
 
+class ElidedLabel;
 class SidebarList;
 class KavroAvatar;
 
@@ -43,7 +44,7 @@ private:
     [[nodiscard]] QColor headerInk() const;
 
     QPointer<AppState> m_state;
-    QLabel* m_name;
+    ElidedLabel* m_name;
     QToolButton* m_activeOnly;
     QWidget* m_activeOnlyMarker;
     QToolButton* m_manage;

@@ -1,0 +1,95 @@
+// Small shared views: the colour swatch and the channel glyph.
+
+#include "common/channel_glyph.h"
+#include "common/color_swatch.h"
+#include "conversation.h"
+#include "navigation/quick_switcher.h"
+#include "theme/ostrel_theme.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+using namespace ostrel;
+
+namespace {
+
+// The colours a widget paints, as ARGB values, from its own picture.
+QSet<QRgb> paintedColours(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            out.insert(image.pixel(x, y));
+    return out;
+}
+
+} // namespace
+
+class TstCommonWidgets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void colorSwatch();
+    void channelGlyph_data();
+    void channelGlyph();
+};
+
+void TstCommonWidgets::colorSwatch()
+{
+    const QColor color(0xFFE01E5A);
+    const QColor border = OstrelTheme::of(nullptr).border;
+    ColorSwatch swatch(color);
+    QCOMPARE(swatch.size(), QSize(12, 12));
+    QCOMPARE(swatch.maximumSize(), QSize(12, 12));
+    const QImage image = swatch.grab().toImage();
+    QCOMPARE(image.size(), QSize(12, 12));
+    // Framed in the border colour on every edge, filled with the colour inside.
+    for (const QPoint& edge : {QPoint(0, 0), QPoint(11, 0), QPoint(0, 11), QPoint(11, 11), QPoint(6, 0),
+                               QPoint(0, 6), QPoint(11, 6), QPoint(6, 11)})
+        QCOMPARE(image.pixelColor(edge), border);
+    for (const QPoint& inside : {QPoint(1, 1), QPoint(6, 6), QPoint(10, 10)})
+        QCOMPARE(image.pixelColor(inside), color);
+
+    swatch.setColor(Qt::blue);
+    QCOMPARE(swatch.grab().toImage().pixelColor(6, 6), QColor(Qt::blue));
+}
+
+void TstCommonWidgets::channelGlyph_data()
+{
+    QTest::addColumn<bool>("isPrivate");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("public") << false << "#" << 18;
+    QTest::newRow("private") << true << "🔒" << 13;
+}
+
+void TstCommonWidgets::channelGlyph()
+{
+    QFETCH(bool, isPrivate);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    const Conversation channel =
+        Conversation::fromJson(QJsonObject{{"id", "C7"}, {"name", "ops"}, {"is_private", isPrivate}});
+
+    QWidget row;
+    std::unique_ptr<ChannelGlyph> plain(quickSwitcherGlyph(channel, false, &row));
+    QCOMPARE(plain->objectName(), QString("qs-glyph-C7"));
+    QCOMPARE(plain->text(), text);
+    QCOMPARE(ChannelGlyph::glyphFont(isPrivate).pixelSize(), pixelSize);
+    QCOMPARE(ChannelGlyph::glyphFont(isPrivate).weight(), QFont::Bold);
+    // In the label colour: the theme's text on a plain row, white on the highlighted one.
+    QCOMPARE(plain->color(), OstrelTheme::of(&row).text);
+    std::unique_ptr<ChannelGlyph> highlighted(quickSwitcherGlyph(channel, true, &row));
+    QCOMPARE(highlighted->color(), QColor(Qt::white));
+
+    // The hash is drawn in the colour it is given.
+    if (!isPrivate) {
+        plain->resize(ChannelGlyph::kSlotWidth, ChannelGlyph::kSlotWidth);
+        plain->setColor(QColor(0xFF2BAC76));
+        QVERIFY(paintedColours(*plain).contains(QColor(0xFF2BAC76).rgba()));
+    }
+}
+
+QTEST_MAIN(TstCommonWidgets)
+#include "tst_common_widgets.moc"
