@@ -6,6 +6,8 @@
 // bytes for its charset, not a JSON object, a required key missing or mistyped) throws DecodeError.
 // Ids are percent-encoded per path segment and per query value, so plain ids go out unchanged and
 // nothing an id holds can change which endpoint is called. Nothing here is ever logged.
+// Only a GET may go out twice: every other request is sent exactly once, and a connection that
+// closes before its answer is a TransportError (RemoteHostClosedError), never a silent resend.
 // Destroying the client abandons the calls in flight: they never complete, so no awaiting coroutine
 // resumes inside an owner that is being torn down.
 
@@ -47,6 +49,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QWebSocket;
+
+namespace http {
+class OneShotBody;
+}
 
 class KavroApi : public QObject
 {
@@ -220,7 +226,10 @@ private:
 
     QCoro::Task<QJsonObject> send(QByteArray verb, QString path, std::optional<QJsonObject> body,
                                   Headers headers, bool emptyIsObject);
-    QCoro::Task<KavroFile> upload(QString id, QString name, QIODevice* content);
+    // Takes `content` over and sends its next `size` bytes as the file.
+    QCoro::Task<KavroFile> upload(QString id, QString name, QIODevice* content, qint64 size);
+    // Sends a request with a body exactly once: Qt never sends it again on its own (OneShotBody).
+    QNetworkReply* sendOnce(QNetworkRequest req, const QByteArray& verb, http::OneShotBody* body);
     [[nodiscard]] QNetworkRequest request(const QString& path, const Headers& headers) const;
 
     QString m_baseUrl;
