@@ -115,14 +115,6 @@ KavroApi::Headers KavroApi::imageHeaders() const
     return {{"Authorization", "Bearer " + m_token.toUtf8()}};
 }
 
-QString KavroApi::fileUrl(const QString& fileId) const
-{
-    if (http::isDotSegment(fileId))
-        return {};
-    return m_baseUrl + QStringLiteral("/kavro/files/") + http::segment(fileId) + QStringLiteral("?token=") +
-           http::queryValue(m_token);
-}
-
 QString KavroApi::photoUrl(const QString& userId, int size) const
 {
     if (http::isDotSegment(userId))

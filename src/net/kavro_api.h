@@ -96,8 +96,6 @@ public:
 
     // Only "Authorization" (nothing without a token): sent with a member's avatar photo.
     [[nodiscard]] Headers imageHeaders() const;
-    // A download link that works without headers: it carries the token. Never log or show it.
-    [[nodiscard]] QString fileUrl(const QString& fileId) const;
     // Where a member's avatar photo is loaded from (with imageHeaders()).
     [[nodiscard]] QString photoUrl(const QString& userId, int size) const;
 

@@ -141,17 +141,15 @@ private slots:
         QCOMPARE(req.body, body);
     }
 
-    void imageHeadersAndFileUrl()
+    void imageHeadersAndPhotoUrl()
     {
         QVERIFY(m_api->imageHeaders().isEmpty());
         m_api->setToken(QStringLiteral("t&k=1"));
         const KavroApi::Headers expected{{"Authorization", "Bearer t&k=1"}};
         QCOMPARE(m_api->imageHeaders(), expected);
-        QCOMPARE(m_api->fileUrl(QStringLiteral("F123")),
-                 m_stub.baseUrl() + "/kavro/files/F123?token=t%26k%3D1");
-        QCOMPARE(m_api->fileUrl(QStringLiteral("../x")),
-                 m_stub.baseUrl() + "/kavro/files/..%2Fx?token=t%26k%3D1");
         QCOMPARE(m_api->photoUrl(QStringLiteral("U1"), 72), m_stub.baseUrl() + "/kavro/users/U1/photo/72");
+        QCOMPARE(m_api->photoUrl(QStringLiteral("../x"), 72),
+                 m_stub.baseUrl() + "/kavro/users/..%2Fx/photo/72");
     }
 
     void successRule_data()
@@ -314,7 +312,7 @@ private slots:
         for (const QString& id : {QStringLiteral(".."), QStringLiteral(".")})
             QCOMPARE(outcome(m_api->history(id)), QStringLiteral("other"));
         QVERIFY(m_stub.requests().isEmpty());
-        QCOMPARE(m_api->fileUrl(QStringLiteral("..")), QString());
+        QCOMPARE(m_api->photoUrl(QStringLiteral(".."), 72), QString());
         QCOMPARE(outcome(m_api->history(QStringLiteral("..."))), QStringLiteral("ok"));
         QCOMPARE(m_stub.lastRequest().path(), QByteArray("/kavro/conversations/.../history"));
     }
