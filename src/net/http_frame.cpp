@@ -169,18 +169,19 @@ QByteArray fileDisposition(const QString& fileName)
     return out;
 }
 
-FileFormData fileFormData(const QString& fileName)
+FileFormData fileFormData(const QString& fileName, const QString& threadTs)
 {
     quint64 random[2];
     QRandomGenerator::system()->fillRange(random);
     const QByteArray boundary =
         "ostrel-" + QByteArray::fromRawData(reinterpret_cast<const char*>(random), sizeof(random)).toHex();
-    return {
-        "multipart/form-data; boundary=" + boundary,
-        "--" + boundary + "\r\nContent-Disposition: " + fileDisposition(fileName) +
-            "\r\nContent-Type: application/octet-stream\r\n\r\n",
-        "\r\n--" + boundary + "--\r\n",
-    };
+    QByteArray head;
+    if (!threadTs.isEmpty())
+        head += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"thread_ts\"\r\n\r\n" +
+                threadTs.toUtf8() + "\r\n";
+    head += "--" + boundary + "\r\nContent-Disposition: " + fileDisposition(fileName) +
+            "\r\nContent-Type: application/octet-stream\r\n\r\n";
+    return {"multipart/form-data; boundary=" + boundary, head, "\r\n--" + boundary + "--\r\n"};
 }
 
 } // namespace http

@@ -181,13 +181,14 @@ QCoro::Task<QJsonObject> KavroApi::_delete(QString path)
     return send("DELETE", std::move(path), std::nullopt, _headers(), true);
 }
 
-QCoro::Task<KavroFile> KavroApi::upload(QString id, QString name, QIODevice* content, qint64 size)
+QCoro::Task<KavroFile> KavroApi::upload(QString id, QString name, QIODevice* content, qint64 size,
+                                        QString threadTs)
 {
     std::unique_ptr<QIODevice> owned(content);
     // The one request without the JSON content type: the multipart body names its own.
     QNetworkRequest req =
         request(QStringLiteral("/kavro/conversations/%1/files").arg(http::segment(id)), imageHeaders());
-    const http::FileFormData form = http::fileFormData(name);
+    const http::FileFormData form = http::fileFormData(name, threadTs);
     req.setRawHeader("Content-Type", form.contentType);
     QNetworkReply* reply =
         sendOnce(std::move(req), "POST", new http::OneShotBody(form.head, owned.release(), size, form.tail));
@@ -195,21 +196,21 @@ QCoro::Task<KavroFile> KavroApi::upload(QString id, QString name, QIODevice* con
     co_return requireRecord<KavroFile>(answer, "file");
 }
 
-QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QString localPath)
+QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QString localPath, QString threadTs)
 {
     auto file = std::make_unique<QFile>(localPath);
     if (!file->open(QIODevice::ReadOnly))
         throw std::runtime_error("the file to upload cannot be read");
     const qint64 size = file->size();
-    co_return co_await upload(std::move(id), std::move(name), file.release(), size);
+    co_return co_await upload(std::move(id), std::move(name), file.release(), size, std::move(threadTs));
 }
 
-QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QByteArray bytes)
+QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QByteArray bytes, QString threadTs)
 {
     auto* buffer = new QBuffer;
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
-    co_return co_await upload(std::move(id), std::move(name), buffer, bytes.size());
+    co_return co_await upload(std::move(id), std::move(name), buffer, bytes.size(), std::move(threadTs));
 }
 
 // ---- Sign-in ----

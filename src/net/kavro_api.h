@@ -176,10 +176,11 @@ public:
     QCoro::Task<QList<Bookmark>> removeBookmark(QString id, QString bookmark);
     QCoro::Task<QList<CanvasUnfurl>> canvasUnfurls(QString canvas);
     QCoro::Task<ClipTranscript> clipTranscript(QString file);
-    // Uploads the file at `localPath` under the name `name`, streaming it from disk.
-    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QString localPath);
+    // Uploads the file at `localPath` under the name `name`, streaming it from disk. With a
+    // `threadTs` the file is shared as a reply in that thread, else in the conversation itself.
+    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QString localPath, QString threadTs = {});
     // The same for bytes already in memory.
-    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QByteArray bytes);
+    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QByteArray bytes, QString threadTs = {});
 
     // Member status, profile, preferences.
     // `expiresAt` (ISO 8601) is sent only when given.
@@ -225,7 +226,8 @@ private:
     QCoro::Task<QJsonObject> send(QByteArray verb, QString path, std::optional<QJsonObject> body,
                                   Headers headers, bool emptyIsObject);
     // Takes `content` over and sends its next `size` bytes as the file.
-    QCoro::Task<KavroFile> upload(QString id, QString name, QIODevice* content, qint64 size);
+    QCoro::Task<KavroFile> upload(QString id, QString name, QIODevice* content, qint64 size,
+                                  QString threadTs);
     // Sends a request with a body exactly once: Qt never sends it again on its own (OneShotBody).
     QNetworkReply* sendOnce(QNetworkRequest req, const QByteArray& verb, http::OneShotBody* body);
     [[nodiscard]] QNetworkRequest request(const QString& path, const Headers& headers) const;
