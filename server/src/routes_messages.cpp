@@ -53,17 +53,6 @@ Row reload(Ctx& ctx, const Row& m)
     return requireMessage(ctx, m.value("conversation_id").toString(), m.value("ts").toString());
 }
 
-Row requireParent(Ctx& ctx, const QString& conversationId, const QString& ts)
-{
-    const auto row = ctx.db.row(
-        QStringLiteral("SELECT %1 FROM messages WHERE conversation_id = ? AND ts = ? AND thread_ts = ''")
-            .arg(messageColumns()),
-        {conversationId, ts});
-    if (!row)
-        fail(404, QStringLiteral("thread_not_found"));
-    return *row;
-}
-
 QJsonObject changedEvent(Ctx& ctx, const Row& m)
 {
     return {{"type", "message_changed"},
@@ -88,7 +77,7 @@ Response post(Ctx& ctx)
     if (!threadTs.isEmpty()) {
         if (!isTs(threadTs))
             fail(400, QStringLiteral("invalid_ts"));
-        requireParent(ctx, c.id, threadTs);
+        requireThreadParent(ctx, c.id, threadTs);
     }
     if (!clientMsgId.isEmpty()) {
         // A retried post with the same client id gets the stored message back, not a second copy.
@@ -259,7 +248,7 @@ Response replies(Ctx& ctx)
     const QString threadTs = ctx.req.query.queryItemValue(QStringLiteral("thread_ts"));
     if (!isTs(threadTs))
         fail(400, QStringLiteral("invalid_ts"));
-    const Row parent = requireParent(ctx, c.id, threadTs);
+    const Row parent = requireThreadParent(ctx, c.id, threadTs);
     const Rows rows =
         ctx.db.rows(QStringLiteral("SELECT %1 FROM messages WHERE conversation_id = ? AND thread_ts = ?"
                                    " AND deleted_at IS NULL ORDER BY ts")
@@ -281,7 +270,7 @@ Response replies(Ctx& ctx)
 Response threadStatus(Ctx& ctx)
 {
     const ConversationRef c = requireConversation(ctx, ctx.arg(0));
-    const Row parent = requireParent(ctx, c.id, ctx.arg(1));
+    const Row parent = requireThreadParent(ctx, c.id, ctx.arg(1));
     const bool resolved = ctx.db
                               .value(QStringLiteral("SELECT resolved FROM thread_state WHERE message_id = ?"),
                                      {parent.value("id")})
@@ -292,7 +281,7 @@ Response threadStatus(Ctx& ctx)
 Response setResolved(Ctx& ctx, bool resolved)
 {
     const ConversationRef c = writableConversation(ctx, ctx.arg(0));
-    const Row parent = requireParent(ctx, c.id, ctx.arg(1));
+    const Row parent = requireThreadParent(ctx, c.id, ctx.arg(1));
     ctx.db.exec(QStringLiteral("INSERT INTO thread_state(message_id, resolved) VALUES (?, ?)"
                                " ON CONFLICT(message_id) DO UPDATE SET resolved = excluded.resolved"),
                 {parent.value("id"), resolved ? 1 : 0});

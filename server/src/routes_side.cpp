@@ -220,6 +220,7 @@ struct FilePart
     QString name;
     QByteArray bytes;
     bool found = false;
+    QString threadTs; // the text of a field "thread_ts", when the form has one
 };
 
 // The file name of a part: the RFC 5987 `filename*` (UTF-8, percent-encoded) when the sender gave
@@ -236,7 +237,7 @@ QString partFileName(const QString& headers)
     return fileRe.match(headers).captured(1).replace(escapeRe, QStringLiteral("\\1"));
 }
 
-// The part named "file" of a multipart/form-data body.
+// The first part named "file" of a multipart/form-data body, and the field "thread_ts" if any.
 FilePart filePart(const Request& req)
 {
     static const QRegularExpression boundaryRe(QStringLiteral("boundary=\"?([^\";]+)\"?"));
@@ -259,11 +260,13 @@ FilePart filePart(const Request& req)
         if (headerEnd < 0 || next < 0)
             break;
         const QString headers = QString::fromUtf8(body.mid(pos, headerEnd - pos));
-        if (nameRe.match(headers).captured(1) == QLatin1String("file")) {
+        const QString name = nameRe.match(headers).captured(1);
+        if (name == QLatin1String("thread_ts"))
+            result.threadTs = QString::fromUtf8(body.mid(headerEnd + 4, next - headerEnd - 4));
+        if (name == QLatin1String("file") && !result.found) {
             result.found = true;
             result.name = partFileName(headers);
             result.bytes = body.mid(headerEnd + 4, next - headerEnd - 4);
-            return result;
         }
         pos = next + 2;
     }
@@ -294,6 +297,12 @@ Response upload(Ctx& ctx)
         fail(400, QStringLiteral("invalid_form"), QStringLiteral("no part named \"file\""));
     if (part.bytes.size() > kMaxFileBytes)
         fail(413, QStringLiteral("file_too_large"), QStringLiteral("at most 50 MB"));
+    // With a thread the file is shared as a reply in it, checked as a posted reply is.
+    if (!part.threadTs.isEmpty()) {
+        if (!isTs(part.threadTs))
+            fail(400, QStringLiteral("invalid_ts"));
+        requireThreadParent(ctx, c.id, part.threadTs);
+    }
     const QString name = cleanFileName(part.name);
     const QString mime = QMimeDatabase().mimeTypeForFileNameAndData(name, part.bytes).name();
     const bool previewable =
@@ -306,7 +315,8 @@ Response upload(Ctx& ctx)
     if (!out.open(QIODevice::WriteOnly) || out.write(part.bytes) != part.bytes.size() || !out.commit())
         fail(500, QStringLiteral("storage_failed"));
     try {
-        const QJsonObject message = postMessage(ctx, c.id, ctx.me, QString(), QStringLiteral("file_share"));
+        const QJsonObject message =
+            postMessage(ctx, c.id, ctx.me, QString(), QStringLiteral("file_share"), part.threadTs);
         ctx.db.exec(
             QStringLiteral("INSERT INTO files(id, conversation_id, user_id, name, mimetype, size, message_ts,"
                            " previewable, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),

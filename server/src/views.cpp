@@ -74,6 +74,17 @@ Row requireMessage(Ctx& ctx, const QString& conversationId, const QString& ts)
     return *row;
 }
 
+Row requireThreadParent(Ctx& ctx, const QString& conversationId, const QString& ts)
+{
+    const auto row = ctx.db.row(
+        QStringLiteral("SELECT %1 FROM messages WHERE conversation_id = ? AND ts = ? AND thread_ts = ''")
+            .arg(messageColumns()),
+        {conversationId, ts});
+    if (!row)
+        fail(404, QStringLiteral("thread_not_found"));
+    return *row;
+}
+
 QStringList memberIds(Database& db, const QString& conversationId)
 {
     return db.column(

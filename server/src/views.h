@@ -32,6 +32,9 @@ struct ConversationRef
 ConversationRef requireConversation(Ctx& ctx, const QString& id, bool mustBeMember = true);
 // A message of the conversation by ts, deleted or not; 404 "message_not_found" otherwise.
 Row requireMessage(Ctx& ctx, const QString& conversationId, const QString& ts);
+// The top-level message of the conversation that starts the thread `ts`; 404 "thread_not_found"
+// when there is no such message (a reply cannot start a thread).
+Row requireThreadParent(Ctx& ctx, const QString& conversationId, const QString& ts);
 
 [[nodiscard]] QStringList memberIds(Database& db, const QString& conversationId);
 [[nodiscard]] QString storedPresence(Database& db, const QString& userId);

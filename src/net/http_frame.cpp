@@ -1,6 +1,7 @@
 #include "http_frame.h"
 
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -166,6 +167,21 @@ QByteArray fileDisposition(const QString& fileName)
     if (needsExactForm)
         out += "; filename*=UTF-8''" + QUrl::toPercentEncoding(fileName);
     return out;
+}
+
+FileFormData fileFormData(const QString& fileName, const QString& threadTs)
+{
+    quint64 random[2];
+    QRandomGenerator::system()->fillRange(random);
+    const QByteArray boundary =
+        "ostrel-" + QByteArray::fromRawData(reinterpret_cast<const char*>(random), sizeof(random)).toHex();
+    QByteArray head;
+    if (!threadTs.isEmpty())
+        head += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"thread_ts\"\r\n\r\n" +
+                threadTs.toUtf8() + "\r\n";
+    head += "--" + boundary + "\r\nContent-Disposition: " + fileDisposition(fileName) +
+            "\r\nContent-Type: application/octet-stream\r\n\r\n";
+    return {"multipart/form-data; boundary=" + boundary, head, "\r\n--" + boundary + "--\r\n"};
 }
 
 } // namespace http

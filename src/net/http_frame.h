@@ -40,4 +40,15 @@ void guardRedirects(QNetworkReply* reply);
 // filename* with its exact UTF-8 form.
 [[nodiscard]] QByteArray fileDisposition(const QString& fileName);
 
+// The frame of a multipart/form-data body with a field "thread_ts" (only when `threadTs` is not
+// empty) and a field "file": the request's Content-Type (with a fresh random boundary), the bytes
+// before the file's content and the bytes after it.
+struct FileFormData
+{
+    QByteArray contentType;
+    QByteArray head;
+    QByteArray tail;
+};
+[[nodiscard]] FileFormData fileFormData(const QString& fileName, const QString& threadTs = {});
+
 } // namespace http

@@ -6,18 +6,19 @@
 #include "http_frame.h"
 #include "json_read.h"
 #include "kavro_api_reading.h"
+#include "one_shot_body.h"
 #include "sso_tokens.h"
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -54,6 +55,15 @@ QCoro::Task<QJsonObject> readAnswer(QNetworkReply* started, bool emptyIsObject)
                              QStringLiteral("redirect to another origin refused"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
+    // A body sent once cannot be sent again (OneShotBody): when the connection closed before any
+    // answer, that is what went wrong; a 307/308 redirect would send the body again and is refused.
+    if (error == QNetworkReply::ContentReSendError) {
+        if (!status.isValid())
+            throw TransportError(QNetworkReply::RemoteHostClosedError,
+                                 QStringLiteral("connection closed before the answer"));
+        throw TransportError(QNetworkReply::ContentReSendError,
+                             QStringLiteral("redirect that would send the request body again refused"));
+    }
     // Errors below the content range (201) are the connection's own: no usable answer arrived.
     if (!status.isValid() || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
         throw transportError(error == QNetworkReply::NoError ? QNetworkReply::ProtocolFailure : error);
@@ -105,14 +115,6 @@ KavroApi::Headers KavroApi::imageHeaders() const
     return {{"Authorization", "Bearer " + m_token.toUtf8()}};
 }
 
-QString KavroApi::fileUrl(const QString& fileId) const
-{
-    if (http::isDotSegment(fileId))
-        return {};
-    return m_baseUrl + QStringLiteral("/kavro/files/") + http::segment(fileId) + QStringLiteral("?token=") +
-           http::queryValue(m_token);
-}
-
 QString KavroApi::photoUrl(const QString& userId, int size) const
 {
     if (http::isDotSegment(userId))
@@ -133,16 +135,25 @@ QNetworkRequest KavroApi::request(const QString& path, const Headers& headers) c
 QCoro::Task<QJsonObject> KavroApi::send(QByteArray verb, QString path, std::optional<QJsonObject> body,
                                         Headers headers, bool emptyIsObject)
 {
-    const QNetworkRequest req = request(path, headers);
+    QNetworkRequest req = request(path, headers);
     QNetworkReply* reply = nullptr;
-    if (body)
-        reply = m_nam->sendCustomRequest(req, verb, QJsonDocument(*body).toJson(QJsonDocument::Compact));
-    else if (verb == "GET")
+    if (verb == "GET") {
         reply = m_nam->get(req);
-    else
-        reply = m_nam->sendCustomRequest(req, verb);
-    http::guardRedirects(reply);
+        http::guardRedirects(reply);
+    } else {
+        const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+        reply = sendOnce(std::move(req), verb, new http::OneShotBody(bytes));
+    }
     co_return co_await readAnswer(reply, emptyIsObject);
+}
+
+QNetworkReply* KavroApi::sendOnce(QNetworkRequest req, const QByteArray& verb, http::OneShotBody* body)
+{
+    body->prepare(req);
+    QNetworkReply* reply = m_nam->sendCustomRequest(req, verb, body);
+    body->setParent(reply);
+    http::guardRedirects(reply);
+    return reply;
 }
 
 QCoro::Task<QJsonObject> KavroApi::_get(QString path)
@@ -170,47 +181,36 @@ QCoro::Task<QJsonObject> KavroApi::_delete(QString path)
     return send("DELETE", std::move(path), std::nullopt, _headers(), true);
 }
 
-QCoro::Task<KavroFile> KavroApi::upload(QString id, QString name, QIODevice* content)
+QCoro::Task<KavroFile> KavroApi::upload(QString id, QString name, QIODevice* content, qint64 size,
+                                        QString threadTs)
 {
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    content->setParent(multipart);
-    QNetworkReply* reply = nullptr;
-    try {
-        // The one request without the JSON content type: the multipart body names its own.
-        const QNetworkRequest req =
-            request(QStringLiteral("/kavro/conversations/%1/files").arg(http::segment(id)), imageHeaders());
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", http::fileDisposition(name));
-        part.setRawHeader("Content-Type", "application/octet-stream");
-        part.setBodyDevice(content);
-        multipart->append(part);
-        reply = m_nam->post(req, multipart);
-    } catch (...) {
-        delete multipart;
-        throw;
-    }
-    multipart->setParent(reply);
-    http::guardRedirects(reply);
+    std::unique_ptr<QIODevice> owned(content);
+    // The one request without the JSON content type: the multipart body names its own.
+    QNetworkRequest req =
+        request(QStringLiteral("/kavro/conversations/%1/files").arg(http::segment(id)), imageHeaders());
+    const http::FileFormData form = http::fileFormData(name, threadTs);
+    req.setRawHeader("Content-Type", form.contentType);
+    QNetworkReply* reply =
+        sendOnce(std::move(req), "POST", new http::OneShotBody(form.head, owned.release(), size, form.tail));
     const QJsonObject answer = co_await readAnswer(reply, false);
     co_return requireRecord<KavroFile>(answer, "file");
 }
 
-QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QString localPath)
+QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QString localPath, QString threadTs)
 {
-    auto* file = new QFile(localPath);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
+    auto file = std::make_unique<QFile>(localPath);
+    if (!file->open(QIODevice::ReadOnly))
         throw std::runtime_error("the file to upload cannot be read");
-    }
-    co_return co_await upload(std::move(id), std::move(name), file);
+    const qint64 size = file->size();
+    co_return co_await upload(std::move(id), std::move(name), file.release(), size, std::move(threadTs));
 }
 
-QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QByteArray bytes)
+QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QByteArray bytes, QString threadTs)
 {
     auto* buffer = new QBuffer;
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
-    co_return co_await upload(std::move(id), std::move(name), buffer);
+    co_return co_await upload(std::move(id), std::move(name), buffer, bytes.size(), std::move(threadTs));
 }
 
 // ---- Sign-in ----

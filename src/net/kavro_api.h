@@ -6,6 +6,8 @@
 // bytes for its charset, not a JSON object, a required key missing or mistyped) throws DecodeError.
 // Ids are percent-encoded per path segment and per query value, so plain ids go out unchanged and
 // nothing an id holds can change which endpoint is called. Nothing here is ever logged.
+// Only a GET may go out twice: every other request is sent exactly once, and a connection that
+// closes before its answer is a TransportError (RemoteHostClosedError), never a silent resend.
 // Destroying the client abandons the calls in flight: they never complete, so no awaiting coroutine
 // resumes inside an owner that is being torn down.
 
@@ -47,6 +49,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QWebSocket;
+
+namespace http {
+class OneShotBody;
+}
 
 class KavroApi : public QObject
 {
@@ -90,8 +96,6 @@ public:
 
     // Only "Authorization" (nothing without a token): sent with a member's avatar photo.
     [[nodiscard]] Headers imageHeaders() const;
-    // A download link that works without headers: it carries the token. Never log or show it.
-    [[nodiscard]] QString fileUrl(const QString& fileId) const;
     // Where a member's avatar photo is loaded from (with imageHeaders()).
     [[nodiscard]] QString photoUrl(const QString& userId, int size) const;
 
@@ -172,10 +176,11 @@ public:
     QCoro::Task<QList<Bookmark>> removeBookmark(QString id, QString bookmark);
     QCoro::Task<QList<CanvasUnfurl>> canvasUnfurls(QString canvas);
     QCoro::Task<ClipTranscript> clipTranscript(QString file);
-    // Uploads the file at `localPath` under the name `name`, streaming it from disk.
-    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QString localPath);
+    // Uploads the file at `localPath` under the name `name`, streaming it from disk. With a
+    // `threadTs` the file is shared as a reply in that thread, else in the conversation itself.
+    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QString localPath, QString threadTs = {});
     // The same for bytes already in memory.
-    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QByteArray bytes);
+    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QByteArray bytes, QString threadTs = {});
 
     // Member status, profile, preferences.
     // `expiresAt` (ISO 8601) is sent only when given.
@@ -220,7 +225,11 @@ private:
 
     QCoro::Task<QJsonObject> send(QByteArray verb, QString path, std::optional<QJsonObject> body,
                                   Headers headers, bool emptyIsObject);
-    QCoro::Task<KavroFile> upload(QString id, QString name, QIODevice* content);
+    // Takes `content` over and sends its next `size` bytes as the file.
+    QCoro::Task<KavroFile> upload(QString id, QString name, QIODevice* content, qint64 size,
+                                  QString threadTs);
+    // Sends a request with a body exactly once: Qt never sends it again on its own (OneShotBody).
+    QNetworkReply* sendOnce(QNetworkRequest req, const QByteArray& verb, http::OneShotBody* body);
     [[nodiscard]] QNetworkRequest request(const QString& path, const Headers& headers) const;
 
     QString m_baseUrl;

@@ -211,9 +211,12 @@ public:
     // while the socket is open; `threadTs` names the thread whose composer is typing ("" for the
     // conversation itself). Returns whether a signal went out.
     bool notifyTyping(const QString& threadTs = {});
-    // Uploads the file into the selected conversation, then reloads its files and notifies. Nothing
-    // without a selection; upload errors reach the caller.
-    QCoro::Task<> uploadFile(QString name, QByteArray bytes);
+    // Uploads the file at `localPath`, streamed from disk under its own name, into the conversation
+    // (as a reply in the thread `threadTs` when given), then reloads that conversation's files and
+    // notifies. The target is what the caller chose, whatever is selected by the time the upload
+    // runs. Nothing without a conversation; upload errors, an unreadable file included, reach the
+    // caller.
+    QCoro::Task<> uploadFile(QString conversationId, QString localPath, QString threadTs = {});
 
     // ---- Sidebar model and display preferences ----
 

@@ -10,6 +10,7 @@
 #include "typing_signal.h"
 #include "uuid4.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QWebSocket>
@@ -126,16 +127,16 @@ bool AppState::notifyTyping(const QString& threadTs)
     return true;
 }
 
-QCoro::Task<> AppState::uploadFile(QString name, QByteArray bytes)
+QCoro::Task<> AppState::uploadFile(QString conversationId, QString localPath, QString threadTs)
 {
-    if (!m_selectedId)
+    if (conversationId.isEmpty())
         co_return;
-    const QString conversation = *m_selectedId;
     QPointer<AppState> self(this);
-    co_await m_api->uploadFile(conversation, name, bytes);
+    const QString name = QFileInfo(localPath).fileName();
+    co_await m_api->uploadFile(conversationId, name, localPath, threadTs);
     if (!self)
         co_return;
-    co_await _hydrateFiles(conversation);
+    co_await _hydrateFiles(conversationId);
     if (!self)
         co_return;
     _notify();

@@ -4,7 +4,8 @@
 //
 // The Tap is a transparent TCP relay, one per member, so the member's client talks to the server
 // through it exactly as it would directly. It keeps what a test needs to see or do on that member's
-// line: the REST requests in order, the text frames the client sent on its socket, frames slipped
+// line: the REST requests in order, the text frames the client sent on its socket and those the
+// server sent it, frames slipped
 // into the server's stream (only ever between two whole frames), and the count of socket
 // connections. When the server is gone, every connection it accepts is closed at once.
 
@@ -176,6 +177,8 @@ public:
     QStringList restRequests;
     // Text frames the client sent on its socket.
     QStringList sentFrames;
+    // Text frames the server sent on the client's socket, as passed on to the client.
+    QStringList receivedFrames;
     // Socket connections the client opened through the tap.
     int socketConnections = 0;
 
@@ -331,8 +334,17 @@ private:
             pipe->upgraded = true;
         }
         // Only whole frames go through, so an injected frame always lands between two.
-        for (qsizetype size; (size = frameSize(pipe->serverParse)) > 0; pipe->serverParse.remove(0, size))
-            pipe->down->write(pipe->serverParse.left(size));
+        for (qsizetype size; (size = frameSize(pipe->serverParse)) > 0; pipe->serverParse.remove(0, size)) {
+            const QByteArray frame = pipe->serverParse.left(size);
+            pipe->down->write(frame);
+            // Server frames are never masked; a text frame under 126 bytes has a two-byte header.
+            const auto b = reinterpret_cast<const quint8*>(frame.constData());
+            if ((b[0] & 0x0F) == 1 && !(b[1] & 0x80)) {
+                const quint8 length7 = b[1] & 0x7F;
+                const qsizetype header = length7 < 126 ? 2 : length7 == 126 ? 4 : 10;
+                receivedFrames.append(QString::fromUtf8(frame.mid(header)));
+            }
+        }
     }
 
     QTcpServer m_server;

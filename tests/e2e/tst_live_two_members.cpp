@@ -4,6 +4,9 @@
 
 #include "tst_live_fixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace e2e;
 
 namespace {
@@ -35,6 +38,17 @@ class TstLiveTwoMembers : public QObject
     static std::optional<Message> inGeneral(const Member& m, const QString& ts)
     {
         return findTs(m.state->messages().value(kGeneral), ts);
+    }
+
+    // How many "user_typing" frames from `user` the server sent the member after the first `from`.
+    static int typingFramesFrom(const Member& m, const QString& user, qsizetype from)
+    {
+        int n = 0;
+        for (const QString& frame : m.tap->receivedFrames.mid(from)) {
+            const QJsonObject event = QJsonDocument::fromJson(frame.toUtf8()).object();
+            n += event.value("type") == QLatin1String("user_typing") && event.value("user") == user ? 1 : 0;
+        }
+        return n;
     }
 
 private slots:
@@ -114,6 +128,7 @@ private slots:
         QDateTime now = QDateTime::currentDateTimeUtc();
         LiveAccess::setClock(ada, [&now] { return now; });
         m_ada.tap->sentFrames.clear();
+        const qsizetype typingBefore = m_ben.tap->receivedFrames.size();
 
         QVERIFY(ada.notifyTyping());
         QTRY_COMPARE(m_ben.state->typingIn(kGeneral), QStringList({"Ada"}));
@@ -128,6 +143,9 @@ private slots:
             live::parse(m_ada.tap->sentFrames.at(1).toUtf8()),
             QJsonObject({{"type", "typing"}, {"channel", kGeneral}, {"thread_ts", "1700000000.000100"}}));
         LiveAccess::setClock(ada, {});
+        // The typing frame goes over the socket and the message over HTTP, so nothing orders them at
+        // the server: Ben must have been told of the thread typing before the message is sent.
+        QTRY_COMPARE(typingFramesFrom(m_ben, m_ada.id(), typingBefore), 2);
 
         // A message from the typist ends the indicator at once.
         QVERIFY(!finish(ada.send("done typing"))->error);

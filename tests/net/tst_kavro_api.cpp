@@ -9,6 +9,7 @@
 #include "kavro_api.h"
 
 #include <QJsonDocument>
+#include <QTemporaryFile>
 #include <QTest>
 
 using namespace nettest;
@@ -39,6 +40,24 @@ QCoro::Task<> callWithVerb(KavroApi& api, const QByteArray& verb)
         co_await api.updateDisplayName(QStringLiteral("Ann"));
     else if (verb == "DELETE")
         co_await api.clearStatus();
+}
+
+// The calls whose answer, once lost, must never make them happen twice: the code exchange, a POST
+// with no body of its own, one call per other verb, and both kinds of upload.
+QCoro::Task<> callOnce(KavroApi& api, const QString& call, const QString& localFile)
+{
+    if (call == QLatin1String("sign-in exchange"))
+        co_await api.ssoExchange(QStringLiteral("ABCD2345"));
+    else if (call == QLatin1String("read-all"))
+        co_await api.markAllRead();
+    else if (call == QLatin1String("post message"))
+        co_await api.postMessage(QStringLiteral("C1"), QStringLiteral("hi"), QStringLiteral("m-1"));
+    else if (call == QLatin1String("upload from file"))
+        co_await api.uploadFile(QStringLiteral("C1"), QStringLiteral("a.bin"), localFile);
+    else if (call == QLatin1String("upload bytes"))
+        co_await api.uploadFile(QStringLiteral("C1"), QStringLiteral("a.bin"), QByteArray("abc"));
+    else
+        co_await callWithVerb(api, call.toLatin1());
 }
 
 } // namespace
@@ -122,17 +141,15 @@ private slots:
         QCOMPARE(req.body, body);
     }
 
-    void imageHeadersAndFileUrl()
+    void imageHeadersAndPhotoUrl()
     {
         QVERIFY(m_api->imageHeaders().isEmpty());
         m_api->setToken(QStringLiteral("t&k=1"));
         const KavroApi::Headers expected{{"Authorization", "Bearer t&k=1"}};
         QCOMPARE(m_api->imageHeaders(), expected);
-        QCOMPARE(m_api->fileUrl(QStringLiteral("F123")),
-                 m_stub.baseUrl() + "/kavro/files/F123?token=t%26k%3D1");
-        QCOMPARE(m_api->fileUrl(QStringLiteral("../x")),
-                 m_stub.baseUrl() + "/kavro/files/..%2Fx?token=t%26k%3D1");
         QCOMPARE(m_api->photoUrl(QStringLiteral("U1"), 72), m_stub.baseUrl() + "/kavro/users/U1/photo/72");
+        QCOMPARE(m_api->photoUrl(QStringLiteral("../x"), 72),
+                 m_stub.baseUrl() + "/kavro/users/..%2Fx/photo/72");
     }
 
     void successRule_data()
@@ -295,7 +312,7 @@ private slots:
         for (const QString& id : {QStringLiteral(".."), QStringLiteral(".")})
             QCOMPARE(outcome(m_api->history(id)), QStringLiteral("other"));
         QVERIFY(m_stub.requests().isEmpty());
-        QCOMPARE(m_api->fileUrl(QStringLiteral("..")), QString());
+        QCOMPARE(m_api->photoUrl(QStringLiteral(".."), 72), QString());
         QCOMPARE(outcome(m_api->history(QStringLiteral("..."))), QStringLiteral("ok"));
         QCOMPARE(m_stub.lastRequest().path(), QByteArray("/kavro/conversations/.../history"));
     }
@@ -377,6 +394,73 @@ private slots:
         QVERIFY(!error->message().contains(QStringLiteral("127.0.0.1")));
         QVERIFY(!QString::fromUtf8(error->what()).contains(kToken));
         QCOMPARE(outcome(m_api->roster()), QStringLiteral("TransportError"));
+    }
+
+    // A server that reads the whole request and closes the connection without answering: Qt's HTTP
+    // layer would send the same request again on a new connection. Only GET may be sent twice.
+    void droppedAnswerIsNeverResent_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("path");
+
+        QTest::newRow("sign-in exchange")
+            << "sign-in exchange" << QByteArray("POST") << QByteArray("/auth/sso-exchange");
+        QTest::newRow("read-all") << "read-all" << QByteArray("POST") << QByteArray("/kavro/read-all");
+        QTest::newRow("post message")
+            << "post message" << QByteArray("POST") << QByteArray("/kavro/conversations/C1/messages");
+        QTest::newRow("PUT") << "PUT" << QByteArray("PUT") << QByteArray("/kavro/conversations/C1/star");
+        QTest::newRow("PATCH") << "PATCH" << QByteArray("PATCH") << QByteArray("/auth/me");
+        QTest::newRow("DELETE") << "DELETE" << QByteArray("DELETE") << QByteArray("/kavro/status");
+        QTest::newRow("upload from file")
+            << "upload from file" << QByteArray("POST") << QByteArray("/kavro/conversations/C1/files");
+        QTest::newRow("upload bytes")
+            << "upload bytes" << QByteArray("POST") << QByteArray("/kavro/conversations/C1/files");
+    }
+
+    void droppedAnswerIsNeverResent()
+    {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, path);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(QByteArray(100000, 'x'));
+        file.close();
+        m_stub.on(verb, path, StubResponse::drop());
+        m_stub.setFallback([](const StubRequest&) { return HttpStub::json(R"({"mode":"recent"})"); });
+        m_api->setToken(kToken);
+
+        // On a new connection, then on one kept alive from an earlier answer.
+        for (const bool reused : {false, true}) {
+            m_stub.clearRequests();
+            if (reused)
+                QCOMPARE(run(m_api->sidebarSort()), QStringLiteral("recent"));
+            const std::optional<TransportError> error =
+                failure<TransportError>(callOnce(*m_api, call, file.fileName()));
+            QVERIFY(error);
+            QCOMPARE(error->error(), QNetworkReply::RemoteHostClosedError);
+            // A later request goes through, and nothing came before it but the one send.
+            QCOMPARE(run(m_api->sidebarSort()), QStringLiteral("recent"));
+            const QList<StubRequest> seen = m_stub.requests();
+            QCOMPARE(seen.size(), reused ? 3 : 2);
+            const StubRequest& sent = seen.at(reused ? 1 : 0);
+            QCOMPARE(sent.method, verb);
+            QCOMPARE(sent.path(), path);
+            QCOMPARE(seen.last().path(), QByteArray("/kavro/sidebar-sort"));
+        }
+    }
+
+    // Following a 307 would send the body a second time, so it is refused like any other resend.
+    void redirectKeepingTheBodyIsRefused()
+    {
+        m_stub.on("POST", "/kavro/read-all", StubResponse::redirect(307, "/kavro/read-all2"));
+        m_stub.on("POST", "/kavro/read-all2", HttpStub::json(R"({"cleared":1})"));
+
+        const std::optional<TransportError> error = failure<TransportError>(m_api->markAllRead());
+        QVERIFY(error);
+        QCOMPARE(error->error(), QNetworkReply::ContentReSendError);
+        QCOMPARE(m_stub.requests().size(), 1);
     }
 
     void ssoExchange()

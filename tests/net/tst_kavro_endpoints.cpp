@@ -350,8 +350,16 @@ private slots:
         QCOMPARE(http::fileDisposition(name), disposition);
     }
 
+    void uploadStreamsTheFile_data()
+    {
+        QTest::addColumn<QString>("threadTs");
+        QTest::newRow("into the conversation") << QString();
+        QTest::newRow("into a thread") << QStringLiteral("1700000000.000100");
+    }
+
     void uploadStreamsTheFile()
     {
+        QFETCH(QString, threadTs);
         QByteArray content;
         for (int i = 0; i < 300000; ++i)
             content.append(char(i % 256)); // every byte value, CR, LF and NUL included
@@ -362,8 +370,8 @@ private slots:
         m_stub.on("POST", "/kavro/conversations/C1/files",
                   HttpStub::json("{\"file\":{\"id\":\"F1\",\"size\":300000}}"));
 
-        const KavroFile stored =
-            run(m_api->uploadFile(QStringLiteral("C1"), QStringLiteral("a\"b.bin"), file.fileName()));
+        const KavroFile stored = run(
+            m_api->uploadFile(QStringLiteral("C1"), QStringLiteral("a\"b.bin"), file.fileName(), threadTs));
 
         QCOMPARE(stored.id(), QStringLiteral("F1"));
         const StubRequest req = m_stub.lastRequest();
@@ -373,10 +381,15 @@ private slots:
         QByteArray boundary = contentType.mid(contentType.indexOf('=') + 1);
         if (boundary.startsWith('"'))
             boundary = boundary.mid(1, boundary.size() - 2);
-        const QByteArray expectedBody =
-            "--" + boundary + "\r\n" +
-            "Content-Disposition: form-data; name=\"file\"; filename=\"a\\\"b.bin\"\r\n" +
-            "Content-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
+        QByteArray expectedBody;
+        if (!threadTs.isEmpty())
+            expectedBody += "--" + boundary +
+                            "\r\nContent-Disposition: form-data; name=\"thread_ts\"\r\n\r\n" +
+                            threadTs.toUtf8() + "\r\n";
+        expectedBody += "--" + boundary + "\r\n" +
+                        "Content-Disposition: form-data; name=\"file\"; filename=\"a\\\"b.bin\"\r\n" +
+                        "Content-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + boundary +
+                        "--\r\n";
         QCOMPARE(req.body.size(), expectedBody.size());
         QVERIFY(req.body == expectedBody);
     }

@@ -67,15 +67,24 @@ public:
         return send(method, path, body, jsonType);
     }
 
-    Answer upload(const QString& path, const QString& fileName, const QByteArray& bytes)
+    // With a `threadTs`, a field "thread_ts" goes before the file.
+    Answer upload(const QString& path, const QString& fileName, const QByteArray& bytes,
+                  const QString& threadTs = {})
     {
         return uploadWithDisposition(
-            path, QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName), bytes);
+            path, QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName), bytes, threadTs);
     }
     // The file part's Content-Disposition exactly as given, for file-name encodings.
-    Answer uploadWithDisposition(const QString& path, const QString& disposition, const QByteArray& bytes)
+    Answer uploadWithDisposition(const QString& path, const QString& disposition, const QByteArray& bytes,
+                                 const QString& threadTs = {})
     {
         auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        if (!threadTs.isEmpty()) {
+            QHttpPart thread;
+            thread.setRawHeader("Content-Disposition", "form-data; name=\"thread_ts\"");
+            thread.setBody(threadTs.toUtf8());
+            multi->append(thread);
+        }
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
         part.setRawHeader("Content-Disposition", disposition.toUtf8());

@@ -3,6 +3,8 @@
 
 #include "kavro_test_client.h"
 
+#include <QTcpSocket>
+
 using namespace kavro::test;
 
 namespace {
@@ -140,6 +142,53 @@ private slots:
         QCOMPARE(w->b->post(add + "/remove", {{"name", "tada"}}).status, 200);
         QCOMPARE(sa->next("reaction_removed").value("reactions").toArray(), QJsonArray());
         QCOMPARE(sc->next("reaction_removed").value("reactions").toArray(), QJsonArray());
+    }
+
+    // A post whose answer never arrived (the connection closed first) is sent again with the same
+    // client id: the workspace keeps one message, answers with it, and tells every member once.
+    void retriedPostIsOneMessage()
+    {
+        const QString clientId = QStringLiteral("c0ffee-4711");
+        const auto withClientId = [&](const QJsonObject& f) {
+            return f.value("message").toObject().value("client_msg_id").toString() == clientId;
+        };
+        const QByteArray body = QJsonDocument(QJsonObject{{"text", "once"}, {"client_msg_id", clientId}})
+                                    .toJson(QJsonDocument::Compact);
+        QTcpSocket lost;
+        lost.connectToHost(QHostAddress::LocalHost, w->server.server.port());
+        lost.write("POST " + path(w->general, "/messages").toUtf8() +
+                   " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + w->a->token.toUtf8() +
+                   "\r\nContent-Type: application/json\r\nContent-Length: " +
+                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const QJsonObject first = sb->next("message", withClientId).value("message").toObject();
+        QVERIFY(!first.isEmpty());
+        lost.abort(); // the answer is never read
+
+        const Answer again =
+            w->a->post(path(w->general, "/messages"), {{"text", "once, again"}, {"client_msg_id", clientId}});
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.object("message").value("ts"), first.value("ts"));
+        QCOMPARE(again.object("message").value("text").toString(), QStringLiteral("once"));
+        barrier();
+        for (Socket* s : {sa.get(), sb.get(), sc.get()}) {
+            int seen = 0;
+            for (const QJsonObject& f : s->all("message"))
+                seen += withClientId(f) ? 1 : 0;
+            QCOMPARE(seen, 1);
+        }
+        QCOMPARE(w->a->get(path(w->general, "/history?limit=50")).list("messages").size(),
+                 2); // and the barrier
+
+        // The same client id from another member, or in another conversation, is another message.
+        const QJsonObject byBen =
+            w->b->post(path(w->general, "/messages"), {{"text", "mine"}, {"client_msg_id", clientId}})
+                .object("message");
+        const QJsonObject inDm =
+            w->a->post(path(w->dm, "/messages"), {{"text", "there"}, {"client_msg_id", clientId}})
+                .object("message");
+        QCOMPARE(byBen.value("text").toString(), QStringLiteral("mine"));
+        QCOMPARE(inDm.value("text").toString(), QStringLiteral("there"));
+        QVERIFY(byBen.value("ts") != first.value("ts"));
     }
 
     void typingIsRelayedToTheOthers()

@@ -137,6 +137,35 @@ private slots:
         QCOMPARE(up.object("file").value("name").toString(), stored);
     }
 
+    // With a "thread_ts" field the file is shared as a reply in that thread, checked as replies are.
+    void uploadsIntoAThread()
+    {
+        const QString parent = w->say(*w->a, w->general, "parent").value("ts").toString();
+        const Answer up = w->b->upload(path(w->general, "/files"), "reply.txt", "reply bytes", parent);
+        QCOMPARE(up.status, 200);
+        const QString shareTs = up.object("file").value("message_ts").toString();
+
+        const QJsonArray top = w->a->get(path(w->general, "/history?limit=50")).list("messages");
+        QCOMPARE(top.size(), 1);
+        QCOMPARE(top[0].toObject().value("reply_count").toInt(), 1);
+        const QJsonArray thread =
+            w->a->get(path(w->general, "/replies?thread_ts=" + parent)).list("messages");
+        QCOMPARE(thread.size(), 2);
+        QCOMPARE(thread[1].toObject().value("ts").toString(), shareTs);
+        QCOMPARE(thread[1].toObject().value("subtype").toString(), QStringLiteral("file_share"));
+        QCOMPARE(thread[1].toObject().value("thread_ts").toString(), parent);
+
+        // A thread that does not exist, a reply, or no ts at all: refused, nothing stored.
+        const Answer unknown = w->b->upload(path(w->general, "/files"), "x.txt", "x", "1700000000.000001");
+        QCOMPARE(unknown.status, 404);
+        QCOMPARE(unknown.error(), QStringLiteral("thread_not_found"));
+        QCOMPARE(w->b->upload(path(w->general, "/files"), "x.txt", "x", shareTs).error(),
+                 QStringLiteral("thread_not_found"));
+        QCOMPARE(w->b->upload(path(w->general, "/files"), "x.txt", "x", "../x").error(),
+                 QStringLiteral("invalid_ts"));
+        QCOMPARE(w->a->get(path(w->general, "/files")).list("files").size(), 1);
+    }
+
     void uploadsShareAMessage()
     {
         const QByteArray bytes("line one\nline two\n");

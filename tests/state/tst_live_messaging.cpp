@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace fixture;
@@ -244,25 +245,54 @@ private slots:
         QCOMPARE(body(m_stub->lastRequest()).value("text").toString(), QString("kept?"));
     }
 
+    // The file goes where the caller said, streamed from disk under its own name, even after the
+    // selection has moved on; then that conversation's files are reloaded.
+    void uploadThenReloadFiles_data()
+    {
+        QTest::addColumn<QString>("threadTs");
+        QTest::newRow("into the conversation") << QString();
+        QTest::newRow("into a thread") << QStringLiteral("100.000002");
+    }
+
     void uploadThenReloadFiles()
     {
-        m_stub->on("POST", "/kavro/conversations/C1/files",
+        QFETCH(QString, threadTs);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("notes.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("some bytes");
+        file.close();
+        m_stub->on("POST", "/kavro/conversations/D1/files",
                    HttpStub::json(R"({"file":{"id":"f2","name":"notes.txt","message_ts":"100.000009"}})"));
-        m_stub->on("GET", "/kavro/conversations/C1/files",
+        m_stub->on("GET", "/kavro/conversations/D1/files",
                    HttpStub::json(R"({"files":[{"id":"f2","name":"notes.txt","message_ts":"100.000009"}]})"));
+        QCOMPARE(m_state->selectedId(), std::optional<QString>("C1"));
         QSignalSpy changed(m_state.get(), &AppState::changed);
-        QVERIFY(!finish(m_state->uploadFile("notes.txt", "some bytes"))->error);
-        QCOMPARE(requestLines(*m_stub),
-                 QStringList({"POST /kavro/conversations/C1/files", "GET /kavro/conversations/C1/files"}));
-        const auto upload = m_stub->requests().first();
-        QVERIFY(upload.body.contains("name=\"file\"; filename=\"notes.txt\""));
-        QVERIFY(upload.body.contains("application/octet-stream"));
-        QVERIFY(upload.body.contains("some bytes"));
-        QCOMPARE(m_state->filesFor("C1", ts(9)).size(), 1);
-        QCOMPARE(changed.count(), 1);
 
+        QVERIFY(!finish(m_state->uploadFile("D1", file.fileName(), threadTs))->error);
+        QCOMPARE(requestLines(*m_stub),
+                 QStringList({"POST /kavro/conversations/D1/files", "GET /kavro/conversations/D1/files"}));
+        const auto upload = m_stub->requests().first();
+        QVERIFY(upload.body.contains("name=\"file\"; filename=\"notes.txt\"\r\n"));
+        QVERIFY(upload.body.contains("application/octet-stream\r\n\r\nsome bytes\r\n"));
+        QCOMPARE(upload.body.contains("name=\"thread_ts\"\r\n\r\n100.000002\r\n"), !threadTs.isEmpty());
+        QCOMPARE(m_state->filesFor("D1", ts(9)).size(), 1);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void uploadFailuresReachTheCaller()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("big.bin"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
         m_stub->on("POST", "/kavro/conversations/C1/files", HttpStub::json(413, R"({"error":"too_large"})"));
-        QCOMPARE(apiError(finish(m_state->uploadFile("big.bin", "x")))->code(), QString("too_large"));
+        QCOMPARE(apiError(finish(m_state->uploadFile("C1", file.fileName())))->code(), QString("too_large"));
+        // A file that cannot be read fails before anything is sent.
+        m_stub->clearRequests();
+        QVERIFY(finish(m_state->uploadFile("C1", dir.filePath("missing.bin")))->error);
+        QVERIFY(m_stub->requests().isEmpty());
     }
 
     void toWireUsesTheRoster()
