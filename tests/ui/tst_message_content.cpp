@@ -4,6 +4,7 @@
 // only when what is shown changed.
 
 #include "content/content_context.h"
+#include "content/file_download.h"
 #include "content/message_content_cache.h"
 #include "content/message_content_layout.h"
 #include "content/message_content_view.h"
@@ -73,6 +74,8 @@ private slots:
     void clicksAskTheHost();
     void cacheRebuildsOnlyWhenShownThingsChange();
     void codeScrollsSideways();
+    void safeFileNames_data();
+    void safeFileNames();
 };
 
 void TstMessageContent::initTestCase()
@@ -331,6 +334,34 @@ void TstMessageContent::codeScrollsSideways()
     QVERIFY(layout.scrollBy("code-block-1", -1e6));
     QVERIFY(!layout.scrollBy("code-block-1", -10));
     QVERIFY(!layout.scrollBy("blockquote", 10));
+}
+
+void TstMessageContent::safeFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain") << "report.pdf"
+                           << "report.pdf";
+    QTest::newRow("markup kept") << "<i>x.txt"
+                                 << "<i>x.txt";
+    QTest::newRow("path parts dropped") << "../../.bashrc"
+                                        << ".bashrc";
+    QTest::newRow("backslashes too") << "..\\evil.exe"
+                                     << "evil.exe";
+    QTest::newRow("control characters") << QString("a\nb\u202Ec.txt") << "abc.txt";
+    QTest::newRow("dot dot") << ".."
+                             << "download";
+    QTest::newRow("ends in a separator") << "dir/"
+                                         << "download";
+    QTest::newRow("empty") << ""
+                           << "download";
+}
+
+void TstMessageContent::safeFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, safe);
+    QCOMPARE(FileDownload::safeFileName(name), safe);
 }
 
 QTEST_MAIN(TstMessageContent)
