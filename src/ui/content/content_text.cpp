@@ -1,5 +1,7 @@
 #include "content/content_text.h"
 
+#include "content/emoji_glyphs.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextCharFormat>
@@ -24,6 +26,56 @@ ContentText::ContentText(const QFont& base, qreal lineHeight)
 }
 
 void ContentText::append(QStringView text, const QTextCharFormat& format)
+{
+    if (m_maxLines > 0)
+        return appendRun(text, format);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = EmojiGlyphs::clusterEnd(text, i);
+        if (end == i)
+            continue;
+        appendRun(text.sliced(from, i - from), format);
+        appendEmoji(text.sliced(i, end - i), format);
+        from = end;
+        i = end - 1;
+    }
+    appendRun(text.sliced(from), format);
+}
+
+void ContentText::appendEmoji(QStringView cluster, const QTextCharFormat& format)
+{
+    const QFont font = format.font().resolve(m_base);
+    const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : m_base.pixelSize();
+    const EmojiGlyphs::Glyph& glyph = EmojiGlyphs::of(cluster.toString(), pixelSize);
+    m_emoji.append({qint32(m_text.size()), pixelSize, cluster.toString(), format.foreground().color()});
+    appendGap(glyph.advance, format);
+}
+
+QString ContentText::shownText() const
+{
+    QString out;
+    out.reserve(m_text.size());
+    qsizetype from = 0;
+    const auto copy = [&](qsizetype to) { out.append(QStringView(m_text).sliced(from, to - from)); };
+    auto emoji = m_emoji.cbegin();
+    auto swatch = m_swatches.cbegin();
+    for (qsizetype i = 0; i < m_text.size(); ++i) {
+        const bool isEmoji = emoji != m_emoji.cend() && emoji->pos == i;
+        const bool isSwatch = swatch != m_swatches.cend() && swatch->pos == i;
+        if (!isEmoji && !isSwatch)
+            continue;
+        copy(i);
+        if (isEmoji)
+            out.append((emoji++)->cluster);
+        else
+            ++swatch;
+        from = i + 1;
+    }
+    copy(m_text.size());
+    return out.replace(kLineBreak, u'\n');
+}
+
+void ContentText::appendRun(QStringView text, const QTextCharFormat& format)
 {
     if (text.isEmpty())
         return;
@@ -75,8 +127,16 @@ void ContentText::appendSwatch(const QColor& color, const QColor& border, const 
 
 qreal ContentText::layout(qreal width)
 {
-    if (width != m_laidOutWidth)
-        doLayout(width);
+    if (width == m_laidOutWidth)
+        return m_height;
+    // Lines that were broken only where the text breaks them stay as they are at any width that
+    // holds the widest: the text need not be shaped again.
+    if (m_laidOutWidth >= 0 && !m_wrapped && m_maxLines == 0 && width >= m_naturalWidth &&
+        (m_alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft) {
+        m_laidOutWidth = width;
+        return m_height;
+    }
+    doLayout(width);
     return m_height;
 }
 
@@ -108,6 +168,11 @@ void ContentText::doLayout(qreal width)
     }
     m_layout.endLayout();
     m_height = y;
+    m_wrapped = false;
+    for (int i = 0; i + 1 < m_layout.lineCount() && !m_wrapped; ++i) {
+        const QTextLine line = m_layout.lineAt(i);
+        m_wrapped = m_text.at(line.textStart() + line.textLength() - 1) != kLineBreak;
+    }
     if (m_maxLines > 0 && m_layout.lineCount() > m_maxLines)
         elideLastLine(width);
 }
@@ -146,6 +211,19 @@ QRectF ContentText::slotOf(const QTextLine& line) const
 void ContentText::paint(QPainter* painter, QPointF origin) const
 {
     m_layout.draw(painter, origin);
+    if (!m_emoji.isEmpty())
+        painter->save();
+    for (const Emoji& e : m_emoji) {
+        const QTextLine line = m_layout.lineForTextPosition(e.pos);
+        if (!line.isValid())
+            continue;
+        const EmojiGlyphs::Glyph& glyph = EmojiGlyphs::of(e.cluster, e.pixelSize);
+        const qreal baseline = line.y() + line.ascent();
+        painter->setPen(e.color);
+        painter->drawStaticText(origin + QPointF(line.cursorToX(e.pos), baseline - glyph.ascent), glyph.text);
+    }
+    if (!m_emoji.isEmpty())
+        painter->restore();
     if (m_swatches.isEmpty())
         return;
     painter->save();

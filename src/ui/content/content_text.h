@@ -28,7 +28,9 @@ public:
     ContentText(const ContentText&) = delete;
     ContentText& operator=(const ContentText&) = delete;
 
-    // Appends `text` as it is in `format`; a line break stays a line break.
+    // Appends `text` as it is in `format`; a line break stays a line break. Emoji are laid out as
+    // spaces of their width and painted from glyphs shaped once (see EmojiGlyphs), except in text
+    // with a line limit.
     void append(QStringView text, const QTextCharFormat& format);
     // The same, as an element of its own (a link, a mention).
     void appendKeyed(QStringView text, const QTextCharFormat& format, const QString& key,
@@ -47,8 +49,8 @@ public:
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
 
     [[nodiscard]] bool isEmpty() const { return m_text.isEmpty(); }
-    // The shown characters, a line break as U+2028.
-    [[nodiscard]] const QString& text() const { return m_text; }
+    // The shown characters, emoji included, a line break as "\n".
+    [[nodiscard]] QString shownText() const;
 
     // Lays out at `width` (again only when the width changed) and gives the height.
     qreal layout(qreal width);
@@ -79,6 +81,16 @@ private:
         QString key;
     };
 
+    struct Emoji
+    {
+        qint32 pos = 0;
+        int pixelSize = 15;
+        QString cluster;
+        QColor color; // for a pictograph the font draws as text
+    };
+
+    void appendRun(QStringView text, const QTextCharFormat& format);
+    void appendEmoji(QStringView cluster, const QTextCharFormat& format);
     void doLayout(qreal width);
     void elideLastLine(qreal width);
     [[nodiscard]] QRectF slotOf(const QTextLine& line) const;
@@ -89,6 +101,7 @@ private:
     QList<QTextLayout::FormatRange> m_formats;
     QList<Keyed> m_keyed;
     QList<Swatch> m_swatches;
+    QList<Emoji> m_emoji;
     QList<qreal> m_slotTops; // per line: the top of its slot (lines are centred in their slot)
     QList<qreal> m_slotHeights;
     QTextLayout m_layout;
@@ -96,6 +109,7 @@ private:
     int m_maxLines = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_textChanged = false;
+    bool m_wrapped = false; // some line was broken by the width, not by the text
     qreal m_laidOutWidth = -1;
     qreal m_naturalWidth = 0;
     qreal m_height = 0;

@@ -112,7 +112,7 @@ QString MessageContentLayout::shownText() const
     QStringList lines;
     const std::function<void(const ContentNode&)> walk = [&](const ContentNode& node) {
         if (node.text && !node.text->isEmpty())
-            lines.append(QString(node.text->text()).replace(QChar::LineSeparator, u'\n'));
+            lines.append(node.text->shownText());
         for (const ContentNode& c : node.children)
             walk(c);
     };
