@@ -51,7 +51,7 @@ void ContentBuilder::addFiles(ContentNode& root, const QList<KavroFile>& files)
 ContentNode ContentBuilder::fileCard(const KavroFile& file) const
 {
     const QString& id = file.id();
-    const QFont small = textFont(m_theme.timestamp.pixelSize);
+    const QFont small = ContentStyles::font(m_theme.timestamp.pixelSize);
 
     // A line of a small icon and a small text, both in one colour.
     const auto iconLine = [&](char16_t glyph, const QString& text, const QColor& color) {
@@ -77,7 +77,7 @@ ContentNode ContentBuilder::fileCard(const KavroFile& file) const
     ContentNode column(ContentNode::Kind::column);
     column.sizing = ContentNode::Sizing::flex;
     column.spacing = 2;
-    const QFont nameFont = textFont(14, QFont::Bold);
+    const QFont nameFont = ContentStyles::font(14, QFont::Bold);
     ContentNode name = textNode(nameFont, 0);
     name.text->setMaxLines(1);
     name.text->append(file.name(), formatOf(nameFont, m_theme.text));

@@ -13,7 +13,7 @@ namespace {
 QFont monospace(int pixelSize)
 {
     QFont f(QStringLiteral("monospace"));
-    f.setStyleHint(QFont::TypeWriter);
+    f.setStyleHint(QFont::TypeWriter, QFont::PreferNoShaping);
     f.setPixelSize(pixelSize);
     return f;
 }
@@ -39,7 +39,7 @@ constexpr QRgb kMarkFill = 0xFFFFF3C4;
 ContentStyles make(const OstrelTheme& t)
 {
     ContentStyles s;
-    s.bodyFont = textFont(t.messageBody.pixelSize, t.messageBody.weight);
+    s.bodyFont = ContentStyles::font(t.messageBody.pixelSize, t.messageBody.weight);
     s.bodyLineHeight = t.messageBody.pixelSize * t.messageBody.lineHeight.value_or(1.46);
     s.body = formatOf(s.bodyFont, t.messageBody.color);
     s.bold = s.body;
@@ -51,21 +51,22 @@ ContentStyles make(const OstrelTheme& t)
 
     s.code = formatOf(monospace(13), QColor::fromRgba(kInlineCodeText));
     s.code.setBackground(QColor::fromRgba(kInlineCodeFill));
-    s.mention = formatOf(textFont(15, QFont::Bold), t.accent);
+    s.mention = formatOf(ContentStyles::font(15, QFont::Bold), t.accent);
     s.mention.setBackground(QColor::fromRgba(kMentionFill));
     s.richMention = withColor(s.bold, t.accent);
-    s.link = formatOf(textFont(15), t.accent);
-    s.edited = formatOf(textFont(12), t.textMuted);
-    s.mark = formatOf(textFont(15, QFont::Bold), t.messageBody.color);
+    s.link = formatOf(ContentStyles::font(15), t.accent);
+    s.edited = formatOf(ContentStyles::font(12), t.textMuted);
+    s.mark = formatOf(ContentStyles::font(15, QFont::Bold), t.messageBody.color);
     s.mark.setBackground(QColor::fromRgba(kMarkFill));
     s.mark.setForeground(QColor::fromRgba(kCodeText)); // readable on the fixed highlight in every palette
-    s.senderName = formatOf(textFont(t.senderName.pixelSize, t.senderName.weight), t.senderName.color);
-    s.statusGlyph = formatOf(textFont(13), t.text);
+    s.senderName =
+        formatOf(ContentStyles::font(t.senderName.pixelSize, t.senderName.weight), t.senderName.color);
+    s.statusGlyph = formatOf(ContentStyles::font(13), t.text);
 
     s.codeFont = monospace(13);
     s.codeLineHeight = 13 * 1.45;
     s.codeBase = formatOf(s.codeFont, QColor::fromRgba(kCodeText));
-    s.codeLangFont = textFont(11, QFont::Bold);
+    s.codeLangFont = ContentStyles::font(11, QFont::Bold);
     s.codeLangFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     s.codeLang = formatOf(s.codeLangFont, QColor::fromRgba(kCodeMuted));
     s.codeFill = QColor::fromRgba(kCodeFill);
@@ -73,17 +74,24 @@ ContentStyles make(const OstrelTheme& t)
 
     s.brandInk = t.isDark ? t.accent : t.brand;
 
-    s.headerFont = textFont(17, QFont::Black);
-    s.buttonFont = textFont(14, QFont::Bold);
-    s.smallFont = textFont(12);
+    s.headerFont = ContentStyles::font(17, QFont::Black);
+    s.buttonFont = ContentStyles::font(14, QFont::Bold);
+    s.smallFont = ContentStyles::font(12);
     s.small = formatOf(s.smallFont, t.textMuted);
-    s.placeholderFont = textFont(13);
+    s.placeholderFont = ContentStyles::font(13);
     s.preformattedFont = monospace(13);
     s.preformatted = formatOf(s.preformattedFont, t.text);
     return s;
 }
 
 } // namespace
+
+QFont ContentStyles::font(int pixelSize, int weight)
+{
+    QFont f = textFont(pixelSize, weight);
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
 
 QTextCharFormat withColor(QTextCharFormat format, const QColor& color)
 {

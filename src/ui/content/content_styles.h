@@ -53,6 +53,11 @@ struct ContentStyles
     QFont preformattedFont;
     QTextCharFormat preformatted;
 
+    // The text font without optional shaping: Latin text is laid out without kerning pairs or
+    // ligatures, which makes up most of a message's layout cost (scripts that need shaping keep
+    // it). Emoji are shaped on their own (see EmojiGlyphs).
+    [[nodiscard]] static QFont font(int pixelSize, int weight = QFont::Normal);
+
     // The styles of `theme`, made once per palette.
     [[nodiscard]] static const ContentStyles& of(const OstrelTheme& theme);
 };
