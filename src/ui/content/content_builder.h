@@ -76,9 +76,10 @@ private:
     [[nodiscard]] ContentNode shortText(const QString& text, const QTextCharFormat& format,
                                         const QFont& font) const;
 
-    // File cards (content_builder_files.cpp).
+    // File cards and canvas link previews (content_builder_files.cpp).
     void addFiles(ContentNode& column, const QList<KavroFile>& files);
     [[nodiscard]] ContentNode fileCard(const KavroFile& file) const;
+    void addUnfurls(ContentNode& column, const QList<CanvasUnfurl>& unfurls);
 
     [[nodiscard]] QString memberName(const QString& id);
     [[nodiscard]] QString channelName(const QString& id);

@@ -118,4 +118,52 @@ ContentNode ContentBuilder::fileCard(const KavroFile& file) const
     return card;
 }
 
+void ContentBuilder::addUnfurls(ContentNode& root, const QList<CanvasUnfurl>& unfurls)
+{
+    const auto limited = [](const QString& text, const QFont& font, const QColor& color, int lines) {
+        ContentNode n(ContentNode::Kind::text);
+        n.text = std::make_unique<ContentText>(font);
+        n.text->setMaxLines(lines);
+        n.text->append(text, formatOf(font, color));
+        return n;
+    };
+    for (const CanvasUnfurl& unfurl : unfurls) {
+        ContentNode card(ContentNode::Kind::row);
+        card.key = QStringLiteral("canvas-unfurl-") + unfurl.id();
+        QColor fill = m_theme.mutedSurface;
+        fill.setAlphaF(0.4);
+        card.fill = fill;
+        card.radius = 4;
+        card.padding = QMarginsF(0, 0, 10, 0);
+        card.spacing = 10;
+        if (!root.children.empty())
+            card.margin.setTop(8);
+        ContentNode bar(ContentNode::Kind::bar);
+        bar.sizing = ContentNode::Sizing::fixed;
+        bar.fixedWidth = 4;
+        bar.fill = m_theme.border;
+        card.add(std::move(bar));
+
+        ContentNode column(ContentNode::Kind::column);
+        column.sizing = ContentNode::Sizing::flex;
+        column.padding = QMarginsF(0, 8, 0, 8);
+        column.spacing = 2;
+        column.add(
+            limited(unfurl.displayTitle(), ContentStyles::font(15, QFont::Bold), m_styles.brandInk, 2));
+        if (!unfurl.description().isEmpty())
+            column.add(limited(unfurl.description(), ContentStyles::font(13), m_theme.textMuted, 3));
+        column.add(limited(unfurl.url(), ContentStyles::font(12), m_theme.textMuted, 1));
+        card.add(std::move(column));
+
+        // A preview image that fails is left out, not replaced.
+        if (!unfurl.imageUrl().isEmpty() && imageState(unfurl.imageUrl()) != UntrustedImages::State::failed) {
+            m_deps.images.removeLast(); // imageNode records it again
+            ContentNode image = imageNode(unfurl.imageUrl(), QString(), QSizeF(72, 72), true);
+            image.margin = QMarginsF(0, 8, 0, 8);
+            card.add(std::move(image));
+        }
+        root.add(std::move(card));
+    }
+}
+
 } // namespace ostrel

@@ -7,6 +7,7 @@
 #include "common/material_icons.h"
 #include "content/content_styles.h"
 #include "entity_decoding.h"
+#include "inline_markup.h"
 #include "member_names.h"
 #include "rich_text.h"
 #include "theme/ostrel_theme.h"
@@ -45,6 +46,14 @@ ContentBuilder::ContentBuilder(const ContentContext& context)
 ContentNode ContentBuilder::build(const ContentSource& source)
 {
     ContentNode root(ContentNode::Kind::column);
+    if (source.headline) {
+        ContentNode line = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
+        appendRuns(*line.text, source.text, InlineMarkup::parseHeadline(source.text), {});
+        if (!line.text->isEmpty())
+            root.add(std::move(line));
+        addUnfurls(root, source.unfurls);
+        return root;
+    }
     const bool drawsText = !source.text.isEmpty() || source.blocks.isEmpty();
     if (drawsText) {
         addRichText(root, source);
@@ -61,6 +70,7 @@ ContentNode ContentBuilder::build(const ContentSource& source)
             root.children.back().margin.setTop(4);
     }
     addFiles(root, source.files);
+    addUnfurls(root, source.unfurls);
     return root;
 }
 

@@ -2,6 +2,7 @@
 // What one message's content shows: its text, its layout blocks, its files, and the compact
 // density's author pieces that go before the text.
 
+#include "canvas_unfurl.h"
 #include "kavro_file.h"
 
 #include <QJsonArray>
@@ -36,6 +37,11 @@ struct ContentSource
     QJsonArray blocks;
     QList<KavroFile> files;
     Leading leading;
+    // A search hit's snippet: only "<mark>" runs are markup, drawn bold on a highlight; `text` is
+    // not read as message markup and there are no blocks.
+    bool headline = false;
+    // Link previews under a canvas, one card each (key "canvas-unfurl-{id}"); not clickable.
+    QList<CanvasUnfurl> unfurls;
 
     // The message's text, edit mark and blocks, with the files the store lists for it.
     [[nodiscard]] static ContentSource fromMessage(const Message& message, const QList<KavroFile>& files = {},

@@ -4,6 +4,7 @@
 #include "common/open_external_url.h"
 #include "common/plain_text.h"
 #include "content/file_download.h"
+#include "content/transcript_dialog.h"
 #include "content/untrusted_images.h"
 #include "shell/current_api.h"
 #include "theme/ostrel_theme.h"
@@ -199,9 +200,15 @@ void MessageContentView::activate(const ContentElement& element)
     case ContentAction::openConversation:
         emit conversationRequested(element.target);
         break;
-    case ContentAction::openTranscript:
+    case ContentAction::openTranscript: {
         emit transcriptRequested(element.target);
+        KavroApi* api = m_state ? m_state->api() : currentApi();
+        for (const KavroFile& file : m_source.files) {
+            if (file.id() == element.target && api)
+                TranscriptDialog::openFor(api, file, this);
+        }
         break;
+    }
     case ContentAction::download: {
         KavroApi* api = m_state ? m_state->api() : currentApi();
         for (const KavroFile& file : m_source.files) {

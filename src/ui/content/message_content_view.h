@@ -4,7 +4,8 @@
 //
 // Clicks: links open through openExternalUrl (http and https with a host only; any other address
 // is shown and not opened); a mention asks for the member's profile, a channel for its
-// conversation, a clip's transcript line for its transcript (signals); a file's download button
+// conversation (signals); a clip's transcript line opens its transcript (TranscriptDialog, with a
+// signal too); a file's download button
 // downloads it (FileDownload); block buttons only show that they are pressed. Code blocks scroll
 // sideways with a horizontal wheel (or shift and the wheel).
 
