@@ -3,6 +3,7 @@
 // quotes, lists, code, the edited mark, every block type, file cards and clips, and the compact
 // author pieces. Shared by the content tests and the preview window.
 
+#include "canvas_unfurl.h"
 #include "content/content_context.h"
 #include "content/content_source.h"
 #include "conversation.h"
@@ -134,6 +135,21 @@ inline QList<ContentSource> contentFixture(const QString& imageBase = QStringLit
     ContentSource& compactBlocks = message("1.000008", QString());
     compactBlocks.leading = {QStringLiteral("U1"), QStringLiteral("Ben"), {}, {}};
     compactBlocks.blocks = jsonArray(R"([{"type":"section","text":{"type":"mrkdwn","text":"Only blocks"}}])");
+
+    ContentSource& hit =
+        message("1.000009", QStringLiteral("search hit: the <mark>deploy</mark> went *fine* &amp; "
+                                           "<mark>green</mark>"));
+    hit.headline = true;
+    ContentSource& previews = message("1.000010", QString());
+    previews.unfurls = {
+        CanvasUnfurl::fromJson({{"id", "P1"},
+                                {"url", "https://example.com/design"},
+                                {"title", "Design notes with a title long enough to need a second line in a "
+                                          "narrow column, and then a third that is cut"},
+                                {"description", "What changed in the <b>new</b> layout, and why."},
+                                {"image_url", img}}),
+        CanvasUnfurl::fromJson(
+            {{"id", "P2"}, {"url", "https://example.com/no-title"}, {"image_url", broken}})};
     return out;
 }
 

@@ -137,6 +137,8 @@ void TstMessageContent::everyKeyHasARectangle_data()
         files,
         {"author-name", "author-status"},
         {"author-name", "block-layout", "bk-section-0"},
+        {},
+        {"canvas-unfurl-P1", "canvas-unfurl-P2"},
     };
     const QStringList clicks[] = {
         QStringList{inline0.mid(0, 4)},
@@ -149,6 +151,8 @@ void TstMessageContent::everyKeyHasARectangle_data()
         {"file-dl-F1", "file-dl-F2", "clip-transcript-F3"},
         {"author-name"},
         {"author-name"},
+        {},
+        {},
     };
     const QStringList absent[] = {
         // A mention written with entities is text; "#1234" is no colour code.
@@ -158,6 +162,8 @@ void TstMessageContent::everyKeyHasARectangle_data()
         {},
         {"bk-input-9"},
         {"file-nopreview-F2", "file-nopreview-F3", "clip-F1"},
+        {},
+        {},
         {},
         {},
     };
@@ -232,6 +238,15 @@ void TstMessageContent::memberTextIsShownAsTyped()
     const QString shown = blocks.shownText();
     QVERIFY2(shown.contains("<b>p</b>") && shown.contains("<img src=x>") && shown.contains("<b>name</b>.txt"),
              qPrintable(shown));
+
+    // A search hit: only <mark> is markup; entities are decoded, stars and other tags stay.
+    ContentSource hit;
+    hit.headline = true;
+    hit.text = QStringLiteral("a <mark>deploy</mark> *x* <b>y</b> &lt;z&gt; <@%1>").arg(kAnnId);
+    MessageContentLayout headline(hit, context());
+    headline.layout(700);
+    QCOMPARE(headline.shownText(), QStringLiteral("a deploy *x* <b>y</b> <z> <@%1>").arg(kAnnId));
+    QCOMPARE(headline.keys(), QStringList());
 }
 
 void TstMessageContent::clicksAskTheHost()
