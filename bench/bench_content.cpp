@@ -7,7 +7,7 @@
 // the UTF-8 bytes, callbacks doing nothing). Figures: MB/s of thread CPU time, and, when valgrind
 // is installed, instructions per byte of each parser alone under callgrind (goal: ours at most
 // 1.0x md4c's). Then 1,000 of the messages, some with layout blocks and files, are built and laid
-// out at 700 px (goal: at most 100 us per message) and laid out again at 560 px.
+// out at 700 px (goal: at most 100 us per message), laid out again at 560 px and back, and painted.
 
 #include "content/content_context.h"
 #include "content/message_content_layout.h"
@@ -20,8 +20,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -388,6 +390,8 @@ void layouts()
     double build = std::numeric_limits<double>::max();
     double relayout = std::numeric_limits<double>::max();
     double back = std::numeric_limits<double>::max();
+    double paint = std::numeric_limits<double>::max();
+    QImage canvas(700, 2000, QImage::Format_ARGB32_Premultiplied);
     qreal total = 0;
     for (int round = 0; round < 3; ++round) {
         std::vector<std::unique_ptr<ostrel::MessageContentLayout>> laid;
@@ -406,6 +410,11 @@ void layouts()
         for (auto& l : laid)
             total += l->layout(700);
         back = std::min(back, cpuMicros() - start);
+        QPainter painter(&canvas);
+        start = cpuMicros();
+        for (auto& l : laid)
+            l->paint(&painter, QPointF(0, 0));
+        paint = std::min(paint, cpuMicros() - start);
     }
     if (total < 0)
         std::printf("unreachable\n");
@@ -413,6 +422,7 @@ void layouts()
                 kLaidOut, build / kLaidOut);
     std::printf("relayout the same at 560 px:                  %7.1f us per message\n", relayout / kLaidOut);
     std::printf("relayout back at 700 px:                      %7.1f us per message\n", back / kLaidOut);
+    std::printf("paint at 700 px into an image:                %7.1f us per message\n", paint / kLaidOut);
     const double ir = instructions("bench_layout_once");
     if (ir > 0)
         std::printf("layout at 700 px under callgrind: %.0f instructions per message\n", ir / kLaidOut);
