@@ -22,8 +22,11 @@ std::optional<BlockRichLeaf> leaf(const QJsonObject& obj)
     if (type == u"text" || type == u"link") {
         out.kind = type == u"text" ? RichLeafKind::text : RichLeafKind::link;
         out.value = looseString(obj, L1("text"));
-        if (out.value.isEmpty() && out.kind == RichLeafKind::link)
-            out.value = looseString(obj, L1("url"));
+        if (out.kind == RichLeafKind::link) {
+            out.url = looseString(obj, L1("url"));
+            if (out.value.isEmpty())
+                out.value = out.url;
+        }
         if (out.value.isEmpty())
             return std::nullopt;
         const QJsonValue style = obj.value(L1("style"));

@@ -21,6 +21,8 @@ struct BlockRichLeaf
     // text: the text; link: its text, or its url when the text is empty; emoji: the name; user: the
     // member id; channel: the conversation id; broadcast: the range ("here", "channel", …).
     QString value;
+    // link: its "url" as written (checked by whoever opens it); empty for other leaves.
+    QString url;
     // Style flags, each set only by a "style" map holding exactly true; read for text and links.
     bool bold = false;
     bool italic = false;

@@ -213,6 +213,52 @@ QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QByteArray
     co_return co_await upload(std::move(id), std::move(name), buffer, bytes.size(), std::move(threadTs));
 }
 
+QCoro::Task<qint64> KavroApi::downloadFile(QString file, QIODevice* sink)
+{
+    // The token goes in the Authorization header, never in the address.
+    const QNetworkRequest req =
+        request(QStringLiteral("/kavro/files/") + http::segment(file), imageHeaders());
+    QNetworkReply* started = m_nam->get(req);
+    http::guardRedirects(started);
+    ReplyOwner owner{started};
+    qint64 written = 0;
+    bool sinkFailed = false;
+    // Bytes of a successful answer go to `sink` as they arrive; an error's body stays for ApiError.
+    const auto drain = [&written, &sinkFailed, sink](QNetworkReply* reply) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (sinkFailed || status < 200 || status >= 300)
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (sink->write(chunk) != chunk.size()) {
+            sinkFailed = true;
+            reply->abort();
+            return;
+        }
+        written += chunk.size();
+    };
+    QObject::connect(started, &QNetworkReply::readyRead, started, [started, &drain] { drain(started); });
+    co_await started;
+    QNetworkReply* reply = owner.reply;
+    if (!reply)
+        throw transportError(QNetworkReply::OperationCanceledError);
+    if (sinkFailed)
+        throw std::runtime_error("the download could not be written");
+    if (http::redirectRefused(reply))
+        throw TransportError(QNetworkReply::InsecureRedirectError,
+                             QStringLiteral("redirect to another origin refused"));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() >= 400)
+        throw ApiError(status.toInt(),
+                       http::decodeBodyLenient(reply->readAll(), reply->rawHeader("Content-Type")));
+    if (!status.isValid() || reply->error() != QNetworkReply::NoError)
+        throw transportError(reply->error() == QNetworkReply::NoError ? QNetworkReply::ProtocolFailure
+                                                                      : reply->error());
+    drain(reply);
+    if (sinkFailed)
+        throw std::runtime_error("the download could not be written");
+    co_return written;
+}
+
 // ---- Sign-in ----
 
 QCoro::Task<> KavroApi::ssoExchange(QString code)

@@ -181,6 +181,10 @@ public:
     QCoro::Task<KavroFile> uploadFile(QString id, QString name, QString localPath, QString threadTs = {});
     // The same for bytes already in memory.
     QCoro::Task<KavroFile> uploadFile(QString id, QString name, QByteArray bytes, QString threadTs = {});
+    // Writes the file's bytes to `sink` as they arrive and gives their count. It sends the
+    // Authorization header and never puts the token in the address. On failure the bytes already
+    // written stay in `sink`: write into a temporary file and keep it only on success.
+    QCoro::Task<qint64> downloadFile(QString file, QIODevice* sink);
 
     // Member status, profile, preferences.
     // `expiresAt` (ISO 8601) is sent only when given.

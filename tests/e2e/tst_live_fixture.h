@@ -175,6 +175,8 @@ public:
 
     // "GET /kavro/users": the REST requests the client sent, in order, queries left out.
     QStringList restRequests;
+    // The same requests' whole heads as sent: request line (query included) and headers.
+    QList<QByteArray> requestHeads;
     // Text frames the client sent on its socket.
     QStringList sentFrames;
     // Text frames the server sent on the client's socket, as passed on to the client.
@@ -288,6 +290,7 @@ private:
             const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
             restRequests.append(
                 QString::fromLatin1(requestLine.value(0) + ' ' + requestLine.value(1).split('?').first()));
+            requestHeads.append(head);
             pipe.clientParse.remove(0, end + 4 + body);
         }
     }

@@ -22,6 +22,17 @@ inline constexpr char16_t search = 0xE8B6;
 inline constexpr char16_t keyboard = 0xE312;
 inline constexpr char16_t tune = 0xE429;
 inline constexpr char16_t close = 0xE5CD;
+// Message content: file kinds, images, clips.
+inline constexpr char16_t brokenImage = 0xE3AD;
+inline constexpr char16_t image = 0xE3F4;
+inline constexpr char16_t videoCamera = 0xE04B; // videocam
+inline constexpr char16_t screenShare = 0xE0E2;
+inline constexpr char16_t soundWave = 0xE1B8; // graphic_eq
+inline constexpr char16_t download = 0xF090;
+inline constexpr char16_t eyeCrossed = 0xE8F5; // visibility_off
+inline constexpr char16_t subtitles = 0xE048;
+inline constexpr char16_t subtitlesOff = 0xEF72;
+inline constexpr char16_t playCircle = 0xE038; // play_circle_filled
 
 [[nodiscard]] inline QString glyph(char16_t codePoint)
 {

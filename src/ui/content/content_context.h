@@ -1,0 +1,33 @@
+#pragma once
+// What a message's content is drawn with, apart from the message: the palette, the names of members
+// and conversations it mentions, the display preferences it follows and where images come from.
+
+#include "conversation.h"
+#include "roster.h"
+
+#include <QList>
+
+class AppState;
+
+namespace ostrel {
+
+struct OstrelTheme;
+class UntrustedImages;
+
+struct ContentContext
+{
+    const OstrelTheme* theme = nullptr;
+    Roster roster;
+    QList<Conversation> conversations;
+    // Colour codes get their colour square.
+    bool colorSwatches = true;
+    // The compact density (only the leading author pieces depend on it).
+    bool compact = false;
+    // Where block images, thumbnails and previews load from; without one they show as broken.
+    UntrustedImages* images = nullptr;
+
+    // The store's roster, conversations and preferences, with `theme` and the shared image loader.
+    [[nodiscard]] static ContentContext fromState(const AppState& state, const OstrelTheme& theme);
+};
+
+} // namespace ostrel

@@ -1,0 +1,44 @@
+#pragma once
+// The keyed and clickable pieces of a painted message: what each one is, where it sits and what a
+// click on it asks for.
+
+#include <QRectF>
+#include <QString>
+
+namespace ostrel {
+
+// What a click on an element asks its host to do. The layout itself never acts.
+enum class ContentAction : quint8 {
+    none,             // keyed for tests and look-ups only
+    openLink,         // target: the address as written; opened only when it is http(s) with a host
+    openProfile,      // target: a member id
+    openConversation, // target: a conversation id
+    press,            // a block button: press feedback and nothing else
+    download,         // target: a file id
+    openTranscript,   // target: a file id
+};
+
+// One element, in the layout's own coordinates (its top-left corner is 0,0). An inline piece that
+// wraps over several lines appears once per line, each entry with the same key.
+struct ContentElement
+{
+    QString key;
+    QRectF rect;
+    ContentAction action = ContentAction::none;
+    QString target;
+    // Shown as plain text by the host.
+    QString toolTip;
+    // The enclosing element's index in the list, -1 at the top: siblings never overlap.
+    qsizetype parent = -1;
+
+    [[nodiscard]] bool isClickable() const { return action != ContentAction::none; }
+};
+
+// What the host tells the layout about the pointer when it paints.
+struct ContentPaintState
+{
+    QString hoveredKey;
+    QString pressedKey;
+};
+
+} // namespace ostrel

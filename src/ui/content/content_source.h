@@ -1,0 +1,53 @@
+#pragma once
+// What one message's content shows: its text, its layout blocks, its files, and the compact
+// density's author pieces that go before the text.
+
+#include "canvas_unfurl.h"
+#include "kavro_file.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+class Message;
+
+namespace ostrel {
+
+struct ContentSource
+{
+    // The compact density's author name (clickable, key "author-name") and status glyph (key
+    // "author-status", its text as tooltip), placed before the first paragraph or on a line of their
+    // own. Empty in the clean density.
+    struct Leading
+    {
+        QString userId;
+        QString name;
+        QString statusGlyph;
+        QString statusText;
+
+        [[nodiscard]] bool isEmpty() const { return name.isEmpty() && statusGlyph.isEmpty(); }
+        bool operator==(const Leading&) const = default;
+    };
+
+    // The message's identity and revision: its ts and the time of its last edit.
+    QString ts;
+    QString editedAt;
+    QString text;
+    bool edited = false;
+    QJsonArray blocks;
+    QList<KavroFile> files;
+    Leading leading;
+    // A search hit's snippet: only "<mark>" runs are markup, drawn bold on a highlight; `text` is
+    // not read as message markup and there are no blocks.
+    bool headline = false;
+    // Link previews under a canvas, one card each (key "canvas-unfurl-{id}"); not clickable.
+    QList<CanvasUnfurl> unfurls;
+
+    // The message's text, edit mark and blocks, with the files the store lists for it.
+    [[nodiscard]] static ContentSource fromMessage(const Message& message, const QList<KavroFile>& files = {},
+                                                   const Leading& leading = {});
+
+    bool operator==(const ContentSource&) const = default;
+};
+
+} // namespace ostrel

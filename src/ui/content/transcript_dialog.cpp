@@ -1,0 +1,153 @@
+#include "content/transcript_dialog.h"
+
+#include "clip_transcript.h"
+#include "detached.h"
+#include "kavro_api.h"
+#include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ostrel {
+namespace {
+
+constexpr int kBodyWidth = 420;
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    return label;
+}
+
+} // namespace
+
+TranscriptDialog::TranscriptDialog(KavroApi* api, const KavroFile& file, QWidget* parent)
+    : QDialog(parent)
+{
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    setObjectName(QStringLiteral("clip-transcript-dialog-") + file.id());
+    setWindowTitle(file.name());
+    setModal(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, theme.dialogSurface);
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 20);
+    layout->setSpacing(12);
+    layout->addWidget(
+        plainLabel(file.name(), textFont(theme.messageBody.pixelSize, QFont::Bold), theme.text));
+
+    auto* body = new QWidget;
+    body->setFixedWidth(kBodyWidth);
+    m_body = new QVBoxLayout(body);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new QWidget;
+    m_spinner->setObjectName(QStringLiteral("transcript-loading"));
+    m_spinner->setFixedHeight(60);
+    auto* spinnerLayout = new QHBoxLayout(m_spinner);
+    auto* busy = new QProgressBar;
+    busy->setRange(0, 0); // no known end: an endless busy indicator
+    busy->setTextVisible(false);
+    busy->setFixedWidth(120);
+    spinnerLayout->addWidget(busy, 0, Qt::AlignCenter);
+    m_body->addWidget(m_spinner);
+    layout->addWidget(body);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("transcript-close"));
+    close->setFont(textFont(14, QFont::Bold));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(close);
+    layout->addLayout(row);
+
+    if (!api) {
+        showNone();
+        return;
+    }
+    // A failed fetch reads "No transcript"; nothing is retried until the dialog opens again.
+    QPointer<TranscriptDialog> self(this);
+    startDetached(this, load(api, file.id()), [self](std::exception_ptr) {
+        if (self)
+            self->showNone();
+    });
+}
+
+TranscriptDialog* TranscriptDialog::openFor(KavroApi* api, const KavroFile& file, QWidget* parent)
+{
+    auto* dialog = new TranscriptDialog(api, file, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+QCoro::Task<> TranscriptDialog::load(KavroApi* api, QString fileId)
+{
+    QPointer<TranscriptDialog> self(this);
+    const ClipTranscript transcript = co_await api->clipTranscript(fileId);
+    if (!self)
+        co_return;
+    if (transcript.hasTranscript())
+        self->showTranscript(transcript);
+    else
+        self->showNone();
+}
+
+void TranscriptDialog::showNone()
+{
+    m_loading = false;
+    m_spinner->hide();
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    m_body->addWidget(plainLabel(QStringLiteral("No transcript"), textFont(theme.messageBody.pixelSize),
+                                 theme.messageBody.color));
+}
+
+void TranscriptDialog::showTranscript(const ClipTranscript& transcript)
+{
+    m_loading = false;
+    m_spinner->hide();
+    const OstrelTheme& theme = OstrelTheme::of(this);
+    auto* column = new QWidget;
+    auto* lines = new QVBoxLayout(column);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    lines->addWidget(
+        plainLabel(transcript.summary(), textFont(theme.timestamp.pixelSize), theme.timestamp.color));
+    lines->addWidget(
+        plainLabel(transcript.text(), textFont(theme.messageBody.pixelSize), theme.messageBody.color));
+    const QColor brand = theme.isDark ? theme.accent : theme.brand;
+    for (const Caption& caption : transcript.captions()) {
+        auto* row = new QHBoxLayout;
+        auto* time = plainLabel(caption.startLabel(), textFont(12), brand);
+        time->setFixedWidth(44);
+        time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        row->addWidget(time);
+        row->addWidget(
+            plainLabel(caption.text(), textFont(theme.messageBody.pixelSize), theme.messageBody.color), 1);
+        lines->addLayout(row);
+    }
+    lines->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(column);
+    scroll->setMaximumHeight(360);
+    m_body->addWidget(scroll);
+}
+
+} // namespace ostrel

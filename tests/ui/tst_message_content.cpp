@@ -1,0 +1,383 @@
+// Message content drawn as a layout: every keyed element has a rectangle that can be hit at two
+// widths and overlaps none of its siblings; member text is shown as the characters typed; clicks
+// open only safe links and ask for profiles, conversations and transcripts; the cache rebuilds
+// only when what is shown changed.
+
+#include "content/content_context.h"
+#include "content/file_download.h"
+#include "content/message_content_cache.h"
+#include "content/message_content_layout.h"
+#include "content/message_content_view.h"
+#include "support/content_fixture.h"
+#include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ostrel;
+using ostrel::test::contentConversations;
+using ostrel::test::contentFixture;
+using ostrel::test::contentRoster;
+using ostrel::test::file;
+using ostrel::test::jsonArray;
+using ostrel::test::kAnnId;
+using ostrel::test::kGeneralId;
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+namespace {
+
+ContentContext context(OstrelPalette palette = OstrelPalette::aubergineLight)
+{
+    ContentContext c;
+    c.theme = &OstrelTheme::forPalette(palette);
+    c.roster = contentRoster();
+    c.conversations = contentConversations();
+    return c;
+}
+
+// The keys inline pieces of message text get: the kind and the offset of the markup in the text.
+QString at(const char* kind, const ContentSource& s, const QString& needle)
+{
+    return QLatin1String(kind) + u'-' + QString::number(s.text.indexOf(needle));
+}
+
+// Whether `e` is `key` or lies inside the element with `key`.
+bool within(const QList<ContentElement>& all, const ContentElement* e, const QString& key)
+{
+    for (; e; e = e->parent >= 0 ? &all.at(e->parent) : nullptr) {
+        if (e->key == key)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TstMessageContent : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyKeyHasARectangle_data();
+    void everyKeyHasARectangle();
+    void memberTextIsShownAsTyped();
+    void clicksAskTheHost();
+    void cacheRebuildsOnlyWhenShownThingsChange();
+    void codeScrollsSideways();
+    void safeFileNames_data();
+    void safeFileNames();
+};
+
+void TstMessageContent::initTestCase()
+{
+    installAppFonts();
+}
+
+void TstMessageContent::everyKeyHasARectangle_data()
+{
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QStringList>("expected");  // keys the message must have
+    QTest::addColumn<QStringList>("clickable"); // those among them that react to clicks
+    QTest::addColumn<QStringList>("absent");
+
+    const QList<ContentSource> f = contentFixture();
+    const ContentSource& m0 = f.at(0);
+    const QStringList inline0{at("mention", m0, "<@"),
+                              at("link", m0, "<https://example.com/a"),
+                              at("link", m0, "<https://example.com/plain"),
+                              at("link", m0, "<javascript"),
+                              at("color-swatch", m0, "#1264a3"),
+                              at("color-swatch", m0, "#add")};
+    const QStringList blocks{"block-layout",
+                             "bk-header-0",
+                             "bk-section-1",
+                             "bk-section-1/mention-0",
+                             "bk-section-1/link-0",
+                             "bk-section-1/color-swatch-0",
+                             "bk-section-1/accessory",
+                             "bk-divider-2",
+                             "bk-actions-3",
+                             "bk-actions-3/button-0",
+                             "bk-actions-3/button-3",
+                             "bk-context-4",
+                             "bk-image-5",
+                             "bk-image-5/image",
+                             "bk-image-6",
+                             "bk-video-7",
+                             "bk-video-7/frame",
+                             "bk-file-8",
+                             "bk-richtext-10",
+                             "bk-richtext-10/mention-0",
+                             "bk-richtext-10/channel-0",
+                             "bk-richtext-10/channel-1",
+                             "bk-richtext-10/link-0",
+                             "bk-richtext-10/preformatted-0",
+                             "bk-section-11",
+                             "bk-section-11/accessory"};
+    const QStringList files{"file-F1",    "file-dl-F1", "file-nopreview-F1", "file-F2",
+                            "file-dl-F2", "file-F3",    "clip-F3",           "clip-transcript-F3",
+                            "file-F4",    "clip-F4",    "clip-transcript-F4"};
+    const QStringList rows[] = {
+        inline0,
+        {"blockquote", "blockquote/blockquote-bar", "md-list", "list-item-0-0", "list-item-0-1",
+         "list-item-0-2", "code-block", "code-block/code-lang", "code-block-1"},
+        {"md-list", "list-item-0-0", "list-item-0-1"},
+        {},
+        blocks,
+        files,
+        {"author-name", "author-status"},
+        {"author-name", "block-layout", "bk-section-0"},
+        {},
+        {"canvas-unfurl-P1", "canvas-unfurl-P2"},
+    };
+    const QStringList clicks[] = {
+        QStringList{inline0.mid(0, 4)},
+        {},
+        {},
+        {},
+        {"bk-section-1/mention-0", "bk-section-1/link-0", "bk-section-1/accessory", "bk-actions-3/button-0",
+         "bk-actions-3/button-3", "bk-richtext-10/mention-0", "bk-richtext-10/channel-0",
+         "bk-richtext-10/link-0"},
+        {"file-dl-F1", "file-dl-F2", "clip-transcript-F3"},
+        {"author-name"},
+        {"author-name"},
+        {},
+        {},
+    };
+    const QStringList absent[] = {
+        // A mention written with entities is text; "#1234" is no colour code.
+        {at("mention", m0, "&lt;@"), at("color-swatch", m0, "#1234")},
+        {"blockquote-1", "code-block-1/code-lang"},
+        {},
+        {},
+        {"bk-input-9"},
+        {"file-nopreview-F2", "file-nopreview-F3", "clip-F1"},
+        {},
+        {},
+        {},
+        {},
+    };
+    for (const int width : {700, 320}) {
+        for (int i = 0; i < f.size(); ++i)
+            QTest::addRow("message %d at %d", i, width) << i << rows[i] << clicks[i] << absent[i];
+    }
+}
+
+void TstMessageContent::everyKeyHasARectangle()
+{
+    QFETCH(int, message);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, clickable);
+    QFETCH(QStringList, absent);
+    const qreal width = QString::fromLatin1(QTest::currentDataTag()).endsWith("700") ? 700 : 320;
+
+    MessageContentLayout layout(contentFixture().at(message), context());
+    const qreal height = layout.layout(width);
+    QVERIFY(height > 0);
+    const QStringList keys = layout.keys();
+    for (const QString& key : expected)
+        QVERIFY2(keys.contains(key), qPrintable(key + " missing from " + keys.join(", ")));
+    for (const QString& key : absent)
+        QVERIFY2(!keys.contains(key), qPrintable(key));
+
+    const QList<ContentElement>& all = layout.elements();
+    const QRectF bounds(0, 0, width, height);
+    for (const ContentElement& e : all) {
+        QVERIFY2(!e.rect.isEmpty(), qPrintable(e.key));
+        QVERIFY2(bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(e.rect), qPrintable(e.key));
+    }
+    for (qsizetype a = 0; a < all.size(); ++a) {
+        for (qsizetype b = a + 1; b < all.size(); ++b) {
+            if (all[a].parent != all[b].parent)
+                continue;
+            const QRectF common = all[a].rect.intersected(all[b].rect);
+            QVERIFY2(common.width() < 0.5 || common.height() < 0.5,
+                     qPrintable(all[a].key + " overlaps " + all[b].key));
+        }
+    }
+    // Every key can be hit at its rectangle's centre; of the listed ones, the clickable ones (and
+    // only those) answer clicks there.
+    for (const QString& key : keys) {
+        const QPointF centre = layout.elementRect(key).center();
+        QVERIFY2(within(all, layout.elementAt(centre), key), qPrintable(key));
+        if (!expected.contains(key))
+            continue;
+        const ContentElement* click = layout.clickableAt(centre);
+        QVERIFY2((click != nullptr && click->key == key) == clickable.contains(key), qPrintable(key));
+    }
+}
+
+void TstMessageContent::memberTextIsShownAsTyped()
+{
+    ContentSource s;
+    s.text =
+        QStringLiteral("<b>x</b> <img src=https://example.com/a.png> <a href=\"https://x\">y</a> &lt;i&gt;z");
+    MessageContentLayout layout(s, context());
+    layout.layout(700);
+    QCOMPARE(layout.shownText(),
+             QStringLiteral("<b>x</b> <img src=https://example.com/a.png> <a href=\"https://x\">y</a> <i>z"));
+    QCOMPARE(layout.keys(), QStringList());
+
+    // The same in block text, plain and mrkdwn, and in a file's name.
+    s.text.clear();
+    s.blocks = jsonArray(R"([{"type":"section","text":{"type":"plain_text","text":"<b>p</b>"},
+        "fields":[{"type":"mrkdwn","text":"<img src=x>"}]}])");
+    s.files = {file(R"({"id":"F9","name":"<b>name</b>.txt","mimetype":"text/plain","size":3})")};
+    MessageContentLayout blocks(s, context());
+    blocks.layout(700);
+    const QString shown = blocks.shownText();
+    QVERIFY2(shown.contains("<b>p</b>") && shown.contains("<img src=x>") && shown.contains("<b>name</b>.txt"),
+             qPrintable(shown));
+
+    // A search hit: only <mark> is markup; entities are decoded, stars and other tags stay.
+    ContentSource hit;
+    hit.headline = true;
+    hit.text = QStringLiteral("a <mark>deploy</mark> *x* <b>y</b> &lt;z&gt; <@%1>").arg(kAnnId);
+    MessageContentLayout headline(hit, context());
+    headline.layout(700);
+    QCOMPARE(headline.shownText(), QStringLiteral("a deploy *x* <b>y</b> <z> <@%1>").arg(kAnnId));
+    QCOMPARE(headline.keys(), QStringList());
+}
+
+void TstMessageContent::clicksAskTheHost()
+{
+    const QList<ContentSource> f = contentFixture();
+    MessageContentView view;
+    view.setContext(context());
+    view.resize(700, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("https", &recorder, "open");
+    QDesktopServices::setUrlHandler("javascript", &recorder, "open");
+    QSignalSpy profiles(&view, &MessageContentView::profileRequested);
+    QSignalSpy conversations(&view, &MessageContentView::conversationRequested);
+    QSignalSpy transcripts(&view, &MessageContentView::transcriptRequested);
+    const auto click = [&view](const QString& key) {
+        view.resize(700, view.heightForWidth(700));
+        const QRect r = view.elementRect(key);
+        QVERIFY2(!r.isEmpty(), qPrintable(key));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, r.center());
+    };
+
+    const ContentSource& m0 = f.at(0);
+    view.setSource(m0);
+    click(at("link", m0, "<https://example.com/a"));
+    click(at("link", m0, "<javascript"));
+    click(at("mention", m0, "<@"));
+    view.setSource(f.at(4));
+    click("bk-richtext-10/channel-0");
+    click("bk-richtext-10/channel-1"); // an unknown conversation: shown, not followed
+    click("bk-richtext-10/link-0");
+    click("bk-actions-3/button-0"); // press feedback only
+    view.setSource(f.at(5));
+    click("clip-transcript-F3");
+    click("clip-transcript-F4"); // no transcript: not clickable
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("javascript");
+
+    // The entity in the address is decoded for opening; the javascript address is never opened.
+    QCOMPARE(recorder.urls,
+             (QList<QUrl>{QUrl("https://example.com/a?x=1&y=2"), QUrl("https://example.com/rich")}));
+    QCOMPARE(profiles.size(), 1);
+    QCOMPARE(profiles.at(0).at(0).toString(), kAnnId);
+    QCOMPARE(conversations.size(), 1);
+    QCOMPARE(conversations.at(0).at(0).toString(), kGeneralId);
+    QCOMPARE(transcripts.size(), 1);
+    QCOMPARE(transcripts.at(0).at(0).toString(), QStringLiteral("F3"));
+}
+
+void TstMessageContent::cacheRebuildsOnlyWhenShownThingsChange()
+{
+    ContentSource s = contentFixture().at(0);
+    ContentContext c = context();
+    MessageContentCache cache;
+    const qreal wide = cache.layoutFor(s, c, 700).height();
+    cache.layoutFor(s, c, 700);
+    const qreal narrow = cache.layoutFor(s, c, 320).height();
+    QCOMPARE(cache.builds(), 1);
+    QVERIFY(narrow > wide);
+    QCOMPARE(cache.current()->width(), 320.0);
+
+    const QString swatch = at("color-swatch", s, "#1264a3");
+    QVERIFY(cache.current()->keys().contains(swatch));
+    c.colorSwatches = false;
+    QVERIFY(!cache.layoutFor(s, c, 320).keys().contains(swatch));
+    QCOMPARE(cache.builds(), 2);
+
+    c.theme = &OstrelTheme::forPalette(OstrelPalette::dark);
+    cache.layoutFor(s, c, 320);
+    QCOMPARE(cache.builds(), 3);
+    c.compact = true;
+    cache.layoutFor(s, c, 320);
+    QCOMPARE(cache.builds(), 4);
+
+    // A mentioned member's new name, and an edit, rebuild; an unrelated member's does not.
+    c.roster = Roster({User::fromJson({{"id", kAnnId}, {"display_name", "Annie"}}),
+                       User::fromJson({{"id", "U1"}, {"display_name", "Ben"}})});
+    QVERIFY(cache.layoutFor(s, c, 320).shownText().contains("@Annie"));
+    QCOMPARE(cache.builds(), 5);
+    c.roster = Roster({User::fromJson({{"id", kAnnId}, {"display_name", "Annie"}}),
+                       User::fromJson({{"id", "U1"}, {"display_name", "Benjamin"}})});
+    cache.layoutFor(s, c, 320);
+    QCOMPARE(cache.builds(), 5);
+    s.text += QStringLiteral(" more");
+    s.edited = true;
+    s.editedAt = QStringLiteral("9");
+    QVERIFY(cache.layoutFor(s, c, 320).shownText().endsWith("more (edited)"));
+    QCOMPARE(cache.builds(), 6);
+}
+
+void TstMessageContent::codeScrollsSideways()
+{
+    MessageContentLayout layout(contentFixture().at(1), context());
+    layout.layout(320);
+    QVERIFY(layout.scrollBy("code-block-1", 40));
+    QVERIFY(layout.scrollBy("code-block-1", 1e6)); // clamped to the end of the longest line
+    QVERIFY(!layout.scrollBy("code-block-1", 10));
+    QVERIFY(layout.scrollBy("code-block-1", -1e6));
+    QVERIFY(!layout.scrollBy("code-block-1", -10));
+    QVERIFY(!layout.scrollBy("blockquote", 10));
+}
+
+void TstMessageContent::safeFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain") << "report.pdf"
+                           << "report.pdf";
+    QTest::newRow("markup kept") << "<i>x.txt"
+                                 << "<i>x.txt";
+    QTest::newRow("path parts dropped") << "../../.bashrc"
+                                        << ".bashrc";
+    QTest::newRow("backslashes too") << "..\\evil.exe"
+                                     << "evil.exe";
+    QTest::newRow("control characters") << QString("a\nb\u202Ec.txt") << "abc.txt";
+    QTest::newRow("dot dot") << ".."
+                             << "download";
+    QTest::newRow("ends in a separator") << "dir/"
+                                         << "download";
+    QTest::newRow("empty") << ""
+                           << "download";
+}
+
+void TstMessageContent::safeFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, safe);
+    QCOMPARE(FileDownload::safeFileName(name), safe);
+}
+
+QTEST_MAIN(TstMessageContent)
+#include "tst_message_content.moc"
