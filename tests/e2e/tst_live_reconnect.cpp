@@ -90,14 +90,17 @@ private slots:
         }
 
         // Back on a new port, same data. Messages posted before the stores are back arrive only
-        // through the catch-up reload.
+        // through the catch-up reload. Ben posts them from a client of his own straight to the
+        // server: his store's client may still be failing catch-up reloads against the dead port,
+        // and Qt fails every request queued for a host along with a request to it that failed.
         QVERIFY2(server.start({}), server.log().constData());
         ada.tap->setUpstream(server.port);
         ben.tap->setUpstream(server.port);
-        KavroApi* benApi = ben.state->api();
+        KavroApi benElsewhere(QStringLiteral("http://127.0.0.1:%1").arg(server.port));
+        benElsewhere.setToken(ben.state->api()->token());
         QStringList missed;
         for (int i = 0; i < 3; ++i) {
-            auto posted = finish(benApi->postMessage(kGeneral, QStringLiteral("while away %1").arg(i)));
+            auto posted = finish(benElsewhere.postMessage(kGeneral, QStringLiteral("while away %1").arg(i)));
             QVERIFY(!posted->error);
             missed.append(posted->value->ts());
         }
