@@ -41,6 +41,8 @@
 
 #include <time.h>
 
+using namespace ostrel;
+
 namespace {
 
 constexpr quint32 kSeed = 20240917;

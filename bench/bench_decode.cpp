@@ -20,6 +20,8 @@
 
 #include <time.h>
 
+using namespace ostrel;
+
 namespace {
 
 constexpr quint32 kSeed = 20240601;

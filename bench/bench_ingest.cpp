@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 
+using namespace ostrel;
+
 #ifndef KAVRO_SERVER_BIN
 #error "bench_ingest needs KAVRO_SERVER_BIN (the kavro-server binary)"
 #endif
@@ -41,6 +43,8 @@ inline qint64 threadCpuNanos()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+
+namespace ostrel {
 
 // The store's event path, reached directly.
 struct LiveAccess
@@ -63,6 +67,8 @@ struct LiveAccess
                                                     });
     }
 };
+
+} // namespace ostrel
 
 namespace {
 

@@ -28,6 +28,8 @@
 #include <functional>
 #include <vector>
 
+using namespace ostrel;
+
 namespace {
 
 constexpr quint32 kSeed = 20240607;

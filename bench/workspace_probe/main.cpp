@@ -31,6 +31,8 @@
 #include <map>
 #include <vector>
 
+using namespace ostrel;
+
 namespace {
 
 long procValueKb(const QString& path, const QByteArray& key)

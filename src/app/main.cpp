@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+using namespace ostrel;
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);

@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 Announcement Announcement::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -11,3 +13,5 @@ Announcement Announcement::fromJson(const QJsonObject& obj)
     a.m_level = in.optText("level", QStringLiteral("info"));
     return a;
 }
+
+} // namespace ostrel

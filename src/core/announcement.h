@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class Announcement
 {
 public:
@@ -22,3 +24,5 @@ private:
     QString m_text;
     QString m_level = QStringLiteral("info");
 };
+
+} // namespace ostrel

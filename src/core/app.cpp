@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 App App::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -11,3 +13,5 @@ App App::fromJson(const QJsonObject& obj)
     a.m_iconEmoji = in.optText("icon_emoji");
     return a;
 }
+
+} // namespace ostrel

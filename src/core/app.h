@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class App
 {
 public:
@@ -24,3 +26,5 @@ private:
     QString m_name;
     QString m_iconEmoji;
 };
+
+} // namespace ostrel

@@ -7,9 +7,9 @@
 #include <QList>
 #include <QString>
 
-class Conversation;
-
 namespace ostrel {
+
+class Conversation;
 
 enum class RichLeafKind : quint8 { text, link, emoji, user, channel, broadcast };
 

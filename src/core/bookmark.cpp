@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 Bookmark Bookmark::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -12,3 +14,5 @@ Bookmark Bookmark::fromJson(const QJsonObject& obj)
     b.m_emoji = in.optText("emoji");
     return b;
 }
+
+} // namespace ostrel

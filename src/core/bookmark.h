@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class Bookmark
 {
 public:
@@ -25,3 +27,5 @@ private:
     QString m_link;
     QString m_emoji;
 };
+
+} // namespace ostrel

@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 Canvas Canvas::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -11,3 +13,5 @@ Canvas Canvas::fromJson(const QJsonObject& obj)
     c.m_body = in.optText("body");
     return c;
 }
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class Canvas
 {
 public:
@@ -23,3 +25,5 @@ private:
     QString m_title;
     QString m_body;
 };
+
+} // namespace ostrel

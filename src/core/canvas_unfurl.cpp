@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 CanvasUnfurl CanvasUnfurl::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -13,3 +15,5 @@ CanvasUnfurl CanvasUnfurl::fromJson(const QJsonObject& obj)
     u.m_imageUrl = in.optText("image_url");
     return u;
 }
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class CanvasUnfurl
 {
 public:
@@ -29,3 +31,5 @@ private:
     QString m_description;
     QString m_imageUrl;
 };
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 Caption Caption::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -57,3 +59,5 @@ QString ClipTranscript::summary() const
         return QStringLiteral("Transcript - 1 caption");
     return QStringLiteral("Transcript - %1 captions").arg(m_captions.size());
 }
+
+} // namespace ostrel

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace ostrel {
+
 // A position in a clip as "m:ss": minutes unpadded, seconds two digits; negative counts as 0.
 [[nodiscard]] QString clipClockLabel(qint64 seconds);
 
@@ -55,3 +57,5 @@ private:
     QString m_text;
     QList<Caption> m_captions;
 };
+
+} // namespace ostrel

@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 Conversation Conversation::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -53,3 +55,5 @@ Conversation Conversation::copyWith(const Changes& changes) const
         c.m_unreadDisplay = *changes.unreadDisplay;
     return c;
 }
+
+} // namespace ostrel

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace ostrel {
+
 class Conversation
 {
 public:
@@ -69,6 +71,8 @@ private:
     bool m_isMuted = false;
 };
 
+} // namespace ostrel
+
 // Only Qt containers and optional texts inside: safe to move in memory, which keeps inserts into
 // long lists cheap.
-Q_DECLARE_TYPEINFO(Conversation, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ostrel::Conversation, Q_RELOCATABLE_TYPE);

@@ -2,6 +2,8 @@
 
 #include "conversation.h"
 
+namespace ostrel {
+
 QString convTabLabel(ConvTab tab)
 {
     switch (tab) {
@@ -49,3 +51,5 @@ bool ConversationTabs::select(const Conversation& conversation, ConvTab tab, boo
     m_byConversation.insert(conversation.id(), tab);
     return true;
 }
+
+} // namespace ostrel

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace ostrel {
+
 class Conversation;
 
 // In display order, before the canvas is inserted.
@@ -31,3 +33,5 @@ public:
 private:
     QHash<QString, ConvTab> m_byConversation;
 };
+
+} // namespace ostrel

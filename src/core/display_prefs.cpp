@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 namespace {
 
 const QString& defaultMarkAsRead()
@@ -106,3 +108,5 @@ DisplayPrefs DisplayPrefs::copyWith(const Changes& changes) const
         p.m_showTyping = *changes.showTyping;
     return p;
 }
+
+} // namespace ostrel

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace ostrel {
+
 // The sidebar's section ids in their default order.
 [[nodiscard]] const QStringList& defaultSectionOrder();
 
@@ -63,3 +65,5 @@ private:
     QString m_markAsRead;
     bool m_formattingToolbar = true;
 };
+
+} // namespace ostrel

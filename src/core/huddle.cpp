@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 HuddleParticipant HuddleParticipant::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -31,3 +33,5 @@ bool Huddle::hasUser(QStringView userId) const
     return std::any_of(m_participants.cbegin(), m_participants.cend(),
                        [userId](const HuddleParticipant& p) { return p.user() == userId; });
 }
+
+} // namespace ostrel

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace ostrel {
+
 class HuddleParticipant
 {
 public:
@@ -43,3 +45,5 @@ private:
     QList<HuddleParticipant> m_participants;
     QString m_topic;
 };
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+namespace ostrel {
+
 namespace {
 
 QString typeName(QJsonValue::Type type)
@@ -334,3 +336,5 @@ std::optional<QString> maybeText(const QJsonObject& obj, QAnyStringView key)
 {
     return JsonObjectReader(obj).maybeText(key);
 }
+
+} // namespace ostrel

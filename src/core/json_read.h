@@ -16,6 +16,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace ostrel {
+
 // A JSON value that does not fit the record being built. `key` is the path to the offending value
 // ("reactions[2].name"), `reason` says what was wrong with it.
 class DecodeError : public std::runtime_error
@@ -155,3 +157,5 @@ template <typename Record> [[nodiscard]] Record requireRecord(const QJsonObject&
         throw e.nestedIn(key.toString());
     }
 }
+
+} // namespace ostrel

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 KavroFile KavroFile::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -91,3 +93,5 @@ QString KavroFile::detailLabel() const
         return clipLabel();
     return (m_mimetype.isEmpty() ? QStringLiteral("file") : m_mimetype) + QStringLiteral(" - ") + sizeLabel();
 }
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class KavroFile
 {
 public:
@@ -60,3 +62,5 @@ private:
     bool m_hasTranscript = false;
     bool m_previewable = false;
 };
+
+} // namespace ostrel

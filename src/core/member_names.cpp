@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace ostrel {
+
 namespace {
 
 QString unknownName()
@@ -75,3 +77,5 @@ QList<User> membersMatching(const Roster& roster, const QString& query)
     }
     return out;
 }
+
+} // namespace ostrel

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+namespace ostrel {
+
 // The member with that id: the built-in bot for the bot's id, else the roster entry; nullptr when
 // unknown. The pointer stays valid until the roster changes.
 [[nodiscard]] const User* lookupMember(const Roster& roster, const QString& userId);
@@ -33,3 +35,5 @@
 // Roster members, in roster order, whose display name, real name or email contains the trimmed
 // query, ignoring case; nothing for an empty query.
 [[nodiscard]] QList<User> membersMatching(const Roster& roster, const QString& query);
+
+} // namespace ostrel

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace ostrel {
+
 namespace {
 
 struct Candidate
@@ -110,3 +112,5 @@ QString mentionsToWire(const QString& text, const QList<User>& members)
     out.append(QStringView(text).mid(copied));
     return out;
 }
+
+} // namespace ostrel

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+namespace ostrel {
+
 // Converts the mentions in `text` against `members`.
 //
 // An "@" starts a mention only at the start of the text or after a character that is not a letter,
@@ -17,3 +19,5 @@
 // known becomes ann's mention followed by "ie"). A member named "here", "channel" or "everyone"
 // wins over the special mention of that name. Members with an empty display name are never matched.
 [[nodiscard]] QString mentionsToWire(const QString& text, const QList<User>& members);
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace ostrel {
+
 Reaction Reaction::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -79,3 +81,5 @@ Message Message::copyWith(const Changes& changes) const
         m.m_replyUsers = *changes.replyUsers;
     return m;
 }
+
+} // namespace ostrel

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace ostrel {
+
 // One emoji on one message, with who reacted.
 class Reaction
 {
@@ -92,7 +94,9 @@ private:
     QJsonArray m_blocks;
 };
 
+} // namespace ostrel
+
 // Only Qt containers and optional texts inside: safe to move in memory, which keeps inserts into
 // long lists cheap.
-Q_DECLARE_TYPEINFO(Reaction, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(Message, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ostrel::Reaction, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ostrel::Message, Q_RELOCATABLE_TYPE);

@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 MessageEdit MessageEdit::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -10,3 +12,5 @@ MessageEdit MessageEdit::fromJson(const QJsonObject& obj)
     e.m_prevText = in.optText("prev_text");
     return e;
 }
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class MessageEdit
 {
 public:
@@ -22,3 +24,5 @@ private:
     QString m_editedAt;
     QString m_prevText;
 };
+
+} // namespace ostrel

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 QList<Message> mergeHistory(const QList<Message>& answer, const QList<Message>& loaded)
 {
     if (answer.isEmpty())
@@ -45,3 +47,5 @@ std::optional<QString> localDividerTs(const QList<Message>& messages, const QStr
     }
     return std::nullopt;
 }
+
+} // namespace ostrel

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace ostrel {
+
 class Message;
 
 // The list to store when a history answer arrives: the answer, followed by every already-loaded
@@ -17,3 +19,5 @@ class Message;
 // `lastRead` (text order) not written by `selfId`; none when `lastRead` is empty or nothing qualifies.
 [[nodiscard]] std::optional<QString> localDividerTs(const QList<Message>& messages, const QString& lastRead,
                                                     const QString& selfId);
+
+} // namespace ostrel

@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 OpenPlan OpenPlan::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -16,3 +18,5 @@ OpenPlan OpenPlan::fromJson(const QJsonObject& obj)
     (void)in.optInt("unread_at_open");
     return p;
 }
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class OpenPlan
 {
 public:
@@ -30,3 +32,5 @@ private:
     bool m_markedRead = false;
     QString m_lastRead;
 };
+
+} // namespace ostrel

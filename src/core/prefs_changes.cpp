@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 namespace {
 
 // Calls visit(key, member) for each field of Changes, with `member` a pointer to that field.
@@ -82,3 +84,5 @@ std::optional<QStringList> movedSectionOrder(const QStringList& order, int oldIn
     out.move(oldIndex, to);
     return out;
 }
+
+} // namespace ostrel

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace ostrel {
+
 // The JSON keys a change names ("density", "section_order", ...), in a fixed order.
 [[nodiscard]] QStringList changedKeys(const DisplayPrefs::Changes& changes);
 
@@ -28,3 +30,5 @@
 // `oldIndex` is outside the list or nothing moves.
 [[nodiscard]] std::optional<QStringList> movedSectionOrder(const QStringList& order, int oldIndex,
                                                            int newIndex);
+
+} // namespace ostrel

@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 Profile Profile::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -13,3 +15,5 @@ Profile Profile::fromJson(const QJsonObject& obj)
     p.m_timezone = in.optText("timezone");
     return p;
 }
+
+} // namespace ostrel

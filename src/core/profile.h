@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class Profile
 {
 public:
@@ -28,3 +30,5 @@ private:
     QString m_pronouns;
     QString m_timezone;
 };
+
+} // namespace ostrel

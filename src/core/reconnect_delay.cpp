@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 qint64 reconnectCeilingMs(int attempt)
 {
     const int clamped = std::clamp(attempt, 0, kMaxReconnectAttempt);
@@ -21,3 +23,5 @@ qint64 reconnectDelay(int attempt, QRandomGenerator& random)
 {
     return reconnectDelay(attempt, [&random](qint64 highest) { return random.bounded(highest + 1); });
 }
+
+} // namespace ostrel

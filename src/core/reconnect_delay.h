@@ -8,6 +8,8 @@
 
 class QRandomGenerator;
 
+namespace ostrel {
+
 // Draws a whole number of milliseconds uniformly from 0 to `highest`, both included.
 using DelayDraw = std::function<qint64(qint64 highest)>;
 
@@ -23,3 +25,5 @@ inline constexpr qint64 kMinReconnectDelayMs = 250;
 // but at least 250 ms.
 [[nodiscard]] qint64 reconnectDelay(int attempt, const DelayDraw& draw);
 [[nodiscard]] qint64 reconnectDelay(int attempt, QRandomGenerator& random);
+
+} // namespace ostrel

@@ -1,5 +1,7 @@
 #include "roster.h"
 
+namespace ostrel {
+
 Roster::Roster(const QList<User>& users)
 {
     m_users.reserve(users.size());
@@ -28,3 +30,5 @@ bool Roster::replace(const User& user)
     m_users[*it] = user;
     return true;
 }
+
+} // namespace ostrel

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+namespace ostrel {
+
 class Roster
 {
 public:
@@ -31,3 +33,5 @@ private:
     QList<User> m_users;
     QHash<QString, qsizetype> m_index;
 };
+
+} // namespace ostrel

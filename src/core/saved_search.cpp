@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 SavedSearch SavedSearch::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -11,3 +13,5 @@ SavedSearch SavedSearch::fromJson(const QJsonObject& obj)
     s.m_query = in.optText("query");
     return s;
 }
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class SavedSearch
 {
 public:
@@ -23,3 +25,5 @@ private:
     QString m_name;
     QString m_query;
 };
+
+} // namespace ostrel

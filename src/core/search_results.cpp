@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 SearchHit SearchHit::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -26,3 +28,5 @@ SearchResults SearchResults::fromJson(const QJsonObject& obj)
     r.m_filters = in.optObject("filters");
     return r;
 }
+
+} // namespace ostrel

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace ostrel {
+
 class SearchHit
 {
 public:
@@ -50,3 +52,5 @@ private:
     QList<SearchHit> m_messages;
     QJsonObject m_filters;
 };
+
+} // namespace ostrel

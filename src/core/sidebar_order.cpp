@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace ostrel {
+
 namespace {
 
 // A decimal number as sign and significant digits: no leading zeros in the whole part, no trailing
@@ -199,3 +201,5 @@ std::optional<qsizetype> conversationStepIndex(qsizetype count, qsizetype select
     const qsizetype s = selected >= 0 && selected < count ? selected : 0;
     return ((s + direction) % count + count) % count;
 }
+
+} // namespace ostrel

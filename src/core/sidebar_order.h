@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+namespace ostrel {
+
 // The three sort modes; no other mode is ever stored.
 [[nodiscard]] bool isSidebarSortMode(const QString& mode);
 
@@ -53,3 +55,5 @@ struct SidebarFilter
 // outside the list counts as index 0. None for an empty list.
 [[nodiscard]] std::optional<qsizetype> conversationStepIndex(qsizetype count, qsizetype selected,
                                                              int direction);
+
+} // namespace ostrel

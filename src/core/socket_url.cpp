@@ -1,5 +1,7 @@
 #include "socket_url.h"
 
+namespace ostrel {
+
 QUrl realtimeSocketUrl(const QString& baseUrl, const QString& token)
 {
     QString url = baseUrl;
@@ -10,3 +12,5 @@ QUrl realtimeSocketUrl(const QString& baseUrl, const QString& token)
     url += QString::fromLatin1(QUrl::toPercentEncoding(token));
     return QUrl(url, QUrl::StrictMode);
 }
+
+} // namespace ostrel

@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 ThreadRow ThreadRow::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -24,3 +26,5 @@ ThreadRow ThreadRow::fromJson(const QJsonObject& obj)
     (void)in.optText("latest_reply");
     return r;
 }
+
+} // namespace ostrel

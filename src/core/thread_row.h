@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class ThreadRow
 {
 public:
@@ -35,3 +37,5 @@ private:
     qint64 m_replyCount = 0;
     bool m_hasUnread = false;
 };
+
+} // namespace ostrel

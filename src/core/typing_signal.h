@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+namespace ostrel {
+
 // The member's own typing signal goes out at most this often.
 inline constexpr qint64 kTypingSignalIntervalMs = 3000;
 // Another member counts as typing for this long after their latest signal.
@@ -13,3 +15,5 @@ inline constexpr qint64 kTypingEntryLifetimeMs = 5000;
 // seconds later. A clock set back past `lastSent` allows one at once instead of silencing the
 // signal until the clock catches up.
 [[nodiscard]] bool typingSignalDue(const QDateTime& lastSent, const QDateTime& now);
+
+} // namespace ostrel

@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 User User::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -55,3 +57,5 @@ User User::withName(const QString& name) const
     renamed.m_realName = name;
     return renamed;
 }
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 class User
 {
 public:
@@ -43,6 +45,8 @@ private:
     QString m_statusText;
 };
 
+} // namespace ostrel
+
 // Only Qt containers and optional texts inside: safe to move in memory, which keeps inserts into
 // long lists cheap.
-Q_DECLARE_TYPEINFO(User, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ostrel::User, Q_RELOCATABLE_TYPE);

@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 UserStatus UserStatus::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
@@ -16,3 +18,5 @@ bool UserStatus::isSet() const
 {
     return !m_emoji.isEmpty() || !m_text.isEmpty();
 }
+
+} // namespace ostrel

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace ostrel {
+
 class UserStatus
 {
 public:
@@ -30,3 +32,5 @@ private:
     QString m_text;
     std::optional<QString> m_expiresAt;
 };
+
+} // namespace ostrel

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace ostrel {
+
 QString uuid4(const ByteSource& nextByte)
 {
     std::array<quint8, 16> bytes{};
@@ -28,3 +30,5 @@ QString uuid4(QRandomGenerator& random)
 {
     return uuid4([&random] { return quint8(random.bounded(256)); });
 }
+
+} // namespace ostrel

@@ -8,9 +8,13 @@
 
 class QRandomGenerator;
 
+namespace ostrel {
+
 // Gives one uniformly random byte per call.
 using ByteSource = std::function<quint8()>;
 
 // Sixteen bytes from `nextByte`, with the version (0100) and variant (10) bits set.
 [[nodiscard]] QString uuid4(const ByteSource& nextByte);
 [[nodiscard]] QString uuid4(QRandomGenerator& random);
+
+} // namespace ostrel

@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace ostrel {
+
 namespace {
 
 QString codeOf(const QString& body)
@@ -44,3 +46,5 @@ std::optional<ApiError> apiErrorOf(const std::exception_ptr& failure)
         return std::nullopt;
     }
 }
+
+} // namespace ostrel

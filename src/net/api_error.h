@@ -9,6 +9,8 @@
 #include <exception>
 #include <optional>
 
+namespace ostrel {
+
 // A request the server answered with a status of 400 or more. `code` is the machine-readable
 // reason the callers choose their messages by.
 class ApiError : public std::exception
@@ -55,3 +57,5 @@ private:
 // The ApiError inside `failure`, if that is what it holds. For failure callbacks that show
 // " ({code}, http {status})" or pick their text by code.
 [[nodiscard]] std::optional<ApiError> apiErrorOf(const std::exception_ptr& failure);
+
+} // namespace ostrel

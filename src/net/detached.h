@@ -13,6 +13,8 @@
 #include <exception>
 #include <functional>
 
+namespace ostrel {
+
 using FailureHandler = std::function<void(std::exception_ptr)>;
 
 namespace ostrel_detail {
@@ -50,3 +52,5 @@ void startDetached(const QObject* context, QCoro::Task<T>&& task, FailureHandler
 {
     ostrel_detail::runDetached(std::move(task), QPointer<const QObject>(context), true, std::move(onFailure));
 }
+
+} // namespace ostrel

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace ostrel {
+
 namespace http {
 
 namespace {
@@ -185,3 +187,5 @@ FileFormData fileFormData(const QString& fileName, const QString& threadTs)
 }
 
 } // namespace http
+
+} // namespace ostrel

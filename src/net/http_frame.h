@@ -10,6 +10,8 @@
 class QNetworkReply;
 class QUrl;
 
+namespace ostrel {
+
 namespace http {
 
 // One path segment, percent-encoded: letters, digits and "-._~" stay as they are, so plain ids and
@@ -52,3 +54,5 @@ struct FileFormData
 [[nodiscard]] FileFormData fileFormData(const QString& fileName, const QString& threadTs = {});
 
 } // namespace http
+
+} // namespace ostrel

@@ -21,6 +21,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace ostrel {
+
 namespace {
 
 // Deletes the reply when the call ends, unless its manager got to it first.
@@ -426,3 +428,5 @@ QCoro::Task<QList<KavroFile>> KavroApi::conversationFiles(QString id)
     const QJsonObject answer = co_await _get(api::conversationPath(id) + QStringLiteral("/files"));
     co_return optRecordList<KavroFile>(answer, "files");
 }
+
+} // namespace ostrel

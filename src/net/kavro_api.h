@@ -50,6 +50,8 @@ class QNetworkReply;
 class QNetworkRequest;
 class QWebSocket;
 
+namespace ostrel {
+
 namespace http {
 class OneShotBody;
 }
@@ -244,3 +246,5 @@ private:
     bool m_displayNameAuto = false;
     QNetworkAccessManager* m_nam;
 };
+
+} // namespace ostrel

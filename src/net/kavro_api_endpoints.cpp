@@ -8,6 +8,8 @@
 
 #include <QJsonArray>
 
+namespace ostrel {
+
 using api::conversationPath;
 using api::messagePath;
 using api::threadPath;
@@ -344,3 +346,5 @@ QCoro::Task<QStringList> KavroApi::suggestReplies(QString id)
     const QJsonObject answer = co_await _post(QStringLiteral("/kavro/ai/replies"), channelBody(id));
     co_return api::textForms(optList(answer, "replies"));
 }
+
+} // namespace ostrel

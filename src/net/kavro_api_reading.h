@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace ostrel {
+
 namespace api {
 
 // "/kavro/conversations/{id}" with the id as one encoded segment.
@@ -94,3 +96,5 @@ template <typename Record>
 }
 
 } // namespace api
+
+} // namespace ostrel

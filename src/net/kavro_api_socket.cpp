@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QWebSocket>
 
+namespace ostrel {
+
 QWebSocket* KavroApi::connect(QObject* parent) const
 {
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, parent);
@@ -17,3 +19,5 @@ QWebSocket* KavroApi::connect(QObject* parent) const
         socket, [socket, url] { socket->open(url); }, Qt::QueuedConnection);
     return socket;
 }
+
+} // namespace ostrel

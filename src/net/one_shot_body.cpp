@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace ostrel {
+
 namespace http {
 
 OneShotBody::OneShotBody(QByteArray head, QIODevice* content, qint64 contentSize, QByteArray tail,
@@ -68,3 +70,5 @@ qint64 OneShotBody::readData(char* data, qint64 maxSize)
 }
 
 } // namespace http
+
+} // namespace ostrel

@@ -13,6 +13,8 @@
 
 class QNetworkRequest;
 
+namespace ostrel {
+
 namespace http {
 
 class OneShotBody final : public QIODevice
@@ -49,3 +51,5 @@ private:
 };
 
 } // namespace http
+
+} // namespace ostrel

@@ -2,6 +2,8 @@
 
 #include "json_read.h"
 
+namespace ostrel {
+
 namespace {
 
 QString textOrEmpty(const QJsonObject& obj, QLatin1StringView key)
@@ -26,3 +28,5 @@ SsoTokens parseSsoExchange(const QJsonObject& obj)
     tokens.displayNameAuto = autoName.isBool() && autoName.toBool();
     return tokens;
 }
+
+} // namespace ostrel

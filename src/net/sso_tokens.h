@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace ostrel {
+
 struct SsoTokens
 {
     QString accessToken;
@@ -18,3 +20,5 @@ struct SsoTokens
 // the reason "sso-exchange response has no access_token"; the other texts read as "" when they are
 // missing or not texts, and the flag is true only for the JSON literal true.
 [[nodiscard]] SsoTokens parseSsoExchange(const QJsonObject& obj);
+
+} // namespace ostrel

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 AppState::AppState(KavroApi* api, QObject* parent)
     : AppState(api, QRandomGenerator::securelySeeded(), parent)
 {}
@@ -147,3 +149,5 @@ void AppState::_shutDown()
     // The socket closes and any pending reopening is cancelled.
     _closeSocket(true);
 }
+
+} // namespace ostrel

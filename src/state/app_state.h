@@ -45,8 +45,11 @@
 #include <functional>
 #include <optional>
 
-class KavroApi;
 class QWebSocket;
+
+namespace ostrel {
+
+class KavroApi;
 
 // One member typing in one conversation, until `until`.
 struct TypingEntry
@@ -526,3 +529,5 @@ private:
     quint64 m_resolvedChanges = 0;
     quint64 m_announcementChanges = 0;
 };
+
+} // namespace ostrel

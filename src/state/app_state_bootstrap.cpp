@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+namespace ostrel {
+
 namespace {
 
 // A conversation read up to `ts`: nothing unread, no badge.
@@ -205,3 +207,5 @@ QCoro::Task<qint64> AppState::markAllRead()
     }
     co_return cleared;
 }
+
+} // namespace ostrel

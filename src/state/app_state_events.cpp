@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 namespace {
 
 bool tsBefore(const Message& message, const QString& ts)
@@ -371,3 +373,5 @@ QDateTime AppState::_now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
+
+} // namespace ostrel

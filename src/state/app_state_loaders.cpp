@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace ostrel {
+
 template <typename T>
 QCoro::Task<> AppState::_quietly(QCoro::Task<T> call, std::function<void(T&&)> store, bool notify)
 {
@@ -154,3 +156,5 @@ QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
         m_statuses.insert(wanted.at(i), results.at(i));
     _notify();
 }
+
+} // namespace ostrel

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QWebSocket>
 
+namespace ostrel {
+
 QCoro::Task<std::optional<Message>> AppState::send(QString text, QString threadTs)
 {
     if (!m_selectedId || text.trimmed().isEmpty())
@@ -153,3 +155,5 @@ QString AppState::_uuid4()
 {
     return uuid4(m_random);
 }
+
+} // namespace ostrel

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 QCoro::Task<> AppState::updateDisplayPrefs(DisplayPrefs::Changes changes)
 {
     const QStringList keys = changedKeys(changes);
@@ -74,3 +76,5 @@ QCoro::Task<> AppState::reorderSection(int oldIndex, int newIndex)
     const DisplayPrefs::Changes change{.sectionOrder = *moved};
     co_await updateDisplayPrefs(change);
 }
+
+} // namespace ostrel

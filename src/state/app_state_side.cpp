@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 namespace {
 
 // Once a conversation exists on the server, bringing the list up to date and showing it are extras:
@@ -384,3 +386,5 @@ QCoro::Task<QStringList> AppState::channelMemberIds(QString id)
         refreshRosterIfUnknown(userId);
     co_return members.userIds;
 }
+
+} // namespace ostrel

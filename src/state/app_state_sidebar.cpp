@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+namespace ostrel {
+
 namespace {
 
 // The selected conversation's index in `conversations`, -1 when there is none.
@@ -263,3 +265,5 @@ QList<User> AppState::peopleMatching(const QString& query) const
 {
     return membersMatching(m_users, query);
 }
+
+} // namespace ostrel

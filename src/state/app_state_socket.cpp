@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace ostrel {
+
 void AppState::_openSocket()
 {
     if (!m_reconnectTimer) {
@@ -138,3 +140,5 @@ QCoro::Task<> AppState::resync()
 
     _notify();
 }
+
+} // namespace ostrel

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QTest>
 
+using namespace ostrel;
+
 class TstFileLabels : public QObject
 {
     Q_OBJECT

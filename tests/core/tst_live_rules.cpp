@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QTest>
 
+using namespace ostrel;
+
 namespace {
 
 User member(const QString& id, const QString& displayName)

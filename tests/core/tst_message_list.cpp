@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+using namespace ostrel;
+
 namespace {
 
 Message message(const char* ts, const char* user)

@@ -27,6 +27,8 @@
 
 #include <functional>
 
+using namespace ostrel;
+
 namespace {
 
 QJsonObject obj(const QByteArray& json)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+using namespace ostrel;
+
 namespace {
 
 QJsonObject obj(const char* json)

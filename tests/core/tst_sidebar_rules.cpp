@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+using namespace ostrel;
+
 namespace {
 
 Conversation conv(const QString& id, QJsonObject fields = {})

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-using namespace e2e;
 using namespace ostrel;
+using namespace e2e;
 
 namespace {
 

@@ -26,6 +26,8 @@
 
 #include <memory>
 
+namespace ostrel {
+
 namespace e2e {
 
 using fixture::Nothing;
@@ -410,3 +412,5 @@ inline std::optional<Message> findTs(const QList<Message>& messages, const QStri
 }
 
 } // namespace e2e
+
+} // namespace ostrel

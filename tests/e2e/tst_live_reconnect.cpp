@@ -5,6 +5,8 @@
 #include "reconnect_delay.h"
 #include "tst_live_fixture.h"
 
+using namespace ostrel;
+
 using namespace e2e;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace ostrel;
+
 using namespace e2e;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <exception>
 #include <optional>
 
+namespace ostrel {
+
 namespace nettest {
 
 namespace detail {
@@ -115,3 +117,5 @@ template <typename E, typename T> std::optional<E> failure(QCoro::Task<T>&& task
 }
 
 } // namespace nettest
+
+} // namespace ostrel

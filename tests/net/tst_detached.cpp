@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+using namespace ostrel;
+
 using ostrel::test::HttpStub;
 using ostrel::test::StubRequest;
 

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace ostrel;
+
 using ostrel::test::HttpStub;
 using ostrel::test::StubRequest;
 using ostrel::test::StubResponse;

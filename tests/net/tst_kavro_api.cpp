@@ -12,6 +12,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+using namespace ostrel;
+
 using namespace nettest;
 using ostrel::test::HttpStub;
 using ostrel::test::StubRequest;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace ostrel;
+
 using namespace nettest;
 using ostrel::test::HttpStub;
 using ostrel::test::StubRequest;

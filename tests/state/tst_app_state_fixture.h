@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+namespace ostrel {
+
 namespace fixture {
 
 using ostrel::test::HttpStub;
@@ -179,3 +181,5 @@ inline QStringList tsList(const QList<Message>& messages)
 }
 
 } // namespace fixture
+
+} // namespace ostrel

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace ostrel;
+
 using namespace fixture;
 using ostrel::test::StubResponse;
 

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace ostrel;
+
 using namespace fixture;
 using ostrel::test::StubResponse;
 

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace ostrel {
+
 struct LiveAccess
 {
     static void event(AppState& s, const QJsonObject& event) { s._onEvent(event); }
@@ -36,3 +38,5 @@ inline QJsonObject parse(const QByteArray& json)
 }
 
 } // namespace live
+
+} // namespace ostrel

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ostrel;
+
 using namespace fixture;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace ostrel;
+
 using namespace fixture;
 
 class TstLiveSocket : public QObject

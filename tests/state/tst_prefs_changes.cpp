@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+using namespace ostrel;
+
 using namespace sidebar;
 
 class TstPrefsChanges : public QObject

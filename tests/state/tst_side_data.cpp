@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace ostrel;
+
 using namespace sidebar;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace ostrel {
+
 namespace sidebar {
 
 using namespace fixture;
@@ -64,3 +66,5 @@ inline std::unique_ptr<AppState> startedStore(const HttpStub& stub)
 }
 
 } // namespace sidebar
+
+} // namespace ostrel

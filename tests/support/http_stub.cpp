@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+using namespace ostrel;
+
 namespace ostrel::test {
 
 namespace {

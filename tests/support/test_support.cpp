@@ -1,1 +1,3 @@
 #include "support/test_support.h"
+
+using namespace ostrel;

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace ostrel {
+
 namespace wsfixture {
 
 using ostrel::test::HttpStub;
@@ -124,3 +126,5 @@ inline qsizetype countRequests(const HttpStub& stub, const QByteArray& method, c
 }
 
 } // namespace wsfixture
+
+} // namespace ostrel

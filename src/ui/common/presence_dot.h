@@ -7,11 +7,12 @@
 #include <QString>
 #include <QWidget>
 
-class AppState;
 class QPainter;
 class QPointF;
 
 namespace ostrel {
+
+class AppState;
 
 class KavroAvatar;
 

@@ -6,10 +6,11 @@
 #include <QString>
 #include <QWidget>
 
-class AppState;
 class QLabel;
 
 namespace ostrel {
+
+class AppState;
 
 // A titled column bound to the store: rebuilt on every change.
 class StoreView : public QWidget

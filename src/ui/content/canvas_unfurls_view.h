@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QString>
 
-class AppState;
-
 namespace ostrel {
+
+class AppState;
 
 class CanvasUnfurlsView : public MessageContentView
 {

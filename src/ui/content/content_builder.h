@@ -17,9 +17,9 @@
 #include <functional>
 #include <span>
 
-class KavroFile;
-
 namespace ostrel {
+
+class KavroFile;
 
 struct BlockText;
 struct BlockButton;

@@ -7,9 +7,9 @@
 
 #include <QList>
 
-class AppState;
-
 namespace ostrel {
+
+class AppState;
 
 struct OstrelTheme;
 class UntrustedImages;

@@ -9,9 +9,9 @@
 #include <QList>
 #include <QString>
 
-class Message;
-
 namespace ostrel {
+
+class Message;
 
 struct ContentSource
 {

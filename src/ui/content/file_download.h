@@ -9,11 +9,12 @@
 
 #include <functional>
 
-class KavroApi;
-class KavroFile;
 class QWidget;
 
 namespace ostrel {
+
+class KavroApi;
+class KavroFile;
 
 class FileDownload
 {

@@ -18,10 +18,10 @@
 
 #include <optional>
 
+namespace ostrel {
+
 class AppState;
 class Message;
-
-namespace ostrel {
 
 class MessageContentView : public QWidget
 {

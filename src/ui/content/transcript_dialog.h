@@ -9,11 +9,12 @@
 #include <QCoroTask>
 #include <QDialog>
 
-class ClipTranscript;
-class KavroApi;
 class QVBoxLayout;
 
 namespace ostrel {
+
+class ClipTranscript;
+class KavroApi;
 
 class TranscriptDialog : public QDialog
 {

@@ -6,12 +6,13 @@
 #include <QHash>
 #include <QPointer>
 
-class AppState;
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
 
 namespace ostrel {
+
+class AppState;
 
 class PreferencesDialog : public QDialog
 {

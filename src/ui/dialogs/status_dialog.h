@@ -7,13 +7,14 @@
 #include <QPointer>
 #include <QString>
 
-class AppState;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace ostrel {
+
+class AppState;
 
 class StatusDialog : public QDialog
 {

@@ -9,12 +9,13 @@
 #include <functional>
 #include <optional>
 
-class KavroApi;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace ostrel {
+
+class KavroApi;
 
 class BusyButton;
 

@@ -5,10 +5,11 @@
 #include <QDialog>
 #include <QPointer>
 
-class AppState;
 class QLineEdit;
 
 namespace ostrel {
+
+class AppState;
 
 class ChannelBrowser : public QDialog
 {

@@ -6,11 +6,12 @@
 #include <QDialog>
 #include <QPointer>
 
-class AppState;
-class Conversation;
 class QLineEdit;
 
 namespace ostrel {
+
+class AppState;
+class Conversation;
 
 class ChannelGlyph;
 

@@ -5,11 +5,12 @@
 #include <QPointer>
 #include <QWidget>
 
-class AppState;
 class QLabel;
 class QToolButton;
 
 namespace ostrel {
+
+class AppState;
 
 class ElidedLabel;
 

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-class KavroApi;
-
 namespace ostrel {
+
+class KavroApi;
 
 [[nodiscard]] KavroApi* currentApi();
 

@@ -6,11 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
-class KavroApi;
 class QLabel;
 class QStackedWidget;
 
 namespace ostrel {
+
+class KavroApi;
 
 class LoginScreen;
 class WorkspaceScreen;

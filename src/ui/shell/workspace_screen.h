@@ -18,9 +18,9 @@
 
 #include <optional>
 
-class AppState;
-
 namespace ostrel {
+
+class AppState;
 
 class AnnouncementBanner;
 class NavTabStrip;

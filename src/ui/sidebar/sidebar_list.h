@@ -12,9 +12,9 @@
 #include <QSet>
 #include <QString>
 
-class AppState;
-
 namespace ostrel {
+
+class AppState;
 
 // One painted element: its key, its rectangle in viewport coordinates, and what it shows.
 struct SidebarElement

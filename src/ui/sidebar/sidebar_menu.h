@@ -5,11 +5,12 @@
 #include <QPointer>
 #include <QString>
 
-class AppState;
 class QListWidget;
 class QMenu;
 
 namespace ostrel {
+
+class AppState;
 
 // The menu as it stands now (it is rebuilt each time it opens). Each entry's action carries the
 // value the menu returns ("sort:recent", "filter:active-only", "sections", ...) as its data and

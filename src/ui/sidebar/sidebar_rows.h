@@ -8,9 +8,9 @@
 #include <QList>
 #include <QString>
 
-class AppState;
-
 namespace ostrel {
+
+class AppState;
 
 struct SidebarLine
 {
