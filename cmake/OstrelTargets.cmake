@@ -20,6 +20,15 @@ function(ostrel_library name dir)
   target_include_directories(${name} PUBLIC ${dir})
   target_link_libraries(${name} PUBLIC ${ARGN})
   ostrel_warnings(${name})
+  ostrel_precompile(${name} ${name})
+endfunction()
+
+# ostrel_precompile(TARGET SET): precompiles cmake/pch/SET.h for TARGET's sources. Each layer has
+# its own set; the test executables share one (see tests/CMakeLists.txt).
+function(ostrel_precompile target set)
+  if(OSTREL_PCH AND EXISTS ${PROJECT_SOURCE_DIR}/cmake/pch/${set}.h)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${set}.h)
+  endif()
 endfunction()
 
 # ostrel_tests(DIR LIBS...): every tst_*.cpp in DIR becomes one test executable named after the
@@ -32,6 +41,9 @@ function(ostrel_tests dir)
     target_link_libraries(${name} PRIVATE ${ARGN} Qt6::Test)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     ostrel_warnings(${name})
+    if(OSTREL_PCH AND TARGET ostrel_test_pch)
+      target_precompile_headers(${name} REUSE_FROM ostrel_test_pch)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;http_proxy=;https_proxy=;HTTP_PROXY=;HTTPS_PROXY=;all_proxy=;ALL_PROXY=;no_proxy=*"

@@ -1,0 +1,1 @@
+// The one source of the target that precompiles the headers the test executables share.
