@@ -11,6 +11,8 @@
 #include "kavro_api.h"
 #include "member_names.h"
 #include "sidebar_order.h"
+// The tests' task runner (header-only; the benchmarks do not link the test support library).
+#include "../tests/support/task_runner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -163,19 +165,15 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
-// Runs the event loop until `task` has finished.
+// Runs `task` to its end; false when it failed or did not end.
 template <typename T> bool await(QCoro::Task<T>&& task)
 {
-    bool done = false;
-    auto wrapper = [](QCoro::Task<T> t, bool& flag) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-        }
-        flag = true;
-    };
-    auto running = wrapper(std::move(task), done);
-    return QTest::qWaitFor([&] { return done; }, 30000);
+    try {
+        ostrel::test::run(std::move(task));
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 struct Figures

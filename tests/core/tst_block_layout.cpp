@@ -4,6 +4,7 @@
 #include "conversation.h"
 #include "inline_markup.h"
 #include "roster.h"
+#include "support/test_main.h"
 #include "user.h"
 
 #include <QJsonDocument>
@@ -242,5 +243,5 @@ void TstBlockLayout::parse()
     QCOMPARE(actual, expected);
 }
 
-QTEST_GUILESS_MAIN(TstBlockLayout)
+OSTREL_TEST_MAIN(TstBlockLayout)
 #include "tst_block_layout.moc"

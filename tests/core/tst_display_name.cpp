@@ -1,6 +1,7 @@
 // The display-name prompt's rules: what is saved for the value the prompt closes with.
 
 #include "display_name.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -77,5 +78,5 @@ void TstDisplayName::truncateKeepsWholeCodePoints()
     QCOMPARE(truncateToCodePoints(lone, 3), lone);
 }
 
-QTEST_GUILESS_MAIN(TstDisplayName)
+OSTREL_TEST_MAIN(TstDisplayName)
 #include "tst_display_name.moc"

@@ -2,6 +2,7 @@
 
 #include "avatar_palette.h"
 #include "emoji_shortcodes.h"
+#include "support/test_main.h"
 
 #include <QSet>
 #include <QTest>
@@ -125,5 +126,5 @@ void TstEmoji::photoSizeAndPresence()
     QVERIFY(!isPresenceActive(presence, QStringLiteral("U4")));
 }
 
-QTEST_GUILESS_MAIN(TstEmoji)
+OSTREL_TEST_MAIN(TstEmoji)
 #include "tst_emoji.moc"

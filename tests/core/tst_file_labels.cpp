@@ -3,6 +3,7 @@
 #include "canvas_unfurl.h"
 #include "clip_transcript.h"
 #include "kavro_file.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -139,5 +140,5 @@ void TstFileLabels::unfurlTitle()
     QCOMPARE(CanvasUnfurl::fromJson({{"url", "https://x"}, {"title", "X"}}).displayTitle(), "X");
 }
 
-QTEST_GUILESS_MAIN(TstFileLabels)
+OSTREL_TEST_MAIN(TstFileLabels)
 #include "tst_file_labels.moc"

@@ -4,6 +4,7 @@
 #include "mention_wire.h"
 #include "reconnect_delay.h"
 #include "socket_url.h"
+#include "support/test_main.h"
 #include "typing_signal.h"
 #include "user.h"
 #include "uuid4.h"
@@ -206,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLiveRules)
+OSTREL_TEST_MAIN(TstLiveRules)
 #include "tst_live_rules.moc"

@@ -2,6 +2,7 @@
 // the local wall clock.
 
 #include "message_clock.h"
+#include "support/test_main.h"
 
 #include <QLocale>
 #include <QTest>
@@ -138,5 +139,5 @@ void TstMessageClock::convertsToLocalTime()
     QCOMPARE(formatListTime(lateUtc, true, local(2024, 3, 4, 23, 0)), QStringLiteral("Mar 5"));
 }
 
-QTEST_GUILESS_MAIN(TstMessageClock)
+OSTREL_TEST_MAIN(TstMessageClock)
 #include "tst_message_clock.moc"

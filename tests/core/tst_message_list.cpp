@@ -2,6 +2,7 @@
 
 #include "message.h"
 #include "message_list.h"
+#include "support/test_main.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -65,5 +66,5 @@ void TstMessageList::localDivider()
     QCOMPARE(localDividerTs(messages, lastRead, self).value_or(QString()), divider);
 }
 
-QTEST_GUILESS_MAIN(TstMessageList)
+OSTREL_TEST_MAIN(TstMessageList)
 #include "tst_message_list.moc"

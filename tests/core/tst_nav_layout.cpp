@@ -2,6 +2,7 @@
 
 #include "nav_layout.h"
 #include "shell_size.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -129,5 +130,5 @@ void TstNavLayout::primarySize()
     QCOMPARE(primaryViewSizeIn(secondaryOpen, sidebarWidth, totalWidth), expected);
 }
 
-QTEST_GUILESS_MAIN(TstNavLayout)
+OSTREL_TEST_MAIN(TstNavLayout)
 #include "tst_nav_layout.moc"

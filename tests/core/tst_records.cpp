@@ -18,6 +18,7 @@
 #include "profile.h"
 #include "saved_search.h"
 #include "search_results.h"
+#include "support/test_main.h"
 #include "thread_row.h"
 #include "user.h"
 #include "user_status.h"
@@ -772,5 +773,5 @@ void TestRecords::smallTextRecords()
     QCOMPARE(u.imageUrl(), QStringLiteral("https://i"));
 }
 
-QTEST_GUILESS_MAIN(TestRecords)
+OSTREL_TEST_MAIN(TestRecords)
 #include "tst_records.moc"

@@ -1,6 +1,7 @@
 // The strict JSON readers every record is built from: required, default, and wrong-type rules.
 
 #include "json_read.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -240,5 +241,5 @@ void TestJsonRead::readerSkipsOnlyWhenNothingIsLeft()
     QCOMPARE(failingKey([&] { (void)wrong.optText("b"); }), QStringLiteral("b"));
 }
 
-QTEST_GUILESS_MAIN(TestJsonRead)
+OSTREL_TEST_MAIN(TestJsonRead)
 #include "tst_records_json_read.moc"

@@ -7,6 +7,7 @@
 #include "user.h"
 
 #include "emoji_shortcodes.h"
+#include "support/test_main.h"
 
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -510,5 +511,5 @@ void TstRichText::highlight()
     QCOMPARE(describe(code, CodeLanguage::forTag(tag).highlight(code)), expected);
 }
 
-QTEST_GUILESS_MAIN(TstRichText)
+OSTREL_TEST_MAIN(TstRichText)
 #include "tst_rich_text.moc"

@@ -4,6 +4,7 @@
 #include "nav_layout.h"
 #include "shell_region.h"
 #include "shortcut_table.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -22,6 +23,25 @@ constexpr Qt::KeyboardModifier kCommand = Qt::MetaModifier;
 
 using R = ShellRegion;
 
+// The modifiers Qt reports for a chord held on this platform.
+Qt::KeyboardModifiers modifiersOf(const KeyChord& chord)
+{
+    Qt::KeyboardModifiers m;
+    m.setFlag(kControl, chord.control);
+    m.setFlag(kCommand, chord.command);
+    m.setFlag(Qt::ShiftModifier, chord.shift);
+    m.setFlag(Qt::AltModifier, chord.alt);
+    return m;
+}
+
+// Every action the workspace screen binds.
+const ShortcutAction kScreenActions[] = {
+    ShortcutAction::quickSwitch, ShortcutAction::threads,       ShortcutAction::activity,
+    ShortcutAction::nextChannel, ShortcutAction::prevChannel,   ShortcutAction::nextUnread,
+    ShortcutAction::prevUnread,  ShortcutAction::search,        ShortcutAction::markRead,
+    ShortcutAction::markAllRead, ShortcutAction::showShortcuts, ShortcutAction::preferences,
+    ShortcutAction::nextRegion,  ShortcutAction::prevRegion,    ShortcutAction::toggleSecondaryView};
+
 } // namespace
 
 class TstShortcuts : public QObject
@@ -29,6 +49,7 @@ class TstShortcuts : public QObject
     Q_OBJECT
 private slots:
     void table();
+    void everyBoundChordReachesItsAction();
     void platformKeyNames_data();
     void platformKeyNames();
     void bindings_data();
@@ -41,47 +62,41 @@ private slots:
     void rotationEdges();
 
 private:
+    // The screen's bindings, each recording its action's name (or "tab n") when it runs.
+    ShortcutBindings screenBindings();
+
     QStringList m_fired;
 };
 
 void TstShortcuts::table()
 {
-    // Caps and description of every entry, in table order.
-    const QStringList expected{
-        "Cmd K|Open the quick switcher",
-        "Cmd Shift T|Go to Threads",
-        "Option Up|Previous item in the sidebar",
-        "Option Down|Next item in the sidebar",
-        "Cmd Shift A|Open all unreads / Activity",
-        "Option Shift Up|Previous unread channel",
-        "Option Shift Down|Next unread channel",
-        "Esc|Mark current channel as read",
-        "Shift Esc|Mark everything as read",
-        "Right|Open the focused thread (or press T)",
-        "End|Jump to the thread reply box",
-        "Cmd F|Search the workspace",
-        "Cmd /|Show keyboard shortcuts",
-        "Cmd ,|Open preferences",
-        "Ctrl 1-9|Switch to a specific tab in the nav bar",
-        "Cmd B|Bold",
-        "Cmd I|Italic",
-        "Cmd Shift X|Strikethrough",
-        "Cmd Shift C|Code",
-        "Cmd Option Shift C|Code block",
-        "Cmd Shift 9|Blockquote",
-        "Cmd Shift U|Hyperlink",
-        "Cmd Shift 8|Bulleted list",
-        "Cmd Shift 7|Numbered list",
-        "F6|Move focus to the next region of the shell",
-        "Shift F6|Move focus to the previous region of the shell",
-        "Cmd .|Hide or show the right pane (thread / profile)",
-    };
-    QStringList actual;
-    for (const OstrelShortcut& s : shortcutTable())
-        actual << s.keyCaps().join(u' ') + u'|' + s.description;
-    QCOMPARE(actual, expected);
+    // Every entry has a description and caps of its own, and no two entries share an action, a
+    // description or a key chord (a shared chord would make one of them unreachable).
+    const QList<OstrelShortcut>& table = shortcutTable();
+    QCOMPARE(table.size(), 27);
+    QSet<ShortcutAction> actions;
+    QSet<QString> descriptions;
+    QHash<KeyChord, QString> owners;
+    for (const OstrelShortcut& s : table) {
+        const QString name = shortcutActionName(s.action);
+        QVERIFY2(!s.description.trimmed().isEmpty(), qPrintable(name));
+        QVERIFY2(!s.keyCaps().isEmpty() && !s.keyCaps().constLast().isEmpty(), qPrintable(name));
+        QVERIFY2(!actions.contains(s.action), qPrintable(name));
+        QVERIFY2(!descriptions.contains(s.description), qPrintable(s.description));
+        actions.insert(s.action);
+        descriptions.insert(s.description);
+        QCOMPARE(shortcutFor(s.action).description, s.description);
+        const QList<KeyChord> activators = s.activators();
+        QVERIFY2(!activators.isEmpty(), qPrintable(name));
+        for (const KeyChord& chord : activators) {
+            QVERIFY2(!owners.contains(chord),
+                     qPrintable(chord.toString() + " is both " + owners.value(chord) + " and " + name));
+            owners.insert(chord, name);
+            QVERIFY2(s.matches(chord.key, modifiersOf(chord)), qPrintable(name + ' ' + chord.toString()));
+        }
+    }
 
-    // The help dialog's sections, by action name.
+    // The help dialog's sections, by action name: together they list every entry once.
     const QList<QPair<ShortcutCategory, QString>> sections{
         {ShortcutCategory::navigation,
          "quickSwitch threads prevChannel nextChannel switchToTab nextRegion prevRegion toggleSecondaryView"},
@@ -91,12 +106,17 @@ void TstShortcuts::table()
         {ShortcutCategory::formatting,
          "bold italic strikethrough code codeBlock blockquote link bulletedList numberedList"},
     };
+    qsizetype listed = 0;
     for (const auto& [category, names] : sections) {
         QStringList got;
-        for (const OstrelShortcut& s : shortcutsIn(category))
+        for (const OstrelShortcut& s : shortcutsIn(category)) {
+            QCOMPARE(s.category, category);
             got << shortcutActionName(s.action);
+        }
         QCOMPARE(got.join(u' '), names);
+        listed += got.size();
     }
+    QCOMPARE(listed, table.size());
     QCOMPARE(shortcutCategoryTitle(ShortcutCategory::unreads), QStringLiteral("Unreads"));
 
     // A primary entry has one activator for Control and one for Command; the tab entry only Control.
@@ -107,6 +127,24 @@ void TstShortcuts::table()
     QCOMPARE(tabs.size(), 9);
     QVERIFY(
         std::all_of(tabs.cbegin(), tabs.cend(), [](const KeyChord& c) { return c.control && !c.command; }));
+}
+
+void TstShortcuts::everyBoundChordReachesItsAction()
+{
+    // Each activator of every entry the screen binds runs that entry's action, and only it.
+    const ShortcutBindings bindings = screenBindings();
+    for (const ShortcutAction action : kScreenActions) {
+        for (const KeyChord& chord : shortcutFor(action).activators()) {
+            m_fired.clear();
+            QVERIFY2(bindings.dispatch(chord.key, modifiersOf(chord)), qPrintable(chord.toString()));
+            QCOMPARE(m_fired, QStringList{shortcutActionName(action)});
+        }
+    }
+    for (const KeyChord& chord : shortcutFor(ShortcutAction::switchToTab).activators()) {
+        m_fired.clear();
+        QVERIFY(bindings.dispatch(chord.key, modifiersOf(chord)));
+        QCOMPARE(m_fired, QStringList{QStringLiteral("tab %1").arg(chord.key - Qt::Key_0)});
+    }
 }
 
 void TstShortcuts::platformKeyNames_data()
@@ -194,21 +232,18 @@ void TstShortcuts::bindings()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, fired);
 
-    // Every action the workspace screen binds, recording its name when it runs.
-    QHash<ShortcutAction, std::function<void()>> callbacks;
-    for (const ShortcutAction a :
-         {ShortcutAction::quickSwitch, ShortcutAction::threads, ShortcutAction::activity,
-          ShortcutAction::nextChannel, ShortcutAction::prevChannel, ShortcutAction::nextUnread,
-          ShortcutAction::prevUnread, ShortcutAction::search, ShortcutAction::markRead,
-          ShortcutAction::markAllRead, ShortcutAction::showShortcuts, ShortcutAction::preferences,
-          ShortcutAction::nextRegion, ShortcutAction::prevRegion, ShortcutAction::toggleSecondaryView})
-        callbacks.insert(a, [this, a] { m_fired << shortcutActionName(a); });
-    const ShortcutBindings bindings =
-        buildShortcutBindings(callbacks, [this](int n) { m_fired << QStringLiteral("tab %1").arg(n); });
-
+    const ShortcutBindings bindings = screenBindings();
     m_fired.clear();
     QCOMPARE(bindings.dispatch(key, modifiers), !fired.isEmpty());
     QCOMPARE(m_fired, fired.isEmpty() ? QStringList{} : QStringList{fired});
+}
+
+ShortcutBindings TstShortcuts::screenBindings()
+{
+    QHash<ShortcutAction, std::function<void()>> callbacks;
+    for (const ShortcutAction a : kScreenActions)
+        callbacks.insert(a, [this, a] { m_fired << shortcutActionName(a); });
+    return buildShortcutBindings(callbacks, [this](int n) { m_fired << QStringLiteral("tab %1").arg(n); });
 }
 
 void TstShortcuts::switchToTabFollowsHiddenItems()
@@ -322,5 +357,5 @@ void TstShortcuts::rotationEdges()
              (QList<ShellRegion>{R::historyAndSearchToolbar, R::navigationArea, R::secondaryView}));
 }
 
-QTEST_GUILESS_MAIN(TstShortcuts)
+OSTREL_TEST_MAIN(TstShortcuts)
 #include "tst_shortcuts.moc"

@@ -4,6 +4,7 @@
 #include "member_names.h"
 #include "prefs_changes.h"
 #include "sidebar_order.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -388,5 +389,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSidebarRules)
+OSTREL_TEST_MAIN(TstSidebarRules)
 #include "tst_sidebar_rules.moc"

@@ -6,6 +6,7 @@
 #include "common/notices.h"
 #include "content/file_download.h"
 #include "content/message_content_view.h"
+#include "support/test_main.h"
 #include "tst_live_fixture.h"
 
 #include <QFile>
@@ -50,20 +51,17 @@ class TstFileDownload : public QObject
         view.resize(600, view.heightForWidth(600));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const QRect button = view.elementRect(QStringLiteral("file-dl-") + file.id());
-        QVERIFY(!button.isEmpty());
-        QTest::mouseClick(&view, Qt::LeftButton, {}, button.center());
+        test::clickElement(view, QStringLiteral("file-dl-") + file.id());
     }
 
 private slots:
     void initTestCase()
     {
-        ostrel::test::disableProxy();
         m_server = std::make_unique<ServerProcess>(m_dir.path());
         QVERIFY2(m_server->start(), m_server->log().constData());
         m_ada = signIn(*m_server, "ada@vennick.example", 1);
         QVERIFY(m_ada.state);
-        QVERIFY(!finish(m_ada.state->select(kGeneral))->error);
+        QCOMPARE(outcome(m_ada.state->select(kGeneral)), QStringLiteral("ok"));
     }
 
     void cleanup() { FileDownload::setSavePathPrompt({}); }
@@ -81,9 +79,7 @@ private slots:
         for (char& c : bytes)
             c = char(random.bounded(256));
         const QString name = QStringLiteral("report <b>1.bin");
-        auto upload = finish(m_ada.state->api()->uploadFile(kGeneral, name, bytes));
-        QVERIFY(!upload->error);
-        const KavroFile file = *upload->value;
+        const KavroFile file = run(m_ada.state->api()->uploadFile(kGeneral, name, bytes));
         QCOMPARE(file.name(), name);
 
         QString suggested;
@@ -146,11 +142,11 @@ private slots:
         clickDownload(view, KavroFile::fromJson({{"id", "F1"}, {"name", "a.txt"}}));
         QCOMPARE(asked, 1);
         // Another request after the click would have gone out first: none did.
-        QVERIFY(!finish(m_ada.state->loadStarred())->error);
+        QCOMPARE(outcome(m_ada.state->loadStarred()), QStringLiteral("ok"));
         QCOMPARE(downloads().size(), 0);
         QVERIFY(Notices::shownIn(&view).isEmpty());
     }
 };
 
-QTEST_MAIN(TstFileDownload)
+OSTREL_GUI_TEST_MAIN(TstFileDownload)
 #include "tst_file_download.moc"

@@ -12,9 +12,11 @@
 #include "api_error.h"
 #include "app_state.h"
 #include "kavro_api.h"
-#include "state/tst_app_state_fixture.h"
 #include "state/tst_live_fixture.h"
-#include "support/test_support.h"
+#include "support/by_key.h"
+#include "support/kavro_server.h"
+#include "support/task_outcome.h"
+#include "support/test_main.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -30,81 +32,9 @@ namespace ostrel {
 
 namespace e2e {
 
-using fixture::Nothing;
-using fixture::Run;
-using fixture::start;
-
-// Runs a task to its end on the event loop; the test fails hard if it never ends.
-template <typename T> std::shared_ptr<Run<T>> finish(QCoro::Task<T>&& task, int timeoutMs = 30000)
-{
-    auto run = start(std::move(task));
-    if (!QTest::qWaitFor([&] { return run->done; }, timeoutMs))
-        qFatal("task did not finish");
-    return run;
-}
-inline std::shared_ptr<Run<Nothing>> finish(QCoro::Task<>&& task, int timeoutMs = 30000)
-{
-    auto run = start(std::move(task));
-    if (!QTest::qWaitFor([&] { return run->done; }, timeoutMs))
-        qFatal("task did not finish");
-    return run;
-}
-
-// A kavro-server process; with port 0 the system picks one, read from its start-up line.
-class ServerProcess
-{
-public:
-    explicit ServerProcess(QString dataDir)
-        : m_dataDir(std::move(dataDir))
-    {
-        QObject::connect(&m_process, &QProcess::readyReadStandardError,
-                         [this] { m_log += m_process.readAllStandardError(); });
-    }
-    ~ServerProcess() { kill(); }
-
-    bool start(const QStringList& extra = {"--demo"})
-    {
-        m_log.clear();
-        port = 0;
-        m_process.start(QStringLiteral(KAVRO_SERVER_BIN),
-                        QStringList{"--data", m_dataDir, "--listen", "127.0.0.1:0"} + extra);
-        static const QRegularExpression listening(QStringLiteral("listening on http://127.0.0.1:(\\d+)"));
-        (void)QTest::qWaitFor(
-            [&] {
-                port = listening.match(QString::fromUtf8(m_log)).captured(1).toUShort();
-                return port != 0 || m_process.state() == QProcess::NotRunning;
-            },
-            60000);
-        return port != 0;
-    }
-
-    // Ends the server abruptly, as a crash would.
-    void kill()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-
-    // A one-time sign-in code for the member, printed by a second process on the same data.
-    [[nodiscard]] QString printCode(const QString& email) const
-    {
-        QProcess p;
-        p.start(QStringLiteral(KAVRO_SERVER_BIN), {"--data", m_dataDir, "--print-code", email});
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-
-    [[nodiscard]] const QByteArray& log() const { return m_log; }
-
-    quint16 port = 0;
-
-private:
-    QString m_dataDir;
-    QProcess m_process;
-    QByteArray m_log;
-};
+using test::outcome;
+using test::run;
+using test::ServerProcess;
 
 // The size of the first whole WebSocket frame at the start of `buf`, or -1 while it is incomplete.
 inline qsizetype frameSize(const QByteArray& buf)
@@ -375,12 +305,12 @@ inline Member signIn(const ServerProcess& server, const QString& email, quint32 
     if (!m.tap->listen())
         return {};
     auto* api = new KavroApi(m.tap->baseUrl());
-    if (finish(api->ssoExchange(server.printCode(email)))->error) {
+    if (outcome(api->ssoExchange(server.printCode(email))) != QLatin1String("ok")) {
         delete api;
         return {};
     }
     m.state = std::make_unique<AppState>(api, QRandomGenerator(seed));
-    if (finish(m.state->bootstrap())->error)
+    if (outcome(m.state->bootstrap()) != QLatin1String("ok"))
         return {};
     return m;
 }

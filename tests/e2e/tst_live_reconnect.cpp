@@ -3,6 +3,7 @@
 // no message missing afterwards, and the backoff reset by the first frame.
 
 #include "reconnect_delay.h"
+#include "support/test_main.h"
 #include "tst_live_fixture.h"
 
 using namespace ostrel;
@@ -43,7 +44,6 @@ class TstLiveReconnect : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     void serverKilledAndStartedAgain()
     {
@@ -54,7 +54,7 @@ private slots:
         Member ben = signIn(server, "ben@vennick.example", 12);
         QVERIFY(ada.state && ben.state);
         for (auto* m : {&ada, &ben}) {
-            QVERIFY(!finish(m->state->select(kGeneral))->error);
+            QCOMPARE(outcome(m->state->select(kGeneral)), QStringLiteral("ok"));
             QTRY_VERIFY(m->state->isSocketOpen());
         }
         // An open thread, which the catch-up closes.
@@ -102,9 +102,8 @@ private slots:
         benElsewhere.setToken(ben.state->api()->token());
         QStringList missed;
         for (int i = 0; i < 3; ++i) {
-            auto posted = finish(benElsewhere.postMessage(kGeneral, QStringLiteral("while away %1").arg(i)));
-            QVERIFY(!posted->error);
-            missed.append(posted->value->ts());
+            missed.append(
+                run(benElsewhere.postMessage(kGeneral, QStringLiteral("while away %1").arg(i))).ts());
         }
 
         QTRY_VERIFY_WITH_TIMEOUT(ada.state->isSocketOpen(), 40000);
@@ -114,15 +113,14 @@ private slots:
         QVERIFY(ada.state->threadMessages().isEmpty());
 
         // Nothing missing, in the server's order.
-        auto history = finish(ada.state->api()->history(kGeneral));
-        QVERIFY(!history->error);
-        QCOMPARE(tsOf(ada.state->currentMessages()).mid(0, history->value->size()), tsOf(*history->value));
-        QCOMPARE(tsOf(ada.state->currentMessages()).size(), history->value->size());
+        const auto history = run(ada.state->api()->history(kGeneral));
+        QCOMPARE(tsOf(ada.state->currentMessages()).mid(0, history.size()), tsOf(history));
+        QCOMPARE(tsOf(ada.state->currentMessages()).size(), history.size());
 
         // Ben comes back too; the first frame after the reopening resets Ada's backoff.
         QTRY_VERIFY_WITH_TIMEOUT(ben.state->isSocketOpen(), 40000);
         QTRY_VERIFY_WITH_TIMEOUT(findTs(ben.state->currentMessages(), missed.last()), 10000);
-        QVERIFY(!finish(ben.state->send("welcome back"))->error);
+        QCOMPARE(outcome(ben.state->send("welcome back")), QStringLiteral("ok"));
         QTRY_VERIFY(findText(ada.state->currentMessages(), "welcome back"));
         QCOMPARE(ada.state->reconnectAttempt(), 0);
         QCOMPARE(adaReopenings.count(), 3);
@@ -130,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLiveReconnect)
+OSTREL_TEST_MAIN(TstLiveReconnect)
 #include "tst_live_reconnect.moc"

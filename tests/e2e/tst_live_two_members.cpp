@@ -2,6 +2,7 @@
 // reactions and deletions arrive over the socket, typing signals paced and relayed, presence
 // following a third member in and out, and malformed frames dropped on a connection that stays.
 
+#include "support/test_main.h"
 #include "tst_live_fixture.h"
 
 #include <QJsonDocument>
@@ -56,14 +57,13 @@ class TstLiveTwoMembers : public QObject
 private slots:
     void initTestCase()
     {
-        ostrel::test::disableProxy();
         m_server = std::make_unique<ServerProcess>(m_dir.path());
         QVERIFY2(m_server->start(), m_server->log().constData());
         m_ada = signIn(*m_server, "ada@vennick.example", 1);
         m_ben = signIn(*m_server, "ben@vennick.example", 2);
         QVERIFY(m_ada.state && m_ben.state);
         for (auto* m : {&m_ada, &m_ben}) {
-            QVERIFY(!finish(m->state->select(kGeneral))->error);
+            QCOMPARE(outcome(m->state->select(kGeneral)), QStringLiteral("ok"));
             QTRY_VERIFY(m->state->isSocketOpen());
         }
     }
@@ -82,44 +82,44 @@ private slots:
 
         const QString text = ada.toWire("hello @ben, mail ada@vennick.example");
         QCOMPARE(text, QString("hello <@%1>, mail ada@vennick.example").arg(m_ben.id()));
-        auto sent = finish(ada.send(text));
-        QVERIFY(!sent->error);
-        const QString ts = (*sent->value)->ts();
+        const auto sent = run(ada.send(text));
+        QVERIFY(sent);
+        const QString ts = sent->ts();
         // Nothing local: both stores get it from the server's event, in ts order, last.
         QTRY_VERIFY(inGeneral(m_ada, ts) && inGeneral(m_ben, ts));
         QCOMPARE(ben.currentMessages().last().text(), text);
         QCOMPARE(ada.currentMessages().last().ts(), ts);
 
         // A reply reaches the parent's count on both sides.
-        QVERIFY(!finish(ben.send("a reply", ts))->error);
+        QCOMPARE(outcome(ben.send("a reply", ts)), QStringLiteral("ok"));
         QTRY_COMPARE(inGeneral(m_ada, ts)->replyCount(), qint64(1));
         QCOMPARE(inGeneral(m_ada, ts)->replyUsers(), QStringList({m_ben.id()}));
         QTRY_COMPARE(inGeneral(m_ben, ts)->replyCount(), qint64(1));
 
-        QVERIFY(!finish(ada.editMessage(*inGeneral(m_ada, ts), "hello again"))->error);
+        QCOMPARE(outcome(ada.editMessage(*inGeneral(m_ada, ts), "hello again")), QStringLiteral("ok"));
         QTRY_COMPARE(inGeneral(m_ben, ts)->text(), QString("hello again"));
         QVERIFY(inGeneral(m_ben, ts)->editedAt());
         QTRY_COMPARE(inGeneral(m_ada, ts)->text(), QString("hello again"));
 
         // Ben may not edit Ada's message: the refusal reaches the caller.
-        auto refused = finish(ben.editMessage(*inGeneral(m_ben, ts), "hijacked"));
-        QVERIFY(refused->error);
-        QCOMPARE(apiErrorOf(refused->error)->code(), QString("cant_edit_message"));
+        const auto refused = test::failure<ApiError>(ben.editMessage(*inGeneral(m_ben, ts), "hijacked"));
+        QVERIFY(refused);
+        QCOMPARE(refused->code(), QString("cant_edit_message"));
 
         // "reacted" is each member's own.
-        QVERIFY(!finish(ben.toggleReaction(*inGeneral(m_ben, ts), "tada"))->error);
+        QCOMPARE(outcome(ben.toggleReaction(*inGeneral(m_ben, ts), "tada")), QStringLiteral("ok"));
         QTRY_VERIFY(reaction(inGeneral(m_ada, ts), "tada"));
         QVERIFY(!reaction(inGeneral(m_ada, ts), "tada")->reacted());
         QTRY_VERIFY(reaction(inGeneral(m_ben, ts), "tada") &&
                     reaction(inGeneral(m_ben, ts), "tada")->reacted());
-        QVERIFY(!finish(ada.toggleReaction(*inGeneral(m_ada, ts), "tada"))->error);
+        QCOMPARE(outcome(ada.toggleReaction(*inGeneral(m_ada, ts), "tada")), QStringLiteral("ok"));
         QTRY_COMPARE(reaction(inGeneral(m_ben, ts), "tada")->count(), qint64(2));
         QTRY_VERIFY(reaction(inGeneral(m_ada, ts), "tada")->reacted());
-        QVERIFY(!finish(ben.toggleReaction(*inGeneral(m_ben, ts), "tada"))->error);
+        QCOMPARE(outcome(ben.toggleReaction(*inGeneral(m_ben, ts), "tada")), QStringLiteral("ok"));
         QTRY_COMPARE(reaction(inGeneral(m_ada, ts), "tada")->count(), qint64(1));
         QTRY_VERIFY(!reaction(inGeneral(m_ben, ts), "tada")->reacted());
 
-        QVERIFY(!finish(ada.deleteMessage(*inGeneral(m_ada, ts)))->error);
+        QCOMPARE(outcome(ada.deleteMessage(*inGeneral(m_ada, ts))), QStringLiteral("ok"));
         QTRY_VERIFY(!inGeneral(m_ben, ts));
         QTRY_VERIFY(!inGeneral(m_ada, ts));
     }
@@ -150,7 +150,7 @@ private slots:
         QTRY_COMPARE(typingFramesFrom(m_ben, m_ada.id(), typingBefore), 2);
 
         // A message from the typist ends the indicator at once.
-        QVERIFY(!finish(ada.send("done typing"))->error);
+        QCOMPARE(outcome(ada.send("done typing")), QStringLiteral("ok"));
         QTRY_VERIFY(findText(m_ben.state->currentMessages(), "done typing"));
         QCOMPARE(m_ben.state->typingIn(kGeneral), QStringList());
     }
@@ -182,7 +182,7 @@ private slots:
               serverFrame(R"({"type":"reaction_added","channel":"C01GENERAL","ts":7})"),
               serverFrame(QByteArray("\x00\xff\x10", 3), 2)})
             m_ada.tap->inject(frame);
-        QVERIFY(!finish(m_ben.state->send("after the noise"))->error);
+        QCOMPARE(outcome(m_ben.state->send("after the noise")), QStringLiteral("ok"));
         QTRY_VERIFY(findText(ada.currentMessages(), "after the noise"));
 
         QCOMPARE(ada.currentMessages().size(), before.size() + 1);
@@ -193,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLiveTwoMembers)
+OSTREL_TEST_MAIN(TstLiveTwoMembers)
 #include "tst_live_two_members.moc"

@@ -8,91 +8,48 @@
 #include "shell/current_api.h"
 #include "shell/kavro_app.h"
 #include "shell/workspace_screen.h"
-#include "support/test_support.h"
+#include "support/by_key.h"
+#include "support/kavro_server.h"
+#include "support/test_main.h"
 #include "theme/ostrel_theme.h"
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace ostrel;
-
-namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool accepting(quint16 port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(200);
-}
-
-} // namespace
 
 class TstSignIn : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void wrongCodeThenRightCode();
 
 private:
-    QString printCode(const QString& email);
     void typeCode(KavroApp& app, const QString& code);
 
     QTemporaryDir m_data;
     QTemporaryDir m_device;
-    QProcess m_server;
-    quint16 m_port = 0;
+    test::ServerProcess m_server{m_data.path()};
 };
 
 void TstSignIn::initTestCase()
 {
-    test::disableProxy();
     qputenv("OSTREL_DEVICE_DIR", m_device.path().toUtf8());
     qunsetenv("OSTREL_THEME");
     installDeviceStores();
     ThemeScope::instance().apply();
 
-    m_port = freePort();
-    m_server.setStandardErrorFile(QProcess::nullDevice());
-    m_server.start(QStringLiteral(KAVRO_SERVER_BIN), {"--data", m_data.path(), "--demo", "--listen",
-                                                      QStringLiteral("127.0.0.1:%1").arg(m_port)});
-    QVERIFY(m_server.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(accepting(m_port) || m_server.state() == QProcess::NotRunning, 60000);
-    QVERIFY2(m_server.state() == QProcess::Running, "kavro-server did not start");
-}
-
-void TstSignIn::cleanupTestCase()
-{
-    m_server.kill();
-    m_server.waitForFinished();
-}
-
-QString TstSignIn::printCode(const QString& email)
-{
-    QProcess p;
-    p.start(QStringLiteral(KAVRO_SERVER_BIN), {"--data", m_data.path(), "--print-code", email});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    QVERIFY2(m_server.start(), m_server.log().constData());
 }
 
 void TstSignIn::typeCode(KavroApp& app, const QString& code)
 {
-    auto* field = app.findChild<QLineEdit*>("sso-code-field");
+    auto* field = test::byKey<QLineEdit>(app, "sso-code-field");
     field->clear();
     QTest::keyClicks(field, code);
     QTest::keyClick(field, Qt::Key_Return);
@@ -100,7 +57,7 @@ void TstSignIn::typeCode(KavroApp& app, const QString& code)
 
 void TstSignIn::wrongCodeThenRightCode()
 {
-    const QString baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    const QString baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_server.port);
     KavroApp app(baseUrl);
     app.resize(1280, 800);
     app.show();
@@ -113,7 +70,7 @@ void TstSignIn::wrongCodeThenRightCode()
     QCOMPARE(*login->error(), QString("Invalid or expired code -- try Sign in again."));
     QVERIFY(!app.workspaceScreen());
 
-    const QString code = printCode(QStringLiteral("ada@vennick.example"));
+    const QString code = m_server.printCode(QStringLiteral("ada@vennick.example"));
     QVERIFY2(QRegularExpression("^[A-Z2-9]{8}$").match(code).hasMatch(), qPrintable(code));
     typeCode(app, "  " + code.toLower() + " ");
     QVERIFY(login->isBusy());
@@ -136,5 +93,5 @@ void TstSignIn::wrongCodeThenRightCode()
     QCOMPARE(appWorkspaceTheme().currentKey(), (ThemeKey{api->userId(), api->tenantId()}));
 }
 
-QTEST_MAIN(TstSignIn)
+OSTREL_GUI_TEST_MAIN(TstSignIn)
 #include "tst_sign_in.moc"

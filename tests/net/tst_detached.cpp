@@ -1,12 +1,12 @@
 // startDetached: a task nobody awaits hands its failure to the callback, never to the event loop.
 
 #include "support/http_stub.h"
-#include "support/test_support.h"
 
 #include "api_error.h"
 #include "detached.h"
 #include "json_read.h"
 #include "kavro_api.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -22,7 +22,6 @@ class TestDetached : public QObject
 private slots:
     void initTestCase()
     {
-        ostrel::test::disableProxy();
         QVERIFY(m_stub.listen());
         m_stub.on("GET", "/kavro/sidebar-sort", HttpStub::json(R"({"mode":"unread"})"));
         m_stub.on("POST", "/kavro/read-all", HttpStub::json(409, R"({"error":"busy"})"));
@@ -114,5 +113,5 @@ private:
     HttpStub m_stub;
 };
 
-QTEST_GUILESS_MAIN(TestDetached)
+OSTREL_TEST_MAIN(TestDetached)
 #include "tst_detached.moc"

@@ -1,7 +1,7 @@
 // The in-process HTTP stub that the client tests stand on: what it records and how it answers.
 
 #include "support/http_stub.h"
-#include "support/test_support.h"
+#include "support/test_main.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -35,7 +35,6 @@ private:
     QNetworkAccessManager m_nam;
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     void recordsAndAnswersOverOneConnection()
     {
@@ -95,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpStub)
+OSTREL_TEST_MAIN(TestHttpStub)
 #include "tst_http_stub.moc"

@@ -1,12 +1,12 @@
 // KavroApi's request frame against an in-process server: headers, the success rule, error codes,
 // charsets, URL encoding, redirects, transport failures and the code exchange.
 
-#include "net_test_util.h"
 #include "support/http_stub.h"
-#include "support/test_support.h"
+#include "support/task_outcome.h"
 
 #include "api_error.h"
 #include "kavro_api.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QTemporaryFile>
@@ -14,7 +14,7 @@
 
 using namespace ostrel;
 
-using namespace nettest;
+using namespace ostrel::test;
 using ostrel::test::HttpStub;
 using ostrel::test::StubRequest;
 using ostrel::test::StubResponse;
@@ -69,11 +69,7 @@ class TestKavroApi : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ostrel::test::disableProxy();
-        qInstallMessageHandler(captureMessages);
-    }
+    void initTestCase() { qInstallMessageHandler(captureMessages); }
 
     void cleanupTestCase()
     {
@@ -531,5 +527,5 @@ private:
     std::unique_ptr<KavroApi> m_api;
 };
 
-QTEST_GUILESS_MAIN(TestKavroApi)
+OSTREL_TEST_MAIN(TestKavroApi)
 #include "tst_kavro_api.moc"

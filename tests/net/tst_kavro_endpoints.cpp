@@ -1,12 +1,12 @@
 // KavroApi's endpoint methods against an in-process server: what each sends, how each reads its
 // answer's keys (required, default, null), and the multipart upload.
 
-#include "net_test_util.h"
 #include "support/http_stub.h"
-#include "support/test_support.h"
+#include "support/task_outcome.h"
 
 #include "http_frame.h"
 #include "kavro_api.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,7 +17,7 @@
 
 using namespace ostrel;
 
-using namespace nettest;
+using namespace ostrel::test;
 using ostrel::test::HttpStub;
 using ostrel::test::StubRequest;
 
@@ -120,11 +120,7 @@ class TestKavroEndpoints : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ostrel::test::disableProxy();
-        QVERIFY(m_stub.listen());
-    }
+    void initTestCase() { QVERIFY(m_stub.listen()); }
 
     void init()
     {
@@ -418,5 +414,5 @@ private:
     std::unique_ptr<KavroApi> m_api;
 };
 
-QTEST_GUILESS_MAIN(TestKavroEndpoints)
+OSTREL_TEST_MAIN(TestKavroEndpoints)
 #include "tst_kavro_endpoints.moc"

@@ -1,6 +1,7 @@
 // The update check against an in-process HTTPS server, and the version ordering it relies on.
 
-#include "support/test_support.h"
+#include "support/task_runner.h"
+#include "support/test_main.h"
 #include "update_check.h"
 #include "version_compare.h"
 
@@ -92,12 +93,7 @@ private:
 
 UpdateCheckResult runCheck(const UpdateCheckSettings& settings)
 {
-    std::optional<UpdateCheckResult> result;
-    auto task = [&]() -> QCoro::Task<> { result = co_await checkForUpdate(settings); };
-    auto running = task();
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, 30000))
-        qFatal("the update check never finished");
-    return *result;
+    return ostrel::test::run(checkForUpdate(settings));
 }
 
 } // namespace
@@ -119,7 +115,6 @@ private slots:
 
 void TstUpdateCheck::initTestCase()
 {
-    test::disableProxy();
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend");
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -250,5 +245,5 @@ void TstUpdateCheck::plainHttpManifestIsRefused()
     QVERIFY(!result.reached);
 }
 
-QTEST_GUILESS_MAIN(TstUpdateCheck)
+OSTREL_TEST_MAIN(TstUpdateCheck)
 #include "tst_update_check.moc"

@@ -27,8 +27,8 @@
 // drop() closes the connection without a word. Request bodies are read by Content-Length (or
 // chunked transfer coding); multipart bodies are recorded raw. Connections are kept alive.
 //
-// Call ostrel::test::disableProxy() in initTestCase: Debian's Qt would send even loopback requests
-// to $http_proxy.
+// The test main (support/test_main.h) turns the proxy off: Debian's Qt would send even loopback
+// requests to $http_proxy.
 
 #include <QByteArray>
 #include <QHash>

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the client-side tests.
+// Helpers shared by the client-side tests. Test executables built with support/test_main.h have the
+// proxy turned off already.
 
 #include <QNetworkProxy>
 

@@ -9,8 +9,9 @@
 #include "common/presence_dot.h"
 #include "kavro_api.h"
 #include "shell/current_api.h"
+#include "support/by_key.h"
 #include "support/http_stub.h"
-#include "support/test_support.h"
+#include "support/test_main.h"
 #include "theme/ostrel_theme.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QTest>
 
 using namespace ostrel;
+using ostrel::test::byKey;
 using ostrel::test::HttpStub;
 using ostrel::test::StubRequest;
 
@@ -71,7 +73,6 @@ private:
 
 void TstAvatar::initTestCase()
 {
-    ostrel::test::disableProxy();
     QVERIFY(m_stub.listen());
     m_stub.on("GET", "/kavro/users/U1/photo/72", HttpStub::raw(200, png(Qt::red, 72), "image/png"));
     m_stub.on("GET", "/kavro/users/U4/photo/72", HttpStub::raw(200, png(Qt::blue, 72), "image/png"));
@@ -139,7 +140,7 @@ void TstAvatar::failedPhotoIsNotAskedForAgain()
     // Later avatars of that member, at any size, go straight to the tile.
     KavroAvatar again(userId, QStringLiteral("B"), 64);
     KavroAvatar same(userId, QStringLiteral("B"), 20);
-    QCoreApplication::processEvents();
+    QTest::qWait(100); // proves no photo is asked for: a grace time in which a request would have arrived
     QVERIFY(!again.isShowingPhoto());
     QVERIFY(!same.isShowingPhoto());
     QCOMPARE(m_stub.requests().size(), asked);
@@ -203,7 +204,7 @@ void TstAvatar::emojiPicker()
     QCOMPARE(buttons.first()->objectName(), QStringLiteral("emoji-thumbsup"));
     QCOMPARE(buttons.last()->objectName(), QStringLiteral("emoji-bug"));
 
-    auto* sparkles = picker.findChild<QAbstractButton*>(QStringLiteral("emoji-sparkles"));
+    auto* sparkles = byKey<QAbstractButton>(picker, QStringLiteral("emoji-sparkles"));
     QVERIFY(sparkles);
     QCOMPARE(sparkles->toolTip(), QStringLiteral(":sparkles:"));
     picker.show();
@@ -215,5 +216,5 @@ void TstAvatar::emojiPicker()
     QVERIFY(buttons[8]->y() > buttons[0]->y());
 }
 
-QTEST_MAIN(TstAvatar)
+OSTREL_GUI_TEST_MAIN(TstAvatar)
 #include "tst_avatar.moc"

@@ -4,6 +4,7 @@
 #include "common/color_swatch.h"
 #include "conversation.h"
 #include "navigation/quick_switcher.h"
+#include "support/test_main.h"
 #include "theme/ostrel_theme.h"
 
 #include <QJsonObject>
@@ -91,5 +92,5 @@ void TstCommonWidgets::channelGlyph()
     }
 }
 
-QTEST_MAIN(TstCommonWidgets)
+OSTREL_GUI_TEST_MAIN(TstCommonWidgets)
 #include "tst_common_widgets.moc"

@@ -9,7 +9,7 @@
 #include "content/untrusted_images.h"
 #include "kavro_api.h"
 #include "support/http_stub.h"
-#include "support/test_support.h"
+#include "support/test_main.h"
 #include "theme/fonts.h"
 
 #include <QBuffer>
@@ -71,7 +71,6 @@ private:
 
 void TstContentFetches::initTestCase()
 {
-    ostrel::test::disableProxy();
     installAppFonts();
     QVERIFY(m_stub.listen());
 }
@@ -164,5 +163,5 @@ void TstContentFetches::transcript()
     QCOMPARE(requestsTo(m_stub, "/kavro/files/F1/transcript"), 1);
 }
 
-QTEST_MAIN(TstContentFetches)
+OSTREL_GUI_TEST_MAIN(TstContentFetches)
 #include "tst_content_fetches.moc"

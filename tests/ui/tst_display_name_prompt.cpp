@@ -4,8 +4,9 @@
 #include "app_controllers.h"
 #include "dialogs/display_name_prompt.h"
 #include "shell/workspace_screen.h"
-#include "support/test_support.h"
-#include "tst_workspace_fixture.h"
+#include "support/by_key.h"
+#include "support/stub_workspace.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,7 @@
 #include <QTest>
 
 using namespace ostrel;
-using namespace wsfixture;
+using namespace ostrel::test;
 
 class TstDisplayNamePrompt : public QObject
 {
@@ -46,7 +47,6 @@ private:
 
 void TstDisplayNamePrompt::initTestCase()
 {
-    test::disableProxy();
     qputenv("OSTREL_DEVICE_DIR", m_deviceDir.path().toUtf8());
     installDeviceStores();
 }
@@ -57,7 +57,7 @@ void TstDisplayNamePrompt::init()
     QVERIFY(m_stub->listen());
     serve(*m_stub);
     m_state = makeStore(*m_stub);
-    QVERIFY(bootstrap(*m_state));
+    QVERIFY(finish(m_state->bootstrap()));
 }
 
 void TstDisplayNamePrompt::cleanup()
@@ -77,12 +77,13 @@ DisplayNamePrompt* TstDisplayNamePrompt::showScreen(const QString& name, bool ma
         return nullptr;
     // The prompt opens from the event loop once the first frame has been painted.
     const auto prompt = [this] {
-        return m_screen->findChild<DisplayNamePrompt*>(QStringLiteral("display-name-prompt"));
+        return findByKey<DisplayNamePrompt>(m_screen.get(), QStringLiteral("display-name-prompt"));
     };
     if (madeUp)
         (void)QTest::qWaitFor([&] { return prompt() != nullptr; }, 5000);
     else
-        QTest::qWait(100);
+        QTest::qWait(100); // proves a prompt does NOT open: no outcome to wait on, so a short grace
+                           // time in which it would have opened
     return prompt();
 }
 
@@ -97,15 +98,13 @@ void TstDisplayNamePrompt::dialogTexts()
         texts << label->text();
     QVERIFY(texts.contains(QStringLiteral(
         "This is the name teammates see on your messages. You can pick something better than our guess.")));
-    auto* field = prompt.findChild<QLineEdit*>(QStringLiteral("display-name-field"));
+    auto* field = byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"));
     QVERIFY(field);
     QCOMPARE(field->text(), QStringLiteral("ada.l"));
     QVERIFY(!field->placeholderText().isEmpty());
     QCOMPARE(QApplication::focusWidget(), field);
-    QCOMPARE(prompt.findChild<QPushButton*>(QStringLiteral("display-name-skip"))->text(),
-             QStringLiteral("Skip"));
-    QCOMPARE(prompt.findChild<QPushButton*>(QStringLiteral("display-name-save"))->text(),
-             QStringLiteral("Save"));
+    QCOMPARE(byKey<QPushButton>(prompt, QStringLiteral("display-name-skip"))->text(), QStringLiteral("Skip"));
+    QCOMPARE(byKey<QPushButton>(prompt, QStringLiteral("display-name-save"))->text(), QStringLiteral("Save"));
 }
 
 void TstDisplayNamePrompt::closing_data()
@@ -125,15 +124,13 @@ void TstDisplayNamePrompt::closing()
     DisplayNamePrompt prompt(QStringLiteral("ada.l"));
     prompt.show();
     QVERIFY(QTest::qWaitForWindowActive(&prompt));
-    auto* field = prompt.findChild<QLineEdit*>(QStringLiteral("display-name-field"));
+    auto* field = byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"));
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Ada Lovelace"));
     if (how == u"save")
-        QTest::mouseClick(prompt.findChild<QPushButton*>(QStringLiteral("display-name-save")),
-                          Qt::LeftButton);
+        QTest::mouseClick(byKey<QPushButton>(prompt, QStringLiteral("display-name-save")), Qt::LeftButton);
     else if (how == u"skip")
-        QTest::mouseClick(prompt.findChild<QPushButton*>(QStringLiteral("display-name-skip")),
-                          Qt::LeftButton);
+        QTest::mouseClick(byKey<QPushButton>(prompt, QStringLiteral("display-name-skip")), Qt::LeftButton);
     else if (how == u"enter")
         QTest::keyClick(field, Qt::Key_Return);
     else
@@ -149,7 +146,7 @@ void TstDisplayNamePrompt::fieldLimit()
     DisplayNamePrompt prompt({});
     prompt.show();
     QVERIFY(QTest::qWaitForWindowActive(&prompt));
-    auto* field = prompt.findChild<QLineEdit*>(QStringLiteral("display-name-field"));
+    auto* field = byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"));
     QTest::keyClicks(field, QString(120, u'x'));
     QCOMPARE(field->text(), QString(100, u'x'));
 }
@@ -164,7 +161,7 @@ void TstDisplayNamePrompt::savesNormalisedName()
     m_stub->on("PATCH", "/auth/me", HttpStub::json("{\"display_name\":\"Ada L.\"}"));
     DisplayNamePrompt* prompt = showScreen(QStringLiteral("user4711"), true);
     QVERIFY(prompt);
-    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("display-name-field"));
+    auto* field = byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"));
     QCOMPARE(field->text(), QStringLiteral("user4711"));
     field->setText(QStringLiteral("  Ada   Lovelace "));
     QTest::keyClick(field, Qt::Key_Return);
@@ -185,18 +182,18 @@ void TstDisplayNamePrompt::savesNormalisedName()
     QVERIFY(m_screen->noticeText().isEmpty());
     // Asked once: a later repaint does not ask again.
     m_screen->repaint();
-    QTest::qWait(50);
-    QVERIFY(!m_screen->findChild<DisplayNamePrompt*>(QStringLiteral("display-name-prompt")));
+    QTest::qWait(50); // proves the prompt does NOT open again: a grace time in which it would have
+    QVERIFY(!findByKey<DisplayNamePrompt>(m_screen.get(), QStringLiteral("display-name-prompt")));
 }
 
 void TstDisplayNamePrompt::invalidNameSendsNothing()
 {
     DisplayNamePrompt* prompt = showScreen(QStringLiteral("user4711"), true);
     QVERIFY(prompt);
-    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("display-name-field"));
+    auto* field = byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"));
     field->setText(QStringLiteral("   "));
-    QTest::mouseClick(prompt->findChild<QPushButton*>(QStringLiteral("display-name-save")), Qt::LeftButton);
-    QTest::qWait(100);
+    QTest::mouseClick(byKey<QPushButton>(prompt, QStringLiteral("display-name-save")), Qt::LeftButton);
+    QTest::qWait(100); // proves nothing is sent: a grace time in which a request would have arrived
     QCOMPARE(countRequests(*m_stub, "PATCH", "/auth/me"), 0);
     QVERIFY(m_screen->noticeText().isEmpty());
     QVERIFY(m_state->api()->displayNameAuto());
@@ -221,13 +218,13 @@ void TstDisplayNamePrompt::failureNotice()
                refused ? HttpStub::json(409, "{\"error\":\"name_taken\"}") : StubResponse::drop());
     DisplayNamePrompt* prompt = showScreen(QStringLiteral("user4711"), true);
     QVERIFY(prompt);
-    prompt->findChild<QLineEdit*>(QStringLiteral("display-name-field"))->setText(QStringLiteral("Ada"));
-    QTest::mouseClick(prompt->findChild<QPushButton*>(QStringLiteral("display-name-save")), Qt::LeftButton);
+    byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"))->setText(QStringLiteral("Ada"));
+    QTest::mouseClick(byKey<QPushButton>(prompt, QStringLiteral("display-name-save")), Qt::LeftButton);
     QTRY_COMPARE(m_screen->noticeText(), notice);
     // Nothing changed: the name is still the made-up one.
     QVERIFY(m_state->api()->displayNameAuto());
     QCOMPARE(m_state->users().find(QStringLiteral("u1"))->displayName(), QStringLiteral("me"));
 }
 
-QTEST_MAIN(TstDisplayNamePrompt)
+OSTREL_GUI_TEST_MAIN(TstDisplayNamePrompt)
 #include "tst_display_name_prompt.moc"

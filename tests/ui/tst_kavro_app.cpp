@@ -4,8 +4,9 @@
 #include "login/login_screen.h"
 #include "shell/kavro_app.h"
 #include "sidebar_width_controller.h"
+#include "support/by_key.h"
 #include "support/http_stub.h"
-#include "support/test_support.h"
+#include "support/test_main.h"
 #include "theme/ostrel_theme.h"
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 using namespace ostrel;
+using ostrel::test::byKey;
 using ostrel::test::HttpStub;
 
 class TstKavroApp : public QObject
@@ -33,7 +35,6 @@ private:
 
 void TstKavroApp::initTestCase()
 {
-    test::disableProxy();
     const auto write = [this](const QString& name, const QByteArray& bytes) {
         QFile f(m_deviceDir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -80,8 +81,8 @@ void TstKavroApp::bootstrapFailureStaysOnSignIn()
             HttpStub::json(R"({"access_token":"tok","user_id":"U1","tenant_id":"T1"})"));
     KavroApp app(stub.baseUrl());
     app.show();
-    QTest::keyClicks(app.findChild<QLineEdit*>("sso-code-field"), "abcd2345");
-    QTest::keyClick(app.findChild<QLineEdit*>("sso-code-field"), Qt::Key_Return);
+    QTest::keyClicks(byKey<QLineEdit>(app, "sso-code-field"), "abcd2345");
+    QTest::keyClick(byKey<QLineEdit>(app, "sso-code-field"), Qt::Key_Return);
     QTRY_VERIFY(app.loginScreen()->error().has_value());
     QCOMPARE(
         *app.loginScreen()->error(),
@@ -98,5 +99,5 @@ void TstKavroApp::bootstrapFailureStaysOnSignIn()
     QCOMPARE(stub.requests()[1].header("authorization"), QByteArray("Bearer tok"));
 }
 
-QTEST_MAIN(TstKavroApp)
+OSTREL_GUI_TEST_MAIN(TstKavroApp)
 #include "tst_kavro_app.moc"

@@ -7,8 +7,9 @@
 #include "login/login_screen.h"
 #include "shell/current_api.h"
 #include "sso_code.h"
+#include "support/by_key.h"
 #include "support/http_stub.h"
-#include "support/test_support.h"
+#include "support/test_main.h"
 #include "theme/ostrel_theme.h"
 
 #include <QDesktopServices>
@@ -21,6 +22,7 @@
 #include <QTextLayout>
 
 using namespace ostrel;
+using ostrel::test::byKey;
 using ostrel::test::HttpStub;
 using ostrel::test::StubResponse;
 
@@ -38,7 +40,6 @@ class TstLoginScreen : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void codeRules_data();
@@ -60,9 +61,9 @@ private slots:
 
 private:
     LoginScreen* makeScreen(const QString& baseUrl);
-    QLineEdit* field() const { return m_screen->findChild<QLineEdit*>("sso-code-field"); }
-    BusyButton* continueButton() const { return m_screen->findChild<BusyButton*>("sso-continue-button"); }
-    QLabel* errorLabel() const { return m_screen->findChild<QLabel*>("login-error"); }
+    QLineEdit* field() const { return byKey<QLineEdit>(m_screen, "sso-code-field"); }
+    BusyButton* continueButton() const { return byKey<BusyButton>(m_screen, "sso-continue-button"); }
+    QLabel* errorLabel() const { return byKey<QLabel>(m_screen, "login-error"); }
     void typeAndContinue(const QString& text);
 
     HttpStub* m_stub = nullptr;
@@ -70,11 +71,6 @@ private:
     QList<QPair<KavroApi*, QString>> m_handOvers;
     std::function<QCoro::Task<>()> m_handOverBody;
 };
-
-void TstLoginScreen::initTestCase()
-{
-    test::disableProxy();
-}
 
 void TstLoginScreen::init()
 {
@@ -171,7 +167,7 @@ void TstLoginScreen::badCodeSendsNothing()
     QVERIFY(errorLabel()->isVisible());
     QCOMPARE(errorLabel()->palette().color(QPalette::WindowText), QColor::fromRgba(kAlertRed));
     QVERIFY(!m_screen->isBusy());
-    QCoreApplication::processEvents();
+    QTest::qWait(100); // proves nothing is sent: a grace time in which a request would have arrived
     QCOMPARE(m_stub->requests().size(), 0);
     QVERIFY(m_handOvers.isEmpty());
 }
@@ -302,12 +298,12 @@ void TstLoginScreen::busyWhileExchanging()
     QVERIFY(!continueButton()->isEnabled());
     QVERIFY(continueButton()->isBusy());
     QVERIFY(continueButton()->text().isEmpty());
-    QVERIFY(!m_screen->findChild<QPushButton*>("sso-google-button")->isEnabled());
+    QVERIFY(!byKey<QPushButton>(m_screen, "sso-google-button")->isEnabled());
     QVERIFY(!errorLabel()->isVisible());
     // Enter while busy starts no second exchange.
     QTRY_COMPARE(m_stub->requests().size(), 1);
     QTest::keyClick(field(), Qt::Key_Return);
-    QTest::qWait(0);
+    QTest::qWait(100); // proves no second exchange starts: a grace time in which it would have arrived
     QCOMPARE(m_stub->requests().size(), 1);
 }
 
@@ -366,7 +362,7 @@ void TstLoginScreen::screenClosedDuringExchange()
     delete m_screen;
     m_screen = nullptr;
     QTRY_VERIFY(api->hasToken());
-    QCoreApplication::processEvents();
+    QTest::qWait(50); // proves no hand-over follows the exchange: a grace time in which it would have
     QVERIFY(m_handOvers.isEmpty());
 }
 
@@ -374,7 +370,7 @@ void TstLoginScreen::signOnPageOpensInBrowser()
 {
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("http", &recorder, "open");
-    QTest::mouseClick(m_screen->findChild<QPushButton*>("sso-google-button"), Qt::LeftButton);
+    QTest::mouseClick(byKey<QPushButton>(m_screen, "sso-google-button"), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler("http");
     QCOMPARE(recorder.urls, (QList<QUrl>{QUrl(m_stub->baseUrl() + "/desktop-auth")}));
     QVERIFY(!m_screen->error());
@@ -386,12 +382,12 @@ void TstLoginScreen::browserFailureTellsAddress()
     // Only http and https pages are handed to the desktop; anything else counts as a failure.
     delete m_screen;
     m_screen = makeScreen("file:///etc");
-    QTest::mouseClick(m_screen->findChild<QPushButton*>("sso-google-button"), Qt::LeftButton);
+    QTest::mouseClick(byKey<QPushButton>(m_screen, "sso-google-button"), Qt::LeftButton);
     QCOMPARE(
         errorLabel()->text(),
         QString("Could not open a browser. Visit file:///etc/desktop-auth yourself, then enter the code."));
     QCOMPARE(errorLabel()->textFormat(), Qt::PlainText);
 }
 
-QTEST_MAIN(TstLoginScreen)
+OSTREL_GUI_TEST_MAIN(TstLoginScreen)
 #include "tst_login_screen.moc"

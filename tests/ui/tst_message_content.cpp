@@ -9,6 +9,7 @@
 #include "content/message_content_layout.h"
 #include "content/message_content_view.h"
 #include "support/content_fixture.h"
+#include "support/test_main.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
 
@@ -379,5 +380,5 @@ void TstMessageContent::safeFileNames()
     QCOMPARE(FileDownload::safeFileName(name), safe);
 }
 
-QTEST_MAIN(TstMessageContent)
+OSTREL_GUI_TEST_MAIN(TstMessageContent)
 #include "tst_message_content.moc"

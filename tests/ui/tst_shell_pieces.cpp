@@ -5,9 +5,10 @@
 #include "shell/announcement_banner.h"
 #include "shell/sidebar_resize_handle.h"
 #include "sidebar_width_controller.h"
-#include "support/test_support.h"
+#include "support/by_key.h"
+#include "support/stub_workspace.h"
+#include "support/test_main.h"
 #include "tst_shown_text.h"
-#include "tst_workspace_fixture.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -16,13 +17,12 @@
 #include <QTest>
 
 using namespace ostrel;
-using namespace wsfixture;
+using namespace ostrel::test;
 
 class TstShellPieces : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::disableProxy(); }
     void helpShowsPlatformKeyNames_data();
     void helpShowsPlatformKeyNames();
     void resizeHandleAccessibleActions();
@@ -52,7 +52,7 @@ void TstShellPieces::helpShowsPlatformKeyNames()
     QFETCH(QString, action);
     QFETCH(QStringList, caps);
     ShortcutsHelpDialog dialog;
-    QWidget* row = dialog.findChild<QWidget*>("shortcut-row-" + action);
+    QWidget* row = byKey(dialog, "shortcut-row-" + action);
     QVERIFY(row);
     // The description first, then one label per cap.
     QStringList shown;
@@ -106,27 +106,24 @@ void TstShellPieces::longAnnouncementElides()
 {
     const QString text = "Scheduled maintenance tonight from 22:00 to 23:30 UTC: messages sent "
                          "while it runs arrive once it is over, and huddles end early.";
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub);
-    stub.on("GET", "/kavro/announcement",
-            HttpStub::json(compact({{"announcement", QJsonObject{{"id", "a1"}, {"text", text}}}})));
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    QTRY_VERIFY(state->announcement().has_value());
+    StubWorkspace ws;
+    ws.stub.on("GET", "/kavro/announcement",
+               HttpStub::json(compact({{"announcement", QJsonObject{{"id", "a1"}, {"text", text}}}})));
+    QVERIFY(ws.start());
+    QTRY_VERIFY(ws.state->announcement().has_value());
 
-    AnnouncementBanner banner(state.get());
+    AnnouncementBanner banner(ws.state.get());
     banner.resize(480, AnnouncementBanner::kHeight);
     banner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&banner));
-    auto* label = banner.findChild<QLabel*>("announcement-text");
+    auto* label = byKey<QLabel>(banner, "announcement-text");
     QCOMPARE(label->text(), text);
     const QString shown = test::shownText(label);
     QVERIFY2(test::shownTextFits(label), qPrintable(shown));
     QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
     QVERIFY(text.startsWith(shown.chopped(1).trimmed()));
     // The dismiss button is still there, right of the text.
-    QWidget* dismiss = banner.findChild<QWidget*>("announcement-dismiss");
+    QWidget* dismiss = byKey(banner, "announcement-dismiss");
     QVERIFY(dismiss->isVisible());
     QVERIFY(label->geometry().right() < dismiss->geometry().left());
 
@@ -135,5 +132,5 @@ void TstShellPieces::longAnnouncementElides()
     QTRY_COMPARE(test::shownText(label), text);
 }
 
-QTEST_MAIN(TstShellPieces)
+OSTREL_GUI_TEST_MAIN(TstShellPieces)
 #include "tst_shell_pieces.moc"

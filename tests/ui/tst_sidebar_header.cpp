@@ -6,9 +6,10 @@
 #include "sidebar/sidebar_list.h"
 #include "sidebar/sidebar_rows.h"
 #include "sidebar/sidebar_view.h"
-#include "support/test_support.h"
+#include "support/by_key.h"
+#include "support/stub_workspace.h"
+#include "support/test_main.h"
 #include "tst_shown_text.h"
-#include "tst_workspace_fixture.h"
 #include "user.h"
 
 #include <QPainter>
@@ -16,7 +17,7 @@
 #include <QToolButton>
 
 using namespace ostrel;
-using namespace wsfixture;
+using namespace ostrel::test;
 
 namespace {
 
@@ -49,7 +50,6 @@ class TstSidebarHeader : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::disableProxy(); }
     void workspaceNameElides_data();
     void workspaceNameElides();
     void activeOnlyGlyphFollowsState();
@@ -68,17 +68,14 @@ void TstSidebarHeader::workspaceNameElides()
 {
     QFETCH(int, width);
     QFETCH(bool, cut);
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub);
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    SidebarView view(state.get());
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    SidebarView view(ws.state.get());
     view.resize(width, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    auto* name = view.findChild<QLabel*>("workspace-name");
+    auto* name = byKey<QLabel>(view, "workspace-name");
     QCOMPARE(name->text(), QString("Vennick"));
     const QString shown = test::shownText(name);
     QVERIFY2(test::shownTextFits(name), qPrintable(shown));
@@ -93,21 +90,18 @@ void TstSidebarHeader::workspaceNameElides()
 void TstSidebarHeader::activeOnlyGlyphFollowsState()
 {
     // On: a filled lightning on a highlighted background; off: only its outline.
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub);
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    SidebarView view(state.get());
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    SidebarView view(ws.state.get());
     view.resize(260, 400);
     view.show();
-    auto* toggle = view.findChild<QToolButton*>("sidebar-active-only-toggle");
-    QVERIFY(toggle->findChild<QWidget*>("active-only-off"));
+    auto* toggle = byKey<QToolButton>(view, "sidebar-active-only-toggle");
+    QVERIFY(findByKey(toggle, "active-only-off"));
     const QImage off = glyphImage(toggle);
 
     QTest::mouseClick(toggle, Qt::LeftButton);
-    QVERIFY(state->activeOnly());
-    QVERIFY(toggle->findChild<QWidget*>("active-only-on"));
+    QVERIFY(ws.state->activeOnly());
+    QVERIFY(findByKey(toggle, "active-only-on"));
     const QImage on = glyphImage(toggle);
     QVERIFY2(on != off, "the switch draws the same picture on and off");
     QVERIFY2(inkedPixels(on) > inkedPixels(off) * 3 / 2,
@@ -115,35 +109,31 @@ void TstSidebarHeader::activeOnlyGlyphFollowsState()
     QVERIFY(inkedPixels(off) > 0);
 
     QTest::mouseClick(toggle, Qt::LeftButton);
-    QVERIFY(!state->activeOnly());
+    QVERIFY(!ws.state->activeOnly());
     QCOMPARE(glyphImage(toggle), off);
 }
 
 void TstSidebarHeader::botDirectMessage()
 {
     // The bot is never in the roster; its direct message still shows its initial and its name.
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub,
-          QJsonArray{QJsonObject{{"id", "DB"},
-                                 {"kind", "im"},
-                                 {"member_ids", QJsonArray{"u1", User::botId()}},
-                                 {"latest_ts", "100.000001"}}},
-          {});
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    SidebarList list(state.get());
+    StubWorkspace ws(QJsonArray{QJsonObject{{"id", "DB"},
+                                            {"kind", "im"},
+                                            {"member_ids", QJsonArray{"u1", User::botId()}},
+                                            {"latest_ts", "100.000001"}}},
+                     {});
+    QVERIFY(ws.start());
+    SidebarList list(ws.state.get());
     list.resize(260, 400);
 
     QCOMPARE(list.element("conv-DB")->text, QString("OSTREL"));
-    const Conversation dm = state->conversations().first();
+    const Conversation dm = ws.state->conversations().first();
     QCOMPARE(dmPeer(dm, "u1"), User::botId());
-    QCOMPARE(memberInitials(state.get(), dmPeer(dm, "u1")), QString("O"));
-    QCOMPARE(memberInitials(state.get(), "nobody"), QString("?"));
+    QCOMPARE(memberInitials(ws.state.get(), dmPeer(dm, "u1")), QString("O"));
+    QCOMPARE(memberInitials(ws.state.get(), "nobody"), QString("?"));
 
-    DMAvatar avatar(state.get(), User::botId());
+    DMAvatar avatar(ws.state.get(), User::botId());
     QCOMPARE(avatar.avatar()->initials(), QString("O"));
 }
 
-QTEST_MAIN(TstSidebarHeader)
+OSTREL_GUI_TEST_MAIN(TstSidebarHeader)
 #include "tst_sidebar_header.moc"

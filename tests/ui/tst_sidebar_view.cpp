@@ -5,10 +5,11 @@
 #include "sidebar/sidebar_list.h"
 #include "sidebar/sidebar_menu.h"
 #include "sidebar/sidebar_view.h"
-#include "support/test_support.h"
+#include "support/by_key.h"
+#include "support/stub_workspace.h"
+#include "support/test_main.h"
 #include "theme/ostrel_theme.h"
 #include "theme_controller.h"
-#include "tst_workspace_fixture.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -18,7 +19,7 @@
 #include <QToolButton>
 
 using namespace ostrel;
-using namespace wsfixture;
+using namespace ostrel::test;
 
 Q_DECLARE_METATYPE(OstrelMode)
 Q_DECLARE_METATYPE(OstrelWorkspaceTheme)
@@ -61,7 +62,6 @@ class TstSidebarView : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::disableProxy(); }
     void sections_data();
     void sections();
     void rows_data();
@@ -94,12 +94,9 @@ void TstSidebarView::sections()
 {
     QFETCH(QJsonArray, stars);
     QFETCH(QJsonArray, apps);
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub, defaultConversations(), stars, apps);
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    SidebarView view(state.get());
+    StubWorkspace ws(defaultConversations(), stars, apps);
+    QVERIFY(ws.start());
+    SidebarView view(ws.state.get());
     view.resize(260, 800);
     view.show();
 
@@ -136,12 +133,9 @@ void TstSidebarView::rows_data()
 void TstSidebarView::rows()
 {
     QFETCH(QString, id);
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub, defaultConversations(), {});
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    SidebarList list(state.get());
+    StubWorkspace ws(defaultConversations(), {});
+    QVERIFY(ws.start());
+    SidebarList list(ws.state.get());
     list.resize(260, 800);
 
     const auto row = list.element("conv-" + id);
@@ -155,12 +149,9 @@ void TstSidebarView::rows()
 
 void TstSidebarView::clickSelects()
 {
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub);
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    SidebarView view(state.get());
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    SidebarView view(ws.state.get());
     view.resize(260, 600);
     view.show();
     SidebarList* list = view.list();
@@ -168,55 +159,47 @@ void TstSidebarView::clickSelects()
     // A group DM listing only the member, 12 strong, counts "9+" others.
     QCOMPARE(list->element("groupdm-count-G1")->text, QString("9+"));
 
-    const QRect rect = list->elementRect("conv-C2");
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    QTRY_COMPARE(state->selectedId().value_or(QString()), QString("C2"));
-    QTRY_COMPARE(countRequests(stub, "GET", "/kavro/conversations/C2/history"), 1);
+    clickElement(list, "conv-C2");
+    QTRY_COMPARE(ws.state->selectedId().value_or(QString()), QString("C2"));
+    QTRY_COMPARE(countRequests(ws.stub, "GET", "/kavro/conversations/C2/history"), 1);
 }
 
 void TstSidebarView::manageMenu()
 {
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub);
-    stub.on("PUT", "/kavro/sidebar-sort", HttpStub::json(R"({"mode":"alphabetical"})"));
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    SidebarView view(state.get());
+    StubWorkspace ws;
+    ws.stub.on("PUT", "/kavro/sidebar-sort", HttpStub::json(R"({"mode":"alphabetical"})"));
+    QVERIFY(ws.start());
+    SidebarView view(ws.state.get());
 
-    std::unique_ptr<QMenu> menu(buildManageSidebarMenu(*state, &view));
-    QVERIFY(menu->findChild<QWidget*>("sort-check-" + state->sidebarSort()));
-    QVERIFY(!menu->findChild<QWidget*>("filter-check-hide-muted"));
-    QCOMPARE(menu->findChild<QWidget*>("sidebar-filter-hide-muted-label")->property("text").toString(),
+    std::unique_ptr<QMenu> menu(buildManageSidebarMenu(*ws.state, &view));
+    QVERIFY(findByKey(menu, "sort-check-" + ws.state->sidebarSort()));
+    QVERIFY(!findByKey(menu, "filter-check-hide-muted"));
+    QCOMPARE(byKey(menu, "sidebar-filter-hide-muted-label")->property("text").toString(),
              QString("Hide muted conversations"));
 
-    applySidebarMenuChoice(*state, menu->findChild<QAction*>("sidebar-filter-hide-muted")->data().toString());
-    QVERIFY(state->hideMuted());
+    applySidebarMenuChoice(*ws.state, byKey<QAction>(menu, "sidebar-filter-hide-muted")->data().toString());
+    QVERIFY(ws.state->hideMuted());
     QVERIFY(!view.list()->element("conv-C3"));
-    menu.reset(buildManageSidebarMenu(*state, &view));
-    QVERIFY(menu->findChild<QWidget*>("filter-check-hide-muted"));
-    QCOMPARE(menu->findChild<QWidget*>("sidebar-filter-hide-muted-label")->property("text").toString(),
+    menu.reset(buildManageSidebarMenu(*ws.state, &view));
+    QVERIFY(findByKey(menu, "filter-check-hide-muted"));
+    QCOMPARE(byKey(menu, "sidebar-filter-hide-muted-label")->property("text").toString(),
              QString("Show muted conversations"));
 
-    applySidebarMenuChoice(*state, menu->findChild<QAction*>("sidebar-sort-alphabetical")->data().toString());
-    QCOMPARE(state->sidebarSort(), QString("alphabetical"));
-    QTRY_COMPARE(countRequests(stub, "PUT", "/kavro/sidebar-sort"), 1);
-    QCOMPARE(stub.lastRequest().body, QByteArray(R"({"mode":"alphabetical"})"));
+    applySidebarMenuChoice(*ws.state, byKey<QAction>(menu, "sidebar-sort-alphabetical")->data().toString());
+    QCOMPARE(ws.state->sidebarSort(), QString("alphabetical"));
+    QTRY_COMPARE(countRequests(ws.stub, "PUT", "/kavro/sidebar-sort"), 1);
+    QCOMPARE(ws.stub.lastRequest().body, QByteArray(R"({"mode":"alphabetical"})"));
 }
 
 void TstSidebarView::sectionDialogReorders()
 {
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub);
-    stub.on("POST", "/kavro/settings/prefs", [](const ostrel::test::StubRequest& request) {
+    StubWorkspace ws;
+    ws.stub.on("POST", "/kavro/settings/prefs", [](const ostrel::test::StubRequest& request) {
         const QJsonObject sent = QJsonDocument::fromJson(request.body).object();
         return HttpStub::json(compact({{"prefs", sent}}));
     });
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    SectionOrderDialog dialog(state.get());
+    QVERIFY(ws.start());
+    SectionOrderDialog dialog(ws.state.get());
     QCOMPARE(dialog.objectName(), QString("sidebar-sections-dialog"));
     QCOMPARE(dialog.size(), QSize(340, 260));
     QListWidget* list = dialog.list();
@@ -225,11 +208,11 @@ void TstSidebarView::sectionDialogReorders()
 
     // A drop of the first tile past the last one.
     QVERIFY(list->model()->moveRows({}, 0, 1, {}, 4));
-    QTRY_COMPARE(countRequests(stub, "POST", "/kavro/settings/prefs"), 1);
-    const QJsonObject sent = QJsonDocument::fromJson(stub.lastRequest().body).object();
+    QTRY_COMPARE(countRequests(ws.stub, "POST", "/kavro/settings/prefs"), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(ws.stub.lastRequest().body).object();
     QCOMPARE(sent.value("section_order").toVariant().toStringList(),
              QStringList({"channels", "dms", "apps", "starred"}));
-    QTRY_COMPARE(state->prefs().sectionOrder(), QStringList({"channels", "dms", "apps", "starred"}));
+    QTRY_COMPARE(ws.state->prefs().sectionOrder(), QStringList({"channels", "dms", "apps", "starred"}));
     QCOMPARE(list->item(3)->data(Qt::UserRole).toString(), QString("starred"));
 }
 
@@ -270,18 +253,15 @@ void TstSidebarView::headerReadable()
     appWorkspaceTheme().switchTo(ThemeKey{QStringLiteral("u1"), QStringLiteral("T1")});
     appWorkspaceTheme().setTheme(theme);
     appTheme().setMode(mode);
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub);
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    SidebarView view(state.get());
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    SidebarView view(ws.state.get());
     view.resize(260, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     const QColor background = OstrelTheme::of(&view).sidebarBackground;
-    auto* name = view.findChild<QLabel*>("workspace-name");
+    auto* name = byKey<QLabel>(view, "workspace-name");
     const QImage shot = view.grab(QRect(name->mapTo(&view, QPoint(0, 0)), name->size())).toImage();
     double best = 1.0;
     for (int y = 0; y < shot.height(); ++y)
@@ -291,5 +271,5 @@ void TstSidebarView::headerReadable()
     appTheme().setMode(OstrelMode::aubergineDark);
 }
 
-QTEST_MAIN(TstSidebarView)
+OSTREL_GUI_TEST_MAIN(TstSidebarView)
 #include "tst_sidebar_view.moc"

@@ -6,7 +6,7 @@
 #include "kavro_api.h"
 #include "shell/current_api.h"
 #include "support/http_stub.h"
-#include "support/test_support.h"
+#include "support/test_main.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -66,7 +66,6 @@ private:
 
 void TstUntrustedImages::initTestCase()
 {
-    ostrel::test::disableProxy();
     QVERIFY(m_stub.listen());
     QVERIFY(m_other.listen());
     m_other.setFallback([](const StubRequest&) { return HttpStub::raw(200, png({8, 8}), "image/png"); });
@@ -224,5 +223,5 @@ void TstUntrustedImages::decodingIsBounded()
     QVERIFY(UntrustedImages::decode(QByteArray()).isNull());
 }
 
-QTEST_MAIN(TstUntrustedImages)
+OSTREL_GUI_TEST_MAIN(TstUntrustedImages)
 #include "tst_untrusted_images.moc"

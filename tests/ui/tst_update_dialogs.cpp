@@ -1,6 +1,7 @@
 // The member-started update check's dialogs.
 
-#include "support/test_support.h"
+#include "support/by_key.h"
+#include "support/test_main.h"
 #include "update/update_dialogs.h"
 #include "update_check.h"
 
@@ -11,6 +12,7 @@
 #include <QTest>
 
 using namespace ostrel;
+using ostrel::test::byKey;
 
 namespace {
 
@@ -55,7 +57,6 @@ private slots:
 
 void TstUpdateDialogs::initTestCase()
 {
-    test::disableProxy();
     UpdateCheckSettings settings;
     settings.manifestUrl = refusedManifestUrl();
     settings.runningVersion = QStringLiteral("0.0.0");
@@ -76,7 +77,7 @@ void TstUpdateDialogs::updateAvailable()
     for (const QLabel* label : dialog->findChildren<QLabel*>())
         QCOMPARE(label->textFormat(), Qt::PlainText);
     QPointer<UpdateDialog> guard(dialog);
-    QTest::mouseClick(dialog->findChild<QPushButton*>("update-later"), Qt::LeftButton);
+    QTest::mouseClick(byKey<QPushButton>(dialog, "update-later"), Qt::LeftButton);
     QTRY_VERIFY(!guard);
 }
 
@@ -115,5 +116,5 @@ void TstUpdateDialogs::contextGoneShowsNothing()
     QCOMPARE(openDialog("update-dialog"), nullptr);
 }
 
-QTEST_MAIN(TstUpdateDialogs)
+OSTREL_GUI_TEST_MAIN(TstUpdateDialogs)
 #include "tst_update_dialogs.moc"

@@ -7,9 +7,10 @@
 #include "shell/workspace_screen.h"
 #include "sidebar/sidebar_list.h"
 #include "sidebar_width_controller.h"
-#include "support/test_support.h"
+#include "support/by_key.h"
+#include "support/screen_fixture.h"
+#include "support/test_main.h"
 #include "theme/ostrel_theme.h"
-#include "tst_workspace_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,7 +24,7 @@
 #include <QVBoxLayout>
 
 using namespace ostrel;
-using namespace wsfixture;
+using namespace ostrel::test;
 
 class TstWorkspaceKeyboard : public QObject
 {
@@ -41,8 +42,8 @@ private slots:
     void noticesFromAChildView();
 
 private:
-    WorkspaceScreen* screen() const { return m_screen.get(); }
-    QString selected() const { return m_state->selectedId().value_or(QString()); }
+    WorkspaceScreen* screen() const { return m_fx.screen(); }
+    QString selected() const { return m_fx.state()->selectedId().value_or(QString()); }
     SidebarList* list() const { return screen()->findChild<SidebarList*>(); }
     void focusSidebar() { screen()->regionNode(ShellRegion::navigationArea)->setFocus(Qt::TabFocusReason); }
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -50,40 +51,25 @@ private:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
     }
 
-    QTemporaryDir m_deviceDir;
-    std::unique_ptr<HttpStub> m_stub;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<WorkspaceScreen> m_screen;
+    ScreenFixture m_fx;
 };
 
 void TstWorkspaceKeyboard::initTestCase()
 {
-    test::disableProxy();
-    qputenv("OSTREL_DEVICE_DIR", m_deviceDir.path().toUtf8());
-    installDeviceStores();
+    m_fx.installDevice();
 }
 
 void TstWorkspaceKeyboard::init()
 {
-    appSidebarWidth().setWidth(260);
-    m_stub = std::make_unique<HttpStub>();
-    QVERIFY(m_stub->listen());
-    serve(*m_stub);
-    for (const char* id : {"C1", "C2", "C3", "D1", "G1"})
-        m_stub->on("POST", QByteArray("/kavro/conversations/") + id + "/read", HttpStub::json(R"({})"));
-    m_state = makeStore(*m_stub);
-    QVERIFY(bootstrap(*m_state));
-    m_screen = std::make_unique<WorkspaceScreen>(m_state.get());
-    m_screen->resize(1400, 900);
-    m_screen->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+    QVERIFY(m_fx.open([](HttpStub& stub) {
+        for (const char* id : {"C1", "C2", "C3", "D1", "G1"})
+            stub.on("POST", QByteArray("/kavro/conversations/") + id + "/read", HttpStub::json(R"({})"));
+    }));
 }
 
 void TstWorkspaceKeyboard::cleanup()
 {
-    m_screen.reset();
-    m_state.reset();
-    m_stub.reset();
+    m_fx.close();
 }
 
 void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus_data()
@@ -113,12 +99,12 @@ void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus()
     QFETCH(QString, focus);
     QFETCH(QString, selects);
     // Start on C2 (the unread private channel), the middle of the channels, so every step moves.
-    QVERIFY(finish(m_state->select("C2")));
+    QVERIFY(finish(m_fx.state()->select("C2")));
     QWidget* target = nullptr;
     QDialog* dialog = nullptr;
     if (focus == u"sidebar") {
         // A click on a row gives the list focus, as a member's click does.
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->elementRect("conv-C2").center());
+        clickElement(list(), "conv-C2");
         target = list();
     } else if (focus == u"search") {
         // The field's own Control+K would cut the text after the cursor.
@@ -164,7 +150,7 @@ void TstWorkspaceKeyboard::focusRingFollowsTheRegion()
     press(Qt::Key_F6);
     QWidget* top = screen()->regionNode(ShellRegion::historyAndSearchToolbar);
     QCOMPARE(screen()->ringedRegion(), top);
-    auto* ring = screen()->findChild<QWidget*>("region-focus-ring");
+    auto* ring = byKey(screen(), "region-focus-ring");
     QVERIFY(ring && ring->isVisible());
     QCOMPARE(ring->geometry(), QRect(top->mapTo(screen(), QPoint(0, 0)), top->size()));
     // The ring is drawn on the region's edge in the focus colour.
@@ -186,7 +172,7 @@ void TstWorkspaceKeyboard::focusRingFollowsTheRegion()
 
 void TstWorkspaceKeyboard::sidebarRowsFromTheKeyboard()
 {
-    QVERIFY(finish(m_state->select("C1")));
+    QVERIFY(finish(m_fx.state()->select("C1")));
     focusSidebar();
     QTRY_COMPARE(QApplication::focusWidget(), list());
     // Focus starts on the open conversation; Up and Down step over rows, never onto a title.
@@ -221,7 +207,7 @@ void TstWorkspaceKeyboard::sidebarRowsFromTheKeyboard()
 
 void TstWorkspaceKeyboard::sectionsCollapseFromTheKeyboard()
 {
-    QVERIFY(finish(m_state->select("C2")));
+    QVERIFY(finish(m_fx.state()->select("C2")));
     focusSidebar();
     QTRY_COMPARE(list()->focusedKey(), QString("conv-C2"));
     // Left goes from a row to its section's title; Enter there folds the section away.
@@ -268,7 +254,7 @@ void TstWorkspaceKeyboard::noticesFromAChildView()
     QWidget* child = list()->viewport();
     Notices::show(child, QStringLiteral("Copied"));
     QCOMPARE(screen()->noticeText(), QString("Copied"));
-    auto* bar = screen()->findChild<QLabel*>("snack-bar");
+    auto* bar = byKey<QLabel>(screen(), "snack-bar");
     QVERIFY(bar && bar->isVisible());
     QCOMPARE(bar->textFormat(), Qt::PlainText);
     // Screen readers read it by name.
@@ -300,5 +286,5 @@ void TstWorkspaceKeyboard::noticesFromAChildView()
     QVERIFY(!bar->isVisible());
 }
 
-QTEST_MAIN(TstWorkspaceKeyboard)
+OSTREL_GUI_TEST_MAIN(TstWorkspaceKeyboard)
 #include "tst_workspace_keyboard.moc"

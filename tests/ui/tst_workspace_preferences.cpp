@@ -2,16 +2,16 @@
 
 #include "app_controllers.h"
 #include "dialogs/preferences_dialog.h"
-#include "support/test_support.h"
+#include "support/stub_workspace.h"
+#include "support/test_main.h"
 #include "theme_controller.h"
-#include "tst_workspace_fixture.h"
 
 #include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace ostrel;
-using namespace wsfixture;
+using namespace ostrel::test;
 
 class TstWorkspacePreferences : public QObject
 {
@@ -28,7 +28,6 @@ private:
 
 void TstWorkspacePreferences::initTestCase()
 {
-    test::disableProxy();
     qputenv("OSTREL_DEVICE_DIR", m_deviceDir.path().toUtf8());
     installDeviceStores();
 }
@@ -62,17 +61,14 @@ void TstWorkspacePreferences::displayPrefs()
 {
     QFETCH(QString, key);
     QFETCH(bool, refuse);
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub);
-    stub.on("POST", "/kavro/settings/prefs", [refuse](const ostrel::test::StubRequest& request) {
+    StubWorkspace ws;
+    ws.stub.on("POST", "/kavro/settings/prefs", [refuse](const ostrel::test::StubRequest& request) {
         if (refuse)
             return HttpStub::json(500, R"({"error":"nope"})");
         return HttpStub::json(compact({{"prefs", QJsonDocument::fromJson(request.body).object()}}));
     });
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    PreferencesDialog dialog(state.get());
+    QVERIFY(ws.start());
+    PreferencesDialog dialog(ws.state.get());
     QAbstractButton* control = dialog.control(key);
     QVERIFY(control);
     QCOMPARE(control->objectName(), key);
@@ -80,8 +76,8 @@ void TstWorkspacePreferences::displayPrefs()
 
     control->click();
     QCOMPARE(control->isChecked(), !before); // shown at once
-    QTRY_COMPARE(countRequests(stub, "POST", "/kavro/settings/prefs"), 1);
-    const QJsonObject sent = QJsonDocument::fromJson(stub.lastRequest().body).object();
+    QTRY_COMPARE(countRequests(ws.stub, "POST", "/kavro/settings/prefs"), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(ws.stub.lastRequest().body).object();
     QCOMPARE(sent.keys(), QStringList{fetch<QString>("field")});
     QCOMPARE(sent.value(sent.keys().first()), fetch<QJsonValue>("sent"));
     if (refuse)
@@ -90,21 +86,18 @@ void TstWorkspacePreferences::displayPrefs()
 
 void TstWorkspacePreferences::localControls()
 {
-    HttpStub stub;
-    QVERIFY(stub.listen());
-    serve(stub);
-    auto state = makeStore(stub);
-    QVERIFY(bootstrap(*state));
-    PreferencesDialog dialog(state.get());
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    PreferencesDialog dialog(ws.state.get());
 
     QVERIFY(dialog.control("prefs-nav-threads")->isChecked());
     QVERIFY(!dialog.control("prefs-nav-home"));
     dialog.control("prefs-nav-threads")->click();
-    QVERIFY(state->isNavHidden("threads"));
-    QCOMPARE(state->navItemAt(2).value_or(QString()), QString("activity"));
+    QVERIFY(ws.state->isNavHidden("threads"));
+    QCOMPARE(ws.state->navItemAt(2).value_or(QString()), QString("activity"));
 
     dialog.control("prefs-full-names")->click();
-    QVERIFY(state->showFullNames());
+    QVERIFY(ws.state->showFullNames());
 
     dialog.control("prefs-mode-dark")->click();
     QCOMPARE(appTheme().mode(), OstrelMode::dark);
@@ -112,8 +105,8 @@ void TstWorkspacePreferences::localControls()
     dialog.control("prefs-mode-aubergineDark")->click();
     QCOMPARE(appTheme().mode(), OstrelMode::aubergineDark);
     // No request left for the server from any of these.
-    QCOMPARE(countRequests(stub, "POST", "/kavro/settings/prefs"), 0);
+    QCOMPARE(countRequests(ws.stub, "POST", "/kavro/settings/prefs"), 0);
 }
 
-QTEST_MAIN(TstWorkspacePreferences)
+OSTREL_GUI_TEST_MAIN(TstWorkspacePreferences)
 #include "tst_workspace_preferences.moc"

@@ -14,8 +14,9 @@
 #include "shell/workspace_screen.h"
 #include "sidebar/sidebar_list.h"
 #include "sidebar_width_controller.h"
-#include "support/test_support.h"
-#include "tst_workspace_fixture.h"
+#include "support/by_key.h"
+#include "support/screen_fixture.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -28,7 +29,7 @@
 #include <QTest>
 
 using namespace ostrel;
-using namespace wsfixture;
+using namespace ostrel::test;
 using View = WorkspaceScreen::View;
 
 Q_DECLARE_METATYPE(View)
@@ -56,41 +57,25 @@ private slots:
     void switcherAndBrowserOpen();
 
 private:
-    WorkspaceScreen* screen() const { return m_screen.get(); }
+    WorkspaceScreen* screen() const { return m_fx.screen(); }
 
-    QTemporaryDir m_deviceDir;
-    std::unique_ptr<HttpStub> m_stub;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<WorkspaceScreen> m_screen;
+    ScreenFixture m_fx;
 };
 
 void TstWorkspaceScreen::initTestCase()
 {
-    test::disableProxy();
-    qputenv("OSTREL_DEVICE_DIR", m_deviceDir.path().toUtf8());
-    installDeviceStores();
+    m_fx.installDevice();
 }
 
 void TstWorkspaceScreen::init()
 {
-    appSidebarWidth().setWidth(260);
-    m_stub = std::make_unique<HttpStub>();
-    QVERIFY(m_stub->listen());
-    serve(*m_stub);
-    m_stub->on("POST", "/kavro/read-all", HttpStub::json(R"({"cleared":3})"));
-    m_state = makeStore(*m_stub);
-    QVERIFY(bootstrap(*m_state));
-    m_screen = std::make_unique<WorkspaceScreen>(m_state.get());
-    m_screen->resize(1400, 900);
-    m_screen->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+    QVERIFY(m_fx.open(
+        [](HttpStub& stub) { stub.on("POST", "/kavro/read-all", HttpStub::json(R"({"cleared":3})")); }));
 }
 
 void TstWorkspaceScreen::cleanup()
 {
-    m_screen.reset();
-    m_state.reset();
-    m_stub.reset();
+    m_fx.close();
 }
 
 void TstWorkspaceScreen::stripAndMore_data()
@@ -127,11 +112,11 @@ void TstWorkspaceScreen::stripAndMore()
     strip.show();
     QStringList onBar;
     for (const char* id : {"home", "threads", "activity", "canvases", "files", "automations"}) {
-        if (strip.findChild<QWidget*>(QStringLiteral("nav-") + id))
+        if (findByKey(strip, QStringLiteral("nav-") + id))
             onBar.append(id);
     }
     QCOMPARE(onBar, fetch<QStringList>("onBar"));
-    QVERIFY(strip.findChild<QWidget*>("nav-more"));
+    QVERIFY(findByKey(strip, "nav-more"));
     std::unique_ptr<QMenu> menu(strip.buildMoreMenu(nullptr));
     QStringList keys;
     for (QAction* action : menu->actions())
@@ -143,37 +128,37 @@ void TstWorkspaceScreen::moreMenuChoosesHome()
 {
     screen()->_go(View::activity);
     NavTabStrip* strip = screen()->findChild<WorkspaceRail*>()->strip();
-    QVERIFY(strip->findChild<QAbstractButton*>("nav-activity")->isChecked());
+    QVERIFY(byKey<QAbstractButton>(strip, "nav-activity")->isChecked());
     std::unique_ptr<QMenu> menu(strip->buildMoreMenu(nullptr));
-    menu->findChild<QAction*>("more-files-permanent")->trigger();
+    byKey<QAction>(menu, "more-files-permanent")->trigger();
     QCOMPARE(screen()->view(), View::home);
-    QVERIFY(strip->findChild<QAbstractButton*>("nav-home")->isChecked());
-    QVERIFY(!strip->findChild<QAbstractButton*>("nav-files"));
+    QVERIFY(byKey<QAbstractButton>(strip, "nav-home")->isChecked());
+    QVERIFY(!findByKey<QAbstractButton>(strip, "nav-files"));
 
-    QTest::mouseClick(strip->findChild<QAbstractButton*>("nav-threads"), Qt::LeftButton);
+    QTest::mouseClick(byKey<QAbstractButton>(strip, "nav-threads"), Qt::LeftButton);
     QCOMPARE(screen()->view(), View::threads);
-    QVERIFY(screen()->findChild<QWidget*>("threads-view"));
-    QVERIFY(!screen()->findChild<QWidget*>("sidebar")->isVisible());
+    QVERIFY(findByKey(screen(), "threads-view"));
+    QVERIFY(!byKey(screen(), "sidebar")->isVisible());
 }
 
 void TstWorkspaceScreen::primarySize()
 {
     // 1400 - (260 + 9 + 68) = 1063.
     QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::large);
-    QCOMPARE(screen()->findChild<QWidget*>("primary-view")->width(), 1063);
-    QVERIFY(finish(m_state->openProfile("u2")));
+    QCOMPARE(byKey(screen(), "primary-view")->width(), 1063);
+    QVERIFY(finish(m_fx.state()->openProfile("u2")));
     QVERIFY(screen()->isSecondaryShown());
     QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::small); // 663
-    QCOMPARE(screen()->findChild<QWidget*>("secondary-view")->width(), 400);
+    QCOMPARE(byKey(screen(), "secondary-view")->width(), 400);
     screen()->_go(View::threads);
     QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::large); // no sidebar, no secondary
 
     // Nothing selected: the conversation area says so.
-    auto bare = makeStore(*m_stub);
+    auto bare = makeStore(m_fx.stub());
     ConversationArea area(bare.get());
     area.show();
-    QVERIFY(area.findChild<QLabel*>("select-conversation")->isVisible());
-    QCOMPARE(area.findChild<QLabel*>("select-conversation")->text(), QString("Select a conversation"));
+    QVERIFY(byKey<QLabel>(area, "select-conversation")->isVisible());
+    QCOMPARE(byKey<QLabel>(area, "select-conversation")->text(), QString("Select a conversation"));
 }
 
 void TstWorkspaceScreen::shortcuts_data()
@@ -218,19 +203,19 @@ void TstWorkspaceScreen::shortcuts()
     QFETCH(QByteArray, request);
     screen()->_go(start);
     const QByteArray paths[] = {"/kavro/conversations/C1/read", "/kavro/read-all"};
-    const qsizetype before[] = {countRequests(*m_stub, "POST", paths[0]),
-                                countRequests(*m_stub, "POST", paths[1])};
+    const qsizetype before[] = {countRequests(m_fx.stub(), "POST", paths[0]),
+                                countRequests(m_fx.stub(), "POST", paths[1])};
     QSignalSpy quick(screen(), &WorkspaceScreen::quickSwitchRequested);
     QTest::keyClick(screen(), Qt::Key(fetch<int>("key")), Qt::KeyboardModifiers(fetch<int>("modifiers")));
     QCOMPARE(screen()->view(), fetch<View>("view"));
     QCOMPARE(quick.size(), fetch<int>("quickSwitches"));
     for (int i = 0; i < 2; ++i) {
         if (paths[i] == request)
-            QTRY_COMPARE(countRequests(*m_stub, "POST", paths[i]), before[i] + 1);
+            QTRY_COMPARE(countRequests(m_fx.stub(), "POST", paths[i]), before[i] + 1);
     }
     for (int i = 0; i < 2; ++i) {
         if (paths[i] != request)
-            QCOMPARE(countRequests(*m_stub, "POST", paths[i]), before[i]);
+            QCOMPARE(countRequests(m_fx.stub(), "POST", paths[i]), before[i]);
     }
     if (request == "/kavro/read-all")
         QTRY_COMPARE(screen()->noticeText(), QString("Marked 3 conversations as read"));
@@ -238,7 +223,7 @@ void TstWorkspaceScreen::shortcuts()
 
 void TstWorkspaceScreen::markAllReadFailure()
 {
-    m_stub->on("POST", "/kavro/read-all", HttpStub::json(500, R"({"error":"boom"})"));
+    m_fx.stub().on("POST", "/kavro/read-all", HttpStub::json(500, R"({"error":"boom"})"));
     QTest::keyClick(screen(), Qt::Key_Escape, Qt::ShiftModifier);
     QTRY_COMPARE(screen()->noticeText(), QString("Could not mark everything as read"));
 }
@@ -276,20 +261,20 @@ void TstWorkspaceScreen::regionRotation()
 void TstWorkspaceScreen::secondaryRegionFollowsToggle()
 {
     QVERIFY(!screen()->_presentRegions().contains(ShellRegion::secondaryView));
-    QVERIFY(finish(m_state->openProfile("u2")));
+    QVERIFY(finish(m_fx.state()->openProfile("u2")));
     QVERIFY(screen()->_presentRegions().contains(ShellRegion::secondaryView));
-    QVERIFY(screen()->findChild<QWidget*>("profile-panel"));
+    QVERIFY(findByKey(screen(), "profile-panel"));
     QTest::keyClick(screen(), Qt::Key_Period, Qt::ControlModifier);
     QVERIFY(!screen()->_presentRegions().contains(ShellRegion::secondaryView));
-    QVERIFY(!screen()->findChild<QWidget*>("secondary-view")->isVisible());
+    QVERIFY(!byKey(screen(), "secondary-view")->isVisible());
     QTest::keyClick(screen(), Qt::Key_Period, Qt::MetaModifier);
     QVERIFY(screen()->_presentRegions().contains(ShellRegion::secondaryView));
 }
 
 void TstWorkspaceScreen::resizeHandle()
 {
-    auto* handle = screen()->findChild<SidebarResizeHandle*>("sidebar-resize-handle");
-    QWidget* sidebar = screen()->findChild<QWidget*>("sidebar");
+    auto* handle = byKey<SidebarResizeHandle>(screen(), "sidebar-resize-handle");
+    QWidget* sidebar = byKey(screen(), "sidebar");
     QCOMPARE(sidebar->width(), 260);
     QSignalSpy commits(handle, &SidebarResizeHandle::commit);
 
@@ -311,12 +296,12 @@ void TstWorkspaceScreen::resizeHandle()
     QTest::keyClick(handle, Qt::Key_Right);
     QCOMPARE(sidebar->width(), 290);
     QCOMPARE(commits.size(), 2);
-    QTRY_VERIFY(QFile::exists(m_deviceDir.filePath("sidebar_width.json")));
+    QTRY_VERIFY(QFile::exists(m_fx.devicePath("sidebar_width.json")));
 }
 
 void TstWorkspaceScreen::searchClosesOnGo()
 {
-    auto* field = screen()->findChild<QLineEdit*>("search-field");
+    auto* field = byKey<QLineEdit>(screen(), "search-field");
     QCOMPARE(field->placeholderText(), QString("Search Vennick"));
     QTest::keyClick(screen(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(field->hasFocus());
@@ -326,30 +311,33 @@ void TstWorkspaceScreen::searchClosesOnGo()
     QTest::keyClicks(field, "plan");
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(screen()->isSearchOpen());
-    QVERIFY(screen()->findChild<QWidget*>("search-panel"));
+    QVERIFY(findByKey(screen(), "search-panel"));
     screen()->_go(View::activity);
     screen()->_go(View::home);
     QVERIFY(!screen()->isSearchOpen());
-    QVERIFY(!screen()->findChild<QWidget*>("search-panel"));
-    QCOMPARE(screen()->findChild<QLabel*>("select-conversation")->isVisible(), false); // C1 selected
-    QVERIFY(screen()->findChild<QLabel*>("conversation-title")->text().contains("general"));
+    QVERIFY(!findByKey(screen(), "search-panel"));
+    // The views replaced on the way go from the event loop; only then is the live area's label the
+    // one found.
+    QTRY_COMPARE(screen()->findChildren<QLabel*>("select-conversation").size(), 1);
+    QCOMPARE(byKey<QLabel>(screen(), "select-conversation")->isVisible(), false); // C1 selected
+    QVERIFY(byKey<QLabel>(screen(), "conversation-title")->text().contains("general"));
 }
 
 void TstWorkspaceScreen::helpDialogOverBarrier()
 {
-    QTest::mouseClick(screen()->findChild<QWidget*>("topbar-help-button"), Qt::LeftButton);
+    QTest::mouseClick(byKey(screen(), "topbar-help-button"), Qt::LeftButton);
     QDialog* help = nullptr;
-    QTRY_VERIFY((help = screen()->findChild<QDialog*>("shortcuts-help")) && help->isVisible());
+    QTRY_VERIFY((help = findByKey<QDialog>(screen(), "shortcuts-help")) && help->isVisible());
     // Five sections, 27 rows, and the window dimmed behind the dialog.
     QCOMPARE(help->findChildren<QWidget*>(QRegularExpression("^shortcut-section-")).size(), 5);
     QCOMPARE(help->findChildren<QWidget*>(QRegularExpression("^shortcut-row-")).size(), 27);
-    auto* barrier = screen()->window()->findChild<QWidget*>("modal-barrier");
+    auto* barrier = byKey(screen()->window(), "modal-barrier");
     QVERIFY(barrier && barrier->isVisible());
     QCOMPARE(barrier->geometry(), screen()->window()->rect());
 
-    QTest::mouseClick(help->findChild<QWidget*>("shortcuts-help-close"), Qt::LeftButton);
-    QTRY_VERIFY(!screen()->findChild<QDialog*>("shortcuts-help"));
-    QTRY_VERIFY(!screen()->window()->findChild<QWidget*>("modal-barrier"));
+    QTest::mouseClick(byKey(help, "shortcuts-help-close"), Qt::LeftButton);
+    QTRY_VERIFY(!findByKey<QDialog>(screen(), "shortcuts-help"));
+    QTRY_VERIFY(!findByKey(screen()->window(), "modal-barrier"));
 }
 
 void TstWorkspaceScreen::switcherAndBrowserOpen()
@@ -357,25 +345,25 @@ void TstWorkspaceScreen::switcherAndBrowserOpen()
     // Control+K opens the switcher with its field focused; Escape closes it and lifts the barrier.
     QTest::keyClick(screen(), Qt::Key_K, Qt::ControlModifier);
     QDialog* switcher = nullptr;
-    QTRY_VERIFY((switcher = screen()->findChild<QDialog*>("quick-switcher")) && switcher->isVisible());
-    auto* field = switcher->findChild<QLineEdit*>("quick-switcher-field");
+    QTRY_VERIFY((switcher = findByKey<QDialog>(screen(), "quick-switcher")) && switcher->isVisible());
+    auto* field = byKey<QLineEdit>(switcher, "quick-switcher-field");
     QVERIFY(field);
     QCOMPARE(field->placeholderText(), QString("Jump to a channel or a person"));
     QTRY_COMPARE(QApplication::focusWidget(), field);
-    QVERIFY(screen()->window()->findChild<QWidget*>("modal-barrier"));
+    QVERIFY(findByKey(screen()->window(), "modal-barrier"));
     QTest::keyClick(field, Qt::Key_Escape);
-    QTRY_VERIFY(!screen()->findChild<QDialog*>("quick-switcher"));
-    QTRY_VERIFY(!screen()->window()->findChild<QWidget*>("modal-barrier"));
+    QTRY_VERIFY(!findByKey<QDialog>(screen(), "quick-switcher"));
+    QTRY_VERIFY(!findByKey(screen()->window(), "modal-barrier"));
 
     // The sidebar's "Add channels" opens the channel browser; its close button closes it.
     auto* list = screen()->findChild<SidebarList*>();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->elementRect("new-channel-button").center());
+    clickElement(list, "new-channel-button");
     QDialog* browser = nullptr;
-    QTRY_VERIFY((browser = screen()->findChild<QDialog*>("channel-browser")) && browser->isVisible());
-    QCOMPARE(browser->findChild<QLabel*>("browse-title")->text(), QString("Browse channels"));
-    QTest::mouseClick(browser->findChild<QWidget*>("browse-close"), Qt::LeftButton);
-    QTRY_VERIFY(!screen()->findChild<QDialog*>("channel-browser"));
+    QTRY_VERIFY((browser = findByKey<QDialog>(screen(), "channel-browser")) && browser->isVisible());
+    QCOMPARE(byKey<QLabel>(browser, "browse-title")->text(), QString("Browse channels"));
+    QTest::mouseClick(byKey(browser, "browse-close"), Qt::LeftButton);
+    QTRY_VERIFY(!findByKey<QDialog>(screen(), "channel-browser"));
 }
 
-QTEST_MAIN(TstWorkspaceScreen)
+OSTREL_GUI_TEST_MAIN(TstWorkspaceScreen)
 #include "tst_workspace_screen.moc"

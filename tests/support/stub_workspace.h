@@ -1,26 +1,28 @@
 #pragma once
-// A small workspace for the window's tests, served by the HTTP stub: member "u1" with a busy
-// channel, an unread private channel, a muted channel, a starred direct message and a large group
-// direct message. Unrouted requests get 404, which the store's quiet loads shrug off.
+// The store fixture: a small workspace served by the HTTP stub, and a store for member "u1" over
+// it. Member "u1" has a busy channel, an unread private channel, a muted channel, a starred direct
+// message and a large group direct message. Unrouted requests get 404, which the store's quiet
+// loads shrug off.
+//
+//     StubWorkspace ws;                     // listening, every start-up load routed
+//     ws.stub.on("GET", "/kavro/apps", ...); // a test's own answers replace the defaults
+//     QVERIFY(ws.start());                  // the store has run its start-up load to its end
+//     SidebarView view(*ws.state);
 
 #include "app_state.h"
 #include "kavro_api.h"
 #include "support/http_stub.h"
+#include "support/task_runner.h"
 
-#include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <memory>
 
-namespace ostrel {
-
-namespace wsfixture {
-
-using ostrel::test::HttpStub;
-using ostrel::test::StubResponse;
+namespace ostrel::test {
 
 // The current test row's value of `column` (QFETCH for use inside an expression).
 template <typename T> T fetch(const char* column)
@@ -32,7 +34,6 @@ inline QByteArray compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
-
 inline QJsonArray defaultConversations()
 {
     return {
@@ -64,7 +65,8 @@ inline QJsonArray defaultConversations()
     };
 }
 
-// Routes the start-up loads. `stars` and `apps` are the ids starred and the installed apps.
+// Routes the start-up loads. `stars` and `apps` are the ids starred and the installed apps. Every
+// conversation listed has a history (C1's holds one message), so the start-up load can open any.
 inline void serve(HttpStub& stub, const QJsonArray& conversations = defaultConversations(),
                   const QJsonArray& stars = {"D1"}, const QJsonArray& apps = {})
 {
@@ -75,11 +77,11 @@ inline void serve(HttpStub& stub, const QJsonArray& conversations = defaultConve
     stub.on("GET", "/kavro/stars", HttpStub::json(compact({{"conversation_ids", stars}})));
     stub.on("GET", "/kavro/apps", HttpStub::json(compact({{"apps", apps}})));
     stub.on("GET", "/kavro/status", HttpStub::json(R"({"status":{"emoji":"tea","text":"brb"}})"));
+    for (const QJsonValue& conversation : conversations)
+        stub.on("GET", "/kavro/conversations/" + conversation["id"].toString().toUtf8() + "/history",
+                HttpStub::json(R"({"messages":[],"has_more":false})"));
     stub.on("GET", "/kavro/conversations/C1/history",
             HttpStub::json(R"({"messages":[{"ts":"100.000009","user":"u2","text":"hi"}],"has_more":false})"));
-    for (const char* id : {"C2", "C3", "D1", "G1"})
-        stub.on("GET", QByteArray("/kavro/conversations/") + id + "/history",
-                HttpStub::json(R"({"messages":[],"has_more":false})"));
     stub.on("GET", "/kavro/ws", StubResponse::never());
 }
 
@@ -92,29 +94,15 @@ inline std::unique_ptr<AppState> makeStore(const HttpStub& stub)
     return std::make_unique<AppState>(api, QRandomGenerator(42));
 }
 
-inline QCoro::Task<> runTo(QCoro::Task<> task, std::shared_ptr<bool> done)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-    *done = true;
-}
-
-// Runs the store's start-up load to its end.
-inline bool bootstrap(AppState& state)
-{
-    auto done = std::make_shared<bool>(false);
-    runTo(state.bootstrap(), done);
-    return QTest::qWaitFor([&] { return *done; }, 10000);
-}
-
-// Runs any store operation to its end.
+// Runs a store operation to its end; false when it failed or did not end.
 inline bool finish(QCoro::Task<> task)
 {
-    auto done = std::make_shared<bool>(false);
-    runTo(std::move(task), done);
-    return QTest::qWaitFor([&] { return *done; }, 10000);
+    try {
+        run(std::move(task));
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 inline qsizetype countRequests(const HttpStub& stub, const QByteArray& method, const QByteArray& path)
@@ -125,6 +113,29 @@ inline qsizetype countRequests(const HttpStub& stub, const QByteArray& method, c
     return n;
 }
 
-} // namespace wsfixture
+// The stub workspace and a store over it, as most view tests start.
+struct StubWorkspace
+{
+    explicit StubWorkspace(const QJsonArray& conversations = defaultConversations(),
+                           const QJsonArray& stars = {"D1"}, const QJsonArray& apps = {})
+    {
+        m_listening = stub.listen();
+        serve(stub, conversations, stars, apps);
+    }
 
-} // namespace ostrel
+    // Makes the store and runs its start-up load; false when the stub is not listening or the load
+    // failed.
+    bool start()
+    {
+        state = makeStore(stub);
+        return m_listening && finish(state->bootstrap());
+    }
+
+    HttpStub stub;
+    std::unique_ptr<AppState> state;
+
+private:
+    bool m_listening = false;
+};
+
+} // namespace ostrel::test
