@@ -2,8 +2,10 @@
 
 #include "app_state.h"
 
+#include "detached.h"
 #include "kavro_api.h"
 #include "message_list.h"
+#include "socket_url.h"
 
 #include <algorithm>
 
@@ -17,11 +19,16 @@ AppState::AppState(KavroApi* api, QRandomGenerator random, QObject* parent)
     : QObject(parent)
     , m_api(api)
     , m_random(random)
+    , m_realtime([api] { return realtimeSocketUrl(api->baseUrl(), api->token()); },
+                 [this](qint64 highest) { return m_random.bounded(highest + 1); })
 {
     Q_ASSERT(api);
     api->setParent(this);
     m_typingTimer.setInterval(1000);
     connect(&m_typingTimer, &QTimer::timeout, this, &AppState::_expireTyping);
+    connect(&m_realtime, &RealtimeConnection::eventReceived, this, &AppState::_onEvent);
+    connect(&m_realtime, &RealtimeConnection::reopened, this, [this] { startDetached(this, resync()); });
+    connect(&m_realtime, &RealtimeConnection::reconnectScheduled, this, &AppState::reconnectScheduled);
 }
 
 AppState::~AppState() = default;
@@ -146,8 +153,7 @@ void AppState::_expireTyping()
 void AppState::_shutDown()
 {
     m_typingTimer.stop();
-    // The socket closes and any pending reopening is cancelled.
-    _closeSocket(true);
+    m_realtime.closeForGood();
 }
 
 } // namespace ostrel

@@ -23,6 +23,7 @@
 #include "message_edit.h"
 #include "open_plan.h"
 #include "profile.h"
+#include "realtime_connection.h"
 #include "roster.h"
 #include "saved_search.h"
 #include "secondary_view.h"
@@ -44,8 +45,6 @@
 
 #include <functional>
 #include <optional>
-
-class QWebSocket;
 
 namespace ostrel {
 
@@ -182,7 +181,14 @@ public:
     // Whether the real-time socket is open (a typing signal can go out).
     [[nodiscard]] bool isSocketOpen() const;
     // Consecutive failed reopenings so far, 0 to 5.
-    [[nodiscard]] int reconnectAttempt() const { return m_reconnectAttempt; }
+    [[nodiscard]] int reconnectAttempt() const { return m_realtime.reconnectAttempt(); }
+    // The real-time connection the store listens to. Tests feed frames through it and watch its
+    // socket.
+    [[nodiscard]] RealtimeConnection& realtime() { return m_realtime; }
+    [[nodiscard]] const RealtimeConnection& realtime() const { return m_realtime; }
+    // Where "now" comes from for the typing rules; an empty function means the system clock. A seam
+    // for tests that step time themselves.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // Sends `text`, as given, to the selected conversation (a reply when `threadTs` is set) with a
     // fresh client message id. Gives the message the server stored, or nothing when nothing was sent
@@ -369,11 +375,8 @@ private:
     QCoro::Task<> _hydrateCanvas(QString id);
     QCoro::Task<> _loadHuddle(QString id);
 
-    // Opens the real-time socket and listens to it: events go to _onEvent, an error or the end of
-    // the connection schedules a reopening (app_state_socket.cpp).
-    void _openSocket();
-    // Stops everything that talks to the server on the store's own initiative: the timer and, once it
-    // exists, the socket and any pending reopening. Used when bootstrap fails.
+    // Stops everything that talks to the server on the store's own initiative: the timer, the socket
+    // and any pending reopening. Used when bootstrap fails.
     void _shutDown();
     // One tick of the periodic timer: drops expired typing entries, notifies when any went.
     void _expireTyping();
@@ -405,7 +408,8 @@ private:
     QDateTime m_lastTypingSent = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
     // Feeds reconnection jitter and client message ids.
     QRandomGenerator m_random;
-    int m_reconnectAttempt = 0;
+    // Opened by bootstrap; its events go to _onEvent, each reopening starts a resync.
+    RealtimeConnection m_realtime;
     ConversationTabs m_tabs;
     QHash<QString, Canvas> m_canvases;
     bool m_rosterRefreshing = false;
@@ -434,9 +438,6 @@ private:
 
     // ---- Live events and messaging ----
 
-    // Tests and the ingest benchmark feed events in directly and read the socket's internals.
-    friend struct LiveAccess;
-
     // Folds one server event into the store; malformed events are dropped whole.
     void _onEvent(const QJsonObject& event);
     void _ingest(const Message& message);
@@ -462,19 +463,6 @@ private:
     [[nodiscard]] QString _uuid4();
     [[nodiscard]] QDateTime _now() const;
 
-    // One text frame from the socket.
-    void _onFrame(const QString& text);
-    // The socket ended or failed: drop it and schedule exactly one reopening.
-    void _scheduleReconnect();
-    void _reopen();
-    // Stops listening and drops the socket; cancels a pending reopening when `forGood`.
-    void _closeSocket(bool forGood);
-
-    // The open real-time socket (none while disconnected) and the listener on it.
-    QWebSocket* m_socket = nullptr;
-    QList<QMetaObject::Connection> m_subscription;
-    // The one pending reopening; made with the first socket.
-    QTimer* m_reconnectTimer = nullptr;
     // Plain replies seen per conversation, so a repeated delivery counts once.
     QHash<QString, QSet<QString>> m_seenReplies;
     bool m_conversationsReloading = false;

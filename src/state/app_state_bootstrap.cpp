@@ -54,7 +54,7 @@ QCoro::Task<> AppState::bootstrap()
         }
 
         // 5. The real-time socket.
-        _openSocket();
+        m_realtime.open();
 
         // 6. The periodic timer.
         m_typingTimer.start();

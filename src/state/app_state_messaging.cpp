@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QWebSocket>
 
 namespace ostrel {
 
@@ -120,12 +119,9 @@ bool AppState::notifyTyping(const QString& threadTs)
     const QDateTime now = _now();
     if (!typingSignalDue(m_lastTypingSent, now))
         return false;
+    if (!m_realtime.sendTyping(*m_selectedId, threadTs))
+        return false;
     m_lastTypingSent = now;
-    QJsonObject frame{{QStringLiteral("type"), QStringLiteral("typing")},
-                      {QStringLiteral("channel"), *m_selectedId}};
-    if (!threadTs.isEmpty())
-        frame.insert(QStringLiteral("thread_ts"), threadTs);
-    m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
     return true;
 }
 

@@ -81,7 +81,7 @@ class TstLiveEvents : public QObject
     HttpStub* m_stub = nullptr;
     std::unique_ptr<AppState> m_state;
 
-    void event(const QJsonObject& e) { LiveAccess::event(*m_state, e); }
+    void event(const QJsonObject& e) { live::event(*m_state, e); }
 
     template <typename T> void finish(QCoro::Task<T>&& task)
     {
@@ -223,7 +223,7 @@ private slots:
     void repliesCountOnceAndReachTheOpenThread()
     {
         const auto parent = m_state->currentMessages().first();
-        LiveAccess::openThread(*m_state, ts(1), {parent});
+        QVERIFY(live::openThread(*m_stub, *m_state, ts(1), {message(1, "u2")}));
         QSignalSpy changed(m_state.get(), &AppState::changed);
 
         event(messageEvent(msg("C1", 7, "u3", ts(1))));
@@ -254,7 +254,7 @@ private slots:
 
     void replyWhoseParentIsNotLoadedStillReachesTheThread()
     {
-        LiveAccess::openThread(*m_state, ts(50), {});
+        QVERIFY(live::openThread(*m_stub, *m_state, ts(50), {}));
         event(messageEvent(msg("C1", 51, "u2", ts(50))));
         QCOMPARE(tsList(m_state->threadMessages()), QStringList({ts(51)}));
         QCOMPARE(tsList(m_state->currentMessages()), QStringList({ts(1), ts(2), ts(3), ts(4)}));
@@ -263,9 +263,7 @@ private slots:
     // The open thread belongs to the selected conversation: the same timestamps elsewhere leave it.
     void eventsElsewhereLeaveTheOpenThread()
     {
-        const auto parent = m_state->currentMessages().first();
-        const auto reply = Message::fromJson(msg("C1", 7, "u3", ts(1)));
-        LiveAccess::openThread(*m_state, ts(1), {parent, reply});
+        QVERIFY(live::openThread(*m_stub, *m_state, ts(1), {message(1, "u2"), msg("C1", 7, "u3", ts(1))}));
         const auto thread = m_state->threadMessages();
 
         event(messageEvent(msg("D1", 8, "u2", ts(1))));
@@ -318,7 +316,7 @@ private slots:
     void typingExpiresAndKeepsFirstOrder()
     {
         QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-        LiveAccess::setClock(*m_state, [&now] { return now; });
+        m_state->setClock([&now] { return now; });
         const auto typing = [&](const QString& user) {
             event({{"type", "user_typing"}, {"channel", "C1"}, {"user", user}});
         };
@@ -400,7 +398,7 @@ private slots:
         event({{"type", "user_typing"}, {"channel", "C1"}, {"user", "u2"}});
         const Snapshot before(*m_state);
         QSignalSpy changed(m_state.get(), &AppState::changed);
-        LiveAccess::frame(*m_state, QString::fromUtf8(json));
+        m_state->realtime().handleFrame(QString::fromUtf8(json));
         QCOMPARE(changed.count(), 0);
         QVERIFY(Snapshot(*m_state) == before);
     }
@@ -409,9 +407,9 @@ private slots:
     {
         QSignalSpy changed(m_state.get(), &AppState::changed);
         for (const char* text : {"", "not json", "[1,2]", "null", "\"message\"", "{\"type\":\"message\""})
-            LiveAccess::frame(*m_state, QString::fromUtf8(text));
+            m_state->realtime().handleFrame(QString::fromUtf8(text));
         QCOMPARE(changed.count(), 0);
-        LiveAccess::frame(*m_state, R"({"type":"presence_change","user":"u3","presence":"active"})");
+        m_state->realtime().handleFrame(R"({"type":"presence_change","user":"u3","presence":"active"})");
         QCOMPARE(changed.count(), 1);
     }
 
