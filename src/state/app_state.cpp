@@ -38,27 +38,32 @@ bool AppState::isRunning() const
     return m_typingTimer.isActive();
 }
 
-void AppState::_notify()
+const QString& AppState::myId() const
 {
-    emit changed();
+    return m_api->userId();
+}
+
+void AppState::_notify(const ChangeSet& what)
+{
+    emit changed(what);
 }
 
 std::optional<Conversation> AppState::currentConv() const
 {
-    if (!m_selectedId)
+    if (!m_data.selectedId)
         return std::nullopt;
-    const auto it = std::find_if(m_conversations.cbegin(), m_conversations.cend(),
-                                 [&](const Conversation& c) { return c.id() == *m_selectedId; });
-    if (it == m_conversations.cend())
+    const auto it = std::find_if(m_data.conversations.cbegin(), m_data.conversations.cend(),
+                                 [&](const Conversation& c) { return c.id() == *m_data.selectedId; });
+    if (it == m_data.conversations.cend())
         return std::nullopt;
     return *it;
 }
 
 QList<Message> AppState::currentMessages() const
 {
-    if (!m_selectedId)
+    if (!m_data.selectedId)
         return {};
-    return m_messages.value(*m_selectedId);
+    return m_data.messages.value(*m_data.selectedId);
 }
 
 std::optional<QString> AppState::firstUnreadTs() const
@@ -68,7 +73,7 @@ std::optional<QString> AppState::firstUnreadTs() const
             return std::nullopt;
         return m_openPlan->dividerTs();
     }
-    return localDividerTs(currentMessages(), m_lastReadAtSelect, m_api->userId());
+    return localDividerTs(currentMessages(), m_lastReadAtSelect, myId());
 }
 
 ConvTab AppState::selectedTab() const
@@ -98,8 +103,8 @@ void AppState::setSearchTab(const QString& tab)
 
 std::optional<Huddle> AppState::huddleFor(const QString& id) const
 {
-    const auto it = m_huddles.constFind(id);
-    if (it == m_huddles.constEnd())
+    const auto it = m_data.huddles.constFind(id);
+    if (it == m_data.huddles.constEnd())
         return std::nullopt;
     return *it;
 }
@@ -130,9 +135,9 @@ void AppState::_patchConv(const QString& id, const std::function<Conversation(co
 
 bool AppState::_changeConv(const QString& id, const std::function<Conversation(const Conversation&)>& change)
 {
-    const auto it = std::find_if(m_conversations.begin(), m_conversations.end(),
+    const auto it = std::find_if(m_data.conversations.begin(), m_data.conversations.end(),
                                  [&](const Conversation& c) { return c.id() == id; });
-    if (it == m_conversations.end())
+    if (it == m_data.conversations.end())
         return false;
     *it = change(*it);
     return true;
@@ -142,9 +147,9 @@ void AppState::_expireTyping()
 {
     const auto now = QDateTime::currentDateTimeUtc();
     bool removed = false;
-    for (auto it = m_typing.begin(); it != m_typing.end();) {
+    for (auto it = m_data.typing.begin(); it != m_data.typing.end();) {
         removed |= it->removeIf([&](const TypingEntry& e) { return e.until < now; }) > 0;
-        it = it->isEmpty() ? m_typing.erase(it) : std::next(it);
+        it = it->isEmpty() ? m_data.typing.erase(it) : std::next(it);
     }
     if (removed)
         _notify();

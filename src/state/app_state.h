@@ -27,8 +27,10 @@
 #include "roster.h"
 #include "saved_search.h"
 #include "secondary_view.h"
+#include "store_changes.h"
 #include "thread_row.h"
 #include "user_status.h"
+#include "workspace_data.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -49,13 +51,6 @@
 namespace ostrel {
 
 class KavroApi;
-
-// One member typing in one conversation, until `until`.
-struct TypingEntry
-{
-    QString userId;
-    QDateTime until;
-};
 
 class AppState : public QObject
 {
@@ -108,17 +103,19 @@ public:
     // ---- Reading ----
 
     [[nodiscard]] KavroApi* api() const { return m_api; }
+    // The signed-in member's id, "" before the client knows it.
+    [[nodiscard]] const QString& myId() const;
     // Whether the store's own timer (and, once it exists, its socket) is running: from bootstrap on,
     // and never again after a failed bootstrap.
     [[nodiscard]] bool isRunning() const;
 
-    [[nodiscard]] const QList<Conversation>& conversations() const { return m_conversations; }
-    [[nodiscard]] const Roster& users() const { return m_users; }
-    [[nodiscard]] const QHash<QString, QString>& presence() const { return m_presence; }
-    [[nodiscard]] const QHash<QString, QList<Message>>& messages() const { return m_messages; }
+    [[nodiscard]] const QList<Conversation>& conversations() const { return m_data.conversations; }
+    [[nodiscard]] const Roster& users() const { return m_data.users; }
+    [[nodiscard]] const QHash<QString, QString>& presence() const { return m_data.presence; }
+    [[nodiscard]] const QHash<QString, QList<Message>>& messages() const { return m_data.messages; }
     [[nodiscard]] const QHash<QString, QHash<QString, QList<KavroFile>>>& files() const { return m_files; }
     [[nodiscard]] const std::optional<QList<ThreadRow>>& threads() const { return m_threads; }
-    [[nodiscard]] const QHash<QString, Huddle>& huddles() const { return m_huddles; }
+    [[nodiscard]] const QHash<QString, Huddle>& huddles() const { return m_data.huddles; }
     [[nodiscard]] const QSet<QString>& starred() const { return m_starred; }
     [[nodiscard]] const QList<SavedSearch>& savedSearches() const { return m_savedSearches; }
     [[nodiscard]] int threadsFocus() const { return m_threadsFocus; }
@@ -126,10 +123,10 @@ public:
     [[nodiscard]] const UserStatus& myStatus() const { return m_myStatus; }
     [[nodiscard]] const QHash<QString, UserStatus>& statuses() const { return m_statuses; }
     [[nodiscard]] const QHash<QString, QList<Bookmark>>& bookmarks() const { return m_bookmarks; }
-    [[nodiscard]] const QHash<QString, QList<TypingEntry>>& typing() const { return m_typing; }
-    [[nodiscard]] const std::optional<QString>& selectedId() const { return m_selectedId; }
-    [[nodiscard]] const std::optional<QString>& threadTs() const { return m_threadTs; }
-    [[nodiscard]] const QList<Message>& threadMessages() const { return m_threadMessages; }
+    [[nodiscard]] const QHash<QString, QList<TypingEntry>>& typing() const { return m_data.typing; }
+    [[nodiscard]] const std::optional<QString>& selectedId() const { return m_data.selectedId; }
+    [[nodiscard]] const std::optional<QString>& threadTs() const { return m_data.threadTs; }
+    [[nodiscard]] const QList<Message>& threadMessages() const { return m_data.threadMessages; }
     [[nodiscard]] const QString& lastReadAtSelect() const { return m_lastReadAtSelect; }
     [[nodiscard]] const std::optional<OpenPlan>& openPlan() const { return m_openPlan; }
     [[nodiscard]] const ConversationTabs& tabs() const { return m_tabs; }
@@ -350,8 +347,8 @@ public:
     QCoro::Task<QStringList> channelMemberIds(QString id);
 
 signals:
-    // "Notify": emitted synchronously after every change.
-    void changed();
+    // "Notify": emitted synchronously after every change, naming what changed.
+    void changed(const ostrel::ChangeSet& what);
     // A reopening of the real-time socket was scheduled `delayMs` from now; `attempt` is the number of
     // consecutive failures it follows (0 for the first).
     void reconnectScheduled(qint64 delayMs, int attempt);
@@ -380,17 +377,16 @@ private:
     void _shutDown();
     // One tick of the periodic timer: drops expired typing entries, notifies when any went.
     void _expireTyping();
-    void _notify();
+    void _notify(const ChangeSet& what = ChangeSet::everything());
 
     KavroApi* m_api;
 
-    QList<Conversation> m_conversations;
-    Roster m_users;
-    QHash<QString, QString> m_presence;
-    QHash<QString, QList<Message>> m_messages;
+    // What live events fold into: conversations, roster, presence, messages, huddles, typing, the
+    // selection and the open thread.
+    WorkspaceData m_data;
+
     QHash<QString, QHash<QString, QList<KavroFile>>> m_files;
     std::optional<QList<ThreadRow>> m_threads;
-    QHash<QString, Huddle> m_huddles;
     QSet<QString> m_starred;
     QList<SavedSearch> m_savedSearches;
     int m_threadsFocus = -1;
@@ -398,11 +394,6 @@ private:
     UserStatus m_myStatus;
     QHash<QString, UserStatus> m_statuses;
     QHash<QString, QList<Bookmark>> m_bookmarks;
-    // In the order each member was first recorded.
-    QHash<QString, QList<TypingEntry>> m_typing;
-    std::optional<QString> m_selectedId;
-    std::optional<QString> m_threadTs;
-    QList<Message> m_threadMessages;
     QString m_lastReadAtSelect;
     std::optional<OpenPlan> m_openPlan;
     QDateTime m_lastTypingSent = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
@@ -438,14 +429,9 @@ private:
 
     // ---- Live events and messaging ----
 
-    // Folds one server event into the store; malformed events are dropped whole.
+    // Folds one server event into the store, runs what it asks for and notifies; malformed events
+    // are dropped whole.
     void _onEvent(const QJsonObject& event);
-    void _ingest(const Message& message);
-    void _replace(const Message& message);
-    void _applyReactions(const QString& channel, const QString& ts, const QList<Reaction>& reactions);
-    void _removeMessage(const QString& channel, const QString& ts);
-    void _setTyping(const QString& channel, const QString& userId);
-    void _applyUserChanged(const QJsonObject& user);
     QCoro::Task<> _afterConversationDeleted(QString id);
     QCoro::Task<> _reloadRoster();
     // Reloads the conversation list without awaiting it. Requests made while a reload is in flight
@@ -463,8 +449,6 @@ private:
     [[nodiscard]] QString _uuid4();
     [[nodiscard]] QDateTime _now() const;
 
-    // Plain replies seen per conversation, so a repeated delivery counts once.
-    QHash<QString, QSet<QString>> m_seenReplies;
     bool m_conversationsReloading = false;
     bool m_conversationsReloadAgain = false;
     // Per conversation with a read mark in flight: the newest `ts` waiting to be marked next ("" for

@@ -41,8 +41,8 @@ QCoro::Task<> AppState::loadMyStatus()
 {
     return _quietly<UserStatus>(m_api->myStatus(), [this](UserStatus&& status) {
         m_myStatus = status;
-        if (!m_api->userId().isEmpty())
-            m_statuses.insert(m_api->userId(), status);
+        if (!myId().isEmpty())
+            m_statuses.insert(myId(), status);
     });
 }
 
@@ -117,9 +117,9 @@ QCoro::Task<> AppState::_loadHuddle(QString id)
         m_api->huddle(id),
         [this, id](std::optional<Huddle>&& huddle) {
             if (huddle)
-                m_huddles.insert(id, *huddle);
+                m_data.huddles.insert(id, *huddle);
             else
-                m_huddles.remove(id);
+                m_data.huddles.remove(id);
         },
         false);
 }

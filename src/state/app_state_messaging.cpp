@@ -18,15 +18,15 @@ namespace ostrel {
 
 QCoro::Task<std::optional<Message>> AppState::send(QString text, QString threadTs)
 {
-    if (!m_selectedId || text.trimmed().isEmpty())
+    if (!m_data.selectedId || text.trimmed().isEmpty())
         co_return std::nullopt;
-    const QString conversation = *m_selectedId;
+    const QString conversation = *m_data.selectedId;
     co_return co_await m_api->postMessage(conversation, text, _uuid4(), threadTs);
 }
 
 QString AppState::toWire(const QString& text) const
 {
-    return mentionsToWire(text, m_users.inOrder());
+    return mentionsToWire(text, m_data.users.inOrder());
 }
 
 QCoro::Task<Message> AppState::editMessage(Message message, QString text)
@@ -80,10 +80,10 @@ QCoro::Task<> AppState::markUnreadFrom(Message message)
         co_return;
     // Nothing selected, so the conversation does not mark itself read again at once. The thread and
     // the open plan belonged to the selection and go with it.
-    m_selectedId.reset();
+    m_data.selectedId.reset();
     m_lastReadAtSelect.clear();
-    m_threadTs.reset();
-    m_threadMessages.clear();
+    m_data.threadTs.reset();
+    m_data.threadMessages.clear();
     m_openPlan.reset();
     _notify();
     co_await refreshConversations();
@@ -114,12 +114,12 @@ QCoro::Task<> AppState::saveDraft(QString conversationId, QString text)
 
 bool AppState::notifyTyping(const QString& threadTs)
 {
-    if (!m_selectedId || !isSocketOpen())
+    if (!m_data.selectedId || !isSocketOpen())
         return false;
     const QDateTime now = _now();
     if (!typingSignalDue(m_lastTypingSent, now))
         return false;
-    if (!m_realtime.sendTyping(*m_selectedId, threadTs))
+    if (!m_realtime.sendTyping(*m_data.selectedId, threadTs))
         return false;
     m_lastTypingSent = now;
     return true;
@@ -144,7 +144,7 @@ QString AppState::_conversationOf(const Message& message) const
 {
     if (!message.channel().isEmpty())
         return message.channel();
-    return m_selectedId.value_or(QString());
+    return m_data.selectedId.value_or(QString());
 }
 
 QString AppState::_uuid4()

@@ -40,14 +40,14 @@ SecondaryView AppState::secondaryView() const
         return SecondaryView::none;
     if (m_profileUserId)
         return SecondaryView::profile;
-    if (m_threadTs)
+    if (m_data.threadTs)
         return SecondaryView::thread;
     return SecondaryView::none;
 }
 
 void AppState::toggleSecondaryView()
 {
-    if (!m_profileUserId && !m_threadTs)
+    if (!m_profileUserId && !m_data.threadTs)
         return;
     m_secondaryHidden = !m_secondaryHidden;
     _notify();
@@ -55,8 +55,8 @@ void AppState::toggleSecondaryView()
 
 void AppState::_evictSecondary()
 {
-    m_threadTs.reset();
-    m_threadMessages.clear();
+    m_data.threadTs.reset();
+    m_data.threadMessages.clear();
     m_threadResolved = false;
     m_profileUserId.reset();
     m_profile.reset();
@@ -65,18 +65,18 @@ void AppState::_evictSecondary()
 
 bool AppState::_isThreadOpen(const QString& id, const QString& ts) const
 {
-    return m_selectedId == id && m_threadTs == ts;
+    return m_data.selectedId == id && m_data.threadTs == ts;
 }
 
 QCoro::Task<> AppState::openThread(QString ts)
 {
     // A thread lives in a conversation: without a selection there is nothing to open.
-    if (!m_selectedId)
+    if (!m_data.selectedId)
         co_return;
-    const QString id = *m_selectedId;
+    const QString id = *m_data.selectedId;
     const auto resolvedChanges = m_resolvedChanges;
     _evictSecondary();
-    m_threadTs = ts;
+    m_data.threadTs = ts;
     _notify();
 
     QPointer<AppState> self(this);
@@ -84,7 +84,7 @@ QCoro::Task<> AppState::openThread(QString ts)
     // The member has opened something else (or another conversation) meanwhile.
     if (!self || !_isThreadOpen(id, ts))
         co_return;
-    m_threadMessages = std::move(replies);
+    m_data.threadMessages = std::move(replies);
     _notify();
 
     bool resolved = false;
@@ -108,10 +108,10 @@ void AppState::closeThread()
 
 QCoro::Task<> AppState::toggleThreadResolved()
 {
-    if (!m_selectedId || !m_threadTs)
+    if (!m_data.selectedId || !m_data.threadTs)
         co_return;
-    const QString id = *m_selectedId;
-    const QString ts = *m_threadTs;
+    const QString id = *m_data.selectedId;
+    const QString ts = *m_data.threadTs;
     const bool resolved = !m_threadResolved;
     const auto change = ++m_resolvedChanges;
     m_threadResolved = resolved;
@@ -207,7 +207,7 @@ QCoro::Task<std::optional<QString>> AppState::openFocusedThread()
     QPointer<AppState> self(this);
     co_await select(row.id());
     // Another conversation was chosen while this one loaded: its thread is not opened there.
-    if (!self || m_selectedId != row.id())
+    if (!self || m_data.selectedId != row.id())
         co_return std::nullopt;
     co_await openThread(row.ts());
     co_return row.ts();
@@ -221,7 +221,7 @@ QCoro::Task<> AppState::startHuddle(QString id)
     const Huddle huddle = co_await m_api->startHuddle(id);
     if (!self)
         co_return;
-    m_huddles.insert(id, huddle);
+    m_data.huddles.insert(id, huddle);
     _notify();
 }
 
@@ -231,7 +231,7 @@ QCoro::Task<> AppState::toggleHuddleMute(QString id)
     const Huddle huddle = co_await m_api->toggleHuddleMute(id);
     if (!self)
         co_return;
-    m_huddles.insert(id, huddle);
+    m_data.huddles.insert(id, huddle);
     _notify();
 }
 
@@ -242,9 +242,9 @@ QCoro::Task<> AppState::leaveHuddle(QString id)
     if (!self)
         co_return;
     if (huddle && !huddle->participants().isEmpty())
-        m_huddles.insert(id, *huddle);
+        m_data.huddles.insert(id, *huddle);
     else
-        m_huddles.remove(id);
+        m_data.huddles.remove(id);
     _notify();
 }
 
@@ -279,8 +279,8 @@ QCoro::Task<> AppState::setStatus(QString emoji, QString text, std::optional<QSt
     if (!self)
         co_return;
     m_myStatus = kept;
-    if (!m_api->userId().isEmpty())
-        m_statuses.insert(m_api->userId(), kept);
+    if (!myId().isEmpty())
+        m_statuses.insert(myId(), kept);
     _notify();
 }
 
@@ -291,8 +291,8 @@ QCoro::Task<> AppState::clearStatus()
     if (!self)
         co_return;
     m_myStatus = UserStatus();
-    if (!m_api->userId().isEmpty())
-        m_statuses.insert(m_api->userId(), UserStatus());
+    if (!myId().isEmpty())
+        m_statuses.insert(myId(), UserStatus());
     _notify();
 }
 
@@ -302,8 +302,8 @@ QCoro::Task<> AppState::setMyDisplayName(QString name)
     const QString kept = co_await m_api->updateDisplayName(name);
     if (!self)
         co_return;
-    if (const User* me = m_users.find(m_api->userId()))
-        m_users.replace(me->withName(kept));
+    if (const User* me = m_data.users.find(myId()))
+        m_data.users.replace(me->withName(kept));
     _notify();
 }
 

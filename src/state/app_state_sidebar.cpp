@@ -35,8 +35,8 @@ QList<Conversation> AppState::sidebarConversations() const
     auto& cache = m_sidebarCache;
     const bool activeFilter = m_activeOnly && m_activeIds.has_value();
     // The shared copies still share with the store's lists only while nothing has changed them.
-    const bool fresh = cache.valid && cache.conversations.isSharedWith(m_conversations) &&
-                       cache.users.inOrder().isSharedWith(m_users.inOrder()) && cache.me == m_api->userId() &&
+    const bool fresh = cache.valid && cache.conversations.isSharedWith(m_data.conversations) &&
+                       cache.users.inOrder().isSharedWith(m_data.users.inOrder()) && cache.me == myId() &&
                        cache.sort == m_sidebarSort && cache.hideMuted == m_hideMuted &&
                        cache.unreadsOnly == m_unreadsOnly && cache.activeFilter == activeFilter &&
                        (!activeFilter || cache.activeIdsVersion == m_activeIdsVersion);
@@ -49,10 +49,10 @@ QList<Conversation> AppState::sidebarConversations() const
     filter.unreadsOnly = m_unreadsOnly;
     filter.activeIds = activeFilter ? &*m_activeIds : nullptr;
     cache.result =
-        sidebarOrder(m_conversations, filter, [this](const Conversation& c) { return sidebarLabel(c); });
-    cache.conversations = m_conversations;
-    cache.users = m_users;
-    cache.me = m_api->userId();
+        sidebarOrder(m_data.conversations, filter, [this](const Conversation& c) { return sidebarLabel(c); });
+    cache.conversations = m_data.conversations;
+    cache.users = m_data.users;
+    cache.me = myId();
     cache.sort = m_sidebarSort;
     cache.hideMuted = m_hideMuted;
     cache.unreadsOnly = m_unreadsOnly;
@@ -160,19 +160,20 @@ QCoro::Task<> AppState::selectPrevNavItem()
 
 QCoro::Task<> AppState::_stepUnread(int direction)
 {
-    const auto at = unreadStepIndex(m_conversations, indexOf(m_conversations, m_selectedId), direction);
+    const auto at =
+        unreadStepIndex(m_data.conversations, indexOf(m_data.conversations, m_data.selectedId), direction);
     if (!at)
         co_return;
-    co_await select(m_conversations.at(*at).id());
+    co_await select(m_data.conversations.at(*at).id());
 }
 
 QCoro::Task<> AppState::_stepConversation(int direction)
 {
-    const auto at =
-        conversationStepIndex(m_conversations.size(), indexOf(m_conversations, m_selectedId), direction);
+    const auto at = conversationStepIndex(m_data.conversations.size(),
+                                          indexOf(m_data.conversations, m_data.selectedId), direction);
     if (!at)
         co_return;
-    co_await select(m_conversations.at(*at).id());
+    co_await select(m_data.conversations.at(*at).id());
 }
 
 // ---- Navigation items ----
@@ -240,7 +241,7 @@ QCoro::Task<> AppState::toggleStar(QString id)
 
 std::optional<User> AppState::user(const QString& id) const
 {
-    const User* found = lookupMember(m_users, id);
+    const User* found = lookupMember(m_data.users, id);
     if (!found)
         return std::nullopt;
     return *found;
@@ -248,22 +249,22 @@ std::optional<User> AppState::user(const QString& id) const
 
 QString AppState::displayName(const QString& id) const
 {
-    return memberDisplayName(m_users, id);
+    return memberDisplayName(m_data.users, id);
 }
 
 QString AppState::nameFor(const QString& id) const
 {
-    return memberName(m_users, id, m_showFullNames);
+    return memberName(m_data.users, id, m_showFullNames);
 }
 
 QString AppState::sidebarLabel(const Conversation& conversation) const
 {
-    return conversationLabel(conversation, m_users, m_api->userId());
+    return conversationLabel(conversation, m_data.users, myId());
 }
 
 QList<User> AppState::peopleMatching(const QString& query) const
 {
-    return membersMatching(m_users, query);
+    return membersMatching(m_data.users, query);
 }
 
 } // namespace ostrel

@@ -23,7 +23,7 @@ QCoro::Task<> AppState::resync()
         auto roster = co_await m_api->roster();
         if (!self)
             co_return;
-        m_users = Roster(roster);
+        m_data.users = Roster(roster);
     } catch (...) {
     }
     if (!self)
@@ -33,7 +33,7 @@ QCoro::Task<> AppState::resync()
         const auto presence = co_await m_api->presence();
         if (!self)
             co_return;
-        m_presence.insert(presence);
+        m_data.presence.insert(presence);
     } catch (...) {
     }
     if (!self)
@@ -47,14 +47,15 @@ QCoro::Task<> AppState::resync()
         co_return;
 
     // Selecting again reloads the history missed while disconnected and closes an open thread.
-    if (m_selectedId) {
-        const bool stillListed = std::any_of(m_conversations.cbegin(), m_conversations.cend(),
-                                             [&](const Conversation& c) { return c.id() == *m_selectedId; });
+    if (m_data.selectedId) {
+        const bool stillListed =
+            std::any_of(m_data.conversations.cbegin(), m_data.conversations.cend(),
+                        [&](const Conversation& c) { return c.id() == *m_data.selectedId; });
         std::optional<QString> target;
         if (stillListed)
-            target = *m_selectedId;
-        else if (!m_conversations.isEmpty())
-            target = m_conversations.first().id();
+            target = *m_data.selectedId;
+        else if (!m_data.conversations.isEmpty())
+            target = m_data.conversations.first().id();
         if (target) {
             try {
                 co_await select(*target);
