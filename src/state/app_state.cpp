@@ -90,7 +90,7 @@ void AppState::selectTab(ConvTab tab)
     if (!conv)
         return;
     if (m_tabs.select(*conv, tab, hasCanvas(conv->id())))
-        _notify();
+        _notify(ChangeSet(StoreChange::selection));
 }
 
 void AppState::setSearchTab(const QString& tab)
@@ -98,7 +98,7 @@ void AppState::setSearchTab(const QString& tab)
     if (tab == m_searchTab)
         return;
     m_searchTab = tab;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 std::optional<Huddle> AppState::huddleFor(const QString& id) const
@@ -130,7 +130,7 @@ QList<KavroFile> AppState::filesFor(const QString& id, const QString& messageTs)
 void AppState::_patchConv(const QString& id, const std::function<Conversation(const Conversation&)>& change)
 {
     if (_changeConv(id, change))
-        _notify();
+        _notify(ChangeSet(StoreChange::conversations));
 }
 
 bool AppState::_changeConv(const QString& id, const std::function<Conversation(const Conversation&)>& change)
@@ -152,7 +152,7 @@ void AppState::_expireTyping()
         it = it->isEmpty() ? m_data.typing.erase(it) : std::next(it);
     }
     if (removed)
-        _notify();
+        _notify(ChangeSet(StoreChange::typing));
 }
 
 void AppState::_shutDown()

@@ -362,11 +362,11 @@ private:
     void _patchConv(const QString& id, const std::function<Conversation(const Conversation&)>& change);
     // The same without notifying; returns whether the conversation was listed.
     bool _changeConv(const QString& id, const std::function<Conversation(const Conversation&)>& change);
-    // The shape every quiet load shares: await `call`; on success hand the value to `store` and, when
-    // `notify`, notify; on any failure (or once the store is gone) do nothing. Defined in
-    // app_state_loaders.cpp.
+    // The shape every quiet load shares: await `call`; on success hand the value to `store` and,
+    // unless `what` is empty, notify with it; on any failure (or once the store is gone) do nothing. Defined
+    // in app_state_loaders.cpp.
     template <typename T>
-    QCoro::Task<> _quietly(QCoro::Task<T> call, std::function<void(T&&)> store, bool notify = true);
+    QCoro::Task<> _quietly(QCoro::Task<T> call, std::function<void(T&&)> store, ChangeSet what);
     // Side loads of select; they store without notifying (select notifies at its end).
     QCoro::Task<> _hydrateFiles(QString id);
     QCoro::Task<> _hydrateCanvas(QString id);
@@ -377,7 +377,7 @@ private:
     void _shutDown();
     // One tick of the periodic timer: drops expired typing entries, notifies when any went.
     void _expireTyping();
-    void _notify(const ChangeSet& what = ChangeSet::everything());
+    void _notify(const ChangeSet& what);
 
     KavroApi* m_api;
 

@@ -72,7 +72,7 @@ QCoro::Task<> AppState::bootstrap()
     }
 
     // 8.
-    _notify();
+    _notify(ChangeSet::everything());
 }
 
 QCoro::Task<> AppState::refreshConversations()
@@ -85,7 +85,7 @@ QCoro::Task<> AppState::refreshConversations()
         co_return;
     m_refreshApplied = ticket;
     m_data.conversations = std::move(conversations);
-    _notify();
+    _notify(ChangeSet(StoreChange::conversations));
 }
 
 QCoro::Task<> AppState::select(QString id)
@@ -100,7 +100,8 @@ QCoro::Task<> AppState::select(QString id)
     const auto conv = std::find_if(m_data.conversations.cbegin(), m_data.conversations.cend(),
                                    [&](const Conversation& c) { return c.id() == id; });
     m_lastReadAtSelect = conv == m_data.conversations.cend() ? QString() : conv->lastRead();
-    _notify();
+    _notify(ChangeSet(StoreChange::selection | StoreChange::messages | StoreChange::secondaryView |
+                      StoreChange::sideData));
 
     // 4. The history; messages that arrived by event meanwhile and are newer than it stay.
     const auto history = co_await m_api->history(id);
@@ -148,7 +149,7 @@ QCoro::Task<> AppState::select(QString id)
     }
 
     // 10.
-    _notify();
+    _notify(ChangeSet(StoreChange::selection | StoreChange::messages | StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::_applyOpen(QString id)
@@ -167,7 +168,7 @@ QCoro::Task<> AppState::_applyOpen(QString id)
     m_openPlan = plan;
     if (plan.markedRead())
         _changeConv(id, [&](const Conversation& c) { return readUpTo(c, plan.lastRead()); });
-    _notify();
+    _notify(ChangeSet(StoreChange::selection | StoreChange::conversations));
 }
 
 QCoro::Task<> AppState::markCurrentRead()

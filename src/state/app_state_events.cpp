@@ -51,7 +51,7 @@ QCoro::Task<> AppState::_afterConversationDeleted(QString id)
     m_data.threadTs.reset();
     m_data.threadMessages.clear();
     m_openPlan.reset();
-    _notify();
+    _notify(ChangeSet(StoreChange::selection | StoreChange::secondaryView));
 }
 
 void AppState::refreshRosterIfUnknown(const QString& userId)
@@ -76,7 +76,7 @@ QCoro::Task<> AppState::_reloadRoster()
     if (!roster)
         co_return;
     m_data.users = Roster(*roster);
-    _notify();
+    _notify(ChangeSet(StoreChange::members));
 }
 
 void AppState::_reloadConversationsSoon()

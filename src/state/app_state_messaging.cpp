@@ -85,7 +85,7 @@ QCoro::Task<> AppState::markUnreadFrom(Message message)
     m_data.threadTs.reset();
     m_data.threadMessages.clear();
     m_openPlan.reset();
-    _notify();
+    _notify(ChangeSet(StoreChange::selection | StoreChange::secondaryView));
     co_await refreshConversations();
 }
 
@@ -137,7 +137,7 @@ QCoro::Task<> AppState::uploadFile(QString conversationId, QString localPath, QS
     co_await _hydrateFiles(conversationId);
     if (!self)
         co_return;
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 QString AppState::_conversationOf(const Message& message) const

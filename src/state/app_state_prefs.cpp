@@ -22,7 +22,7 @@ QCoro::Task<> AppState::updateDisplayPrefs(DisplayPrefs::Changes changes)
         m_prefsKeyChanges.insert(key, save);
     m_prefs = m_prefs.copyWith(changes);
     if (m_prefs != before)
-        _notify();
+        _notify(ChangeSet(StoreChange::prefs));
 
     QPointer<AppState> self(this);
     std::optional<DisplayPrefs> kept;
@@ -59,7 +59,7 @@ QCoro::Task<> AppState::updateDisplayPrefs(DisplayPrefs::Changes changes)
     if (next == m_prefs)
         co_return;
     m_prefs = next;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 QCoro::Task<> AppState::toggleFormattingToolbar()

@@ -50,7 +50,7 @@ void AppState::toggleSecondaryView()
     if (!m_profileUserId && !m_data.threadTs)
         return;
     m_secondaryHidden = !m_secondaryHidden;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 void AppState::_evictSecondary()
@@ -77,7 +77,7 @@ QCoro::Task<> AppState::openThread(QString ts)
     const auto resolvedChanges = m_resolvedChanges;
     _evictSecondary();
     m_data.threadTs = ts;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 
     QPointer<AppState> self(this);
     auto replies = co_await m_api->replies(id, ts);
@@ -85,7 +85,7 @@ QCoro::Task<> AppState::openThread(QString ts)
     if (!self || !_isThreadOpen(id, ts))
         co_return;
     m_data.threadMessages = std::move(replies);
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 
     bool resolved = false;
     try {
@@ -97,13 +97,13 @@ QCoro::Task<> AppState::openThread(QString ts)
     if (!self || !_isThreadOpen(id, ts) || resolvedChanges != m_resolvedChanges)
         co_return;
     m_threadResolved = resolved;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 void AppState::closeThread()
 {
     _evictSecondary();
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 QCoro::Task<> AppState::toggleThreadResolved()
@@ -115,7 +115,7 @@ QCoro::Task<> AppState::toggleThreadResolved()
     const bool resolved = !m_threadResolved;
     const auto change = ++m_resolvedChanges;
     m_threadResolved = resolved;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 
     QPointer<AppState> self(this);
     bool failed = false;
@@ -132,14 +132,14 @@ QCoro::Task<> AppState::toggleThreadResolved()
         m_threadResolved != resolved)
         co_return;
     m_threadResolved = !resolved;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 QCoro::Task<> AppState::openProfile(QString userId)
 {
     _evictSecondary();
     m_profileUserId = userId;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 
     QPointer<AppState> self(this);
     Profile profile;
@@ -152,13 +152,13 @@ QCoro::Task<> AppState::openProfile(QString userId)
     if (!self || m_profileUserId != userId)
         co_return;
     m_profile = profile;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 void AppState::closeProfile()
 {
     _evictSecondary();
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 // ---- Followed threads ----
@@ -175,7 +175,7 @@ QCoro::Task<> AppState::loadThreads()
         co_return;
     if (rows)
         m_threads = std::move(rows);
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 void AppState::focusThread()
@@ -184,7 +184,7 @@ void AppState::focusThread()
     if (focus == m_threadsFocus)
         return;
     m_threadsFocus = focus;
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 void AppState::moveThreadsFocus(int delta)
@@ -196,7 +196,7 @@ void AppState::moveThreadsFocus(int delta)
     if (focus == m_threadsFocus)
         return;
     m_threadsFocus = focus;
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<std::optional<QString>> AppState::openFocusedThread()
@@ -222,7 +222,7 @@ QCoro::Task<> AppState::startHuddle(QString id)
     if (!self)
         co_return;
     m_data.huddles.insert(id, huddle);
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::toggleHuddleMute(QString id)
@@ -232,7 +232,7 @@ QCoro::Task<> AppState::toggleHuddleMute(QString id)
     if (!self)
         co_return;
     m_data.huddles.insert(id, huddle);
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::leaveHuddle(QString id)
@@ -245,7 +245,7 @@ QCoro::Task<> AppState::leaveHuddle(QString id)
         m_data.huddles.insert(id, *huddle);
     else
         m_data.huddles.remove(id);
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Bookmarks ----
@@ -257,7 +257,7 @@ QCoro::Task<> AppState::addBookmark(QString id, QString link, QString title)
     if (!self)
         co_return;
     m_bookmarks.insert(id, std::move(list));
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::removeBookmark(QString id, QString bookmarkId)
@@ -267,7 +267,7 @@ QCoro::Task<> AppState::removeBookmark(QString id, QString bookmarkId)
     if (!self)
         co_return;
     m_bookmarks.insert(id, std::move(list));
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Statuses ----
@@ -281,7 +281,7 @@ QCoro::Task<> AppState::setStatus(QString emoji, QString text, std::optional<QSt
     m_myStatus = kept;
     if (!myId().isEmpty())
         m_statuses.insert(myId(), kept);
-    _notify();
+    _notify(ChangeSet(StoreChange::members));
 }
 
 QCoro::Task<> AppState::clearStatus()
@@ -293,7 +293,7 @@ QCoro::Task<> AppState::clearStatus()
     m_myStatus = UserStatus();
     if (!myId().isEmpty())
         m_statuses.insert(myId(), UserStatus());
-    _notify();
+    _notify(ChangeSet(StoreChange::members));
 }
 
 QCoro::Task<> AppState::setMyDisplayName(QString name)
@@ -304,7 +304,7 @@ QCoro::Task<> AppState::setMyDisplayName(QString name)
         co_return;
     if (const User* me = m_data.users.find(myId()))
         m_data.users.replace(me->withName(kept));
-    _notify();
+    _notify(ChangeSet(StoreChange::members));
 }
 
 // ---- Saved searches ----
@@ -325,7 +325,7 @@ QCoro::Task<> AppState::deleteSavedSearch(QString id)
     if (!self)
         co_return;
     m_savedSearches.removeIf([&](const SavedSearch& s) { return s.id() == id; });
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Announcement ----
@@ -337,7 +337,7 @@ QCoro::Task<> AppState::dismissAnnouncement()
     const Announcement dismissed = *m_announcement;
     const auto change = ++m_announcementChanges;
     m_announcement.reset();
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 
     QPointer<AppState> self(this);
     bool failed = false;
@@ -350,7 +350,7 @@ QCoro::Task<> AppState::dismissAnnouncement()
     if (!failed || !self || change != m_announcementChanges || m_announcement)
         co_return;
     m_announcement = dismissed;
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Conversations and members ----

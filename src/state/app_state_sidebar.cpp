@@ -69,7 +69,7 @@ QCoro::Task<> AppState::setSidebarSort(QString mode)
     const QString before = m_sidebarSort;
     const auto change = ++m_sortChanges;
     m_sidebarSort = mode;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 
     QPointer<AppState> self(this);
     std::optional<QString> kept;
@@ -84,7 +84,7 @@ QCoro::Task<> AppState::setSidebarSort(QString mode)
     if (next == m_sidebarSort)
         co_return;
     m_sidebarSort = next;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 QCoro::Task<> AppState::setActiveOnly(bool on)
@@ -92,7 +92,7 @@ QCoro::Task<> AppState::setActiveOnly(bool on)
     if (on == m_activeOnly)
         co_return;
     m_activeOnly = on;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
     // Turned off, the loaded set is kept but not consulted; it is reloaded when turned on again.
     if (!on)
         co_return;
@@ -109,7 +109,7 @@ QCoro::Task<> AppState::setActiveOnly(bool on)
         co_return;
     m_activeIds = std::move(ids);
     ++m_activeIdsVersion;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 void AppState::setHideMuted(bool on)
@@ -117,7 +117,7 @@ void AppState::setHideMuted(bool on)
     if (on == m_hideMuted)
         return;
     m_hideMuted = on;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 void AppState::setUnreadsOnly(bool on)
@@ -125,7 +125,7 @@ void AppState::setUnreadsOnly(bool on)
     if (on == m_unreadsOnly)
         return;
     m_unreadsOnly = on;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 void AppState::setShowFullNames(bool on)
@@ -133,7 +133,7 @@ void AppState::setShowFullNames(bool on)
     if (on == m_showFullNames)
         return;
     m_showFullNames = on;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 // ---- Stepping ----
@@ -201,7 +201,7 @@ void AppState::toggleNavItem(const QString& item)
         return;
     if (!m_hiddenNavItems.remove(item))
         m_hiddenNavItems.insert(item);
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 // ---- Stars ----
@@ -214,7 +214,7 @@ QCoro::Task<> AppState::toggleStar(QString id)
     else
         m_starred.insert(id);
     const auto change = ++m_starChanges[id];
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 
     QPointer<AppState> self(this);
     bool failed = false;
@@ -234,7 +234,7 @@ QCoro::Task<> AppState::toggleStar(QString id)
         m_starred.insert(id);
     else
         m_starred.remove(id);
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Names ----

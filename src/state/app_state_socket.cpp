@@ -67,7 +67,7 @@ QCoro::Task<> AppState::resync()
         }
     }
 
-    _notify();
+    _notify(ChangeSet::everything());
 }
 
 } // namespace ostrel
