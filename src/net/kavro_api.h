@@ -156,7 +156,7 @@ public:
     QCoro::Task<> reopenThread(QString id, QString ts);
     QCoro::Task<QList<ThreadRow>> threads();
     // "" when there is no draft.
-    QCoro::Task<QString> getDraft(QString id);
+    QCoro::Task<QString> draft(QString id);
     QCoro::Task<> saveDraft(QString id, QString text);
 
     // Conversations and members.

@@ -2,6 +2,7 @@
 // the read state.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 #include "message_list.h"
@@ -159,6 +160,7 @@ QCoro::Task<> AppState::_applyOpen(QString id)
     try {
         plan = co_await m_api->openConversation(id);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         // The view keeps the local divider.
         co_return;
     }
@@ -187,6 +189,7 @@ QCoro::Task<> AppState::_markRead(QString id, QString ts)
     try {
         co_await m_api->markRead(id, ts);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         co_return;
     }
     if (!self)
@@ -204,6 +207,7 @@ QCoro::Task<qint64> AppState::markAllRead()
         try {
             co_await refreshConversations();
         } catch (...) {
+            qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         }
     }
     co_return cleared;

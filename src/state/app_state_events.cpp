@@ -2,6 +2,7 @@
 // read marks and look-ups the fold asks for, which correct the local estimates.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "detached.h"
 #include "event_fold.h"
@@ -69,6 +70,7 @@ QCoro::Task<> AppState::_reloadRoster()
     try {
         roster = co_await m_api->roster();
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     if (!self)
         co_return;
@@ -97,6 +99,7 @@ QCoro::Task<> AppState::_reloadConversationsLoop()
         try {
             co_await refreshConversations();
         } catch (...) {
+            qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
             // The local estimate stays until the next reload.
         }
         if (!self)

@@ -1,6 +1,7 @@
 // AppState's quiet loaders: side data that fails without a word and keeps its old value.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 
@@ -18,6 +19,7 @@ QCoro::Task<> AppState::_quietly(QCoro::Task<T> call, std::function<void(T&&)> s
     try {
         value = co_await std::move(call);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         co_return;
     }
     if (!self)
@@ -161,6 +163,7 @@ QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
         try {
             results.append(co_await fetch);
         } catch (...) {
+            qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
             // Stored as the empty status, so this member is not asked for again.
             results.append(UserStatus());
         }

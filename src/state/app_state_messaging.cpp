@@ -3,6 +3,7 @@
 // answers each change with a socket event, which the event path folds in.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "detached.h"
 #include "kavro_api.h"
@@ -97,8 +98,9 @@ QCoro::Task<QList<MessageEdit>> AppState::editHistory(QString conversationId, QS
 QCoro::Task<QString> AppState::loadDraft(QString conversationId)
 {
     try {
-        co_return co_await m_api->getDraft(conversationId);
+        co_return co_await m_api->draft(conversationId);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         co_return QString();
     }
 }
@@ -108,6 +110,7 @@ QCoro::Task<> AppState::saveDraft(QString conversationId, QString text)
     try {
         co_await m_api->saveDraft(conversationId, text);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         // A draft that did not reach the server is simply not kept.
     }
 }

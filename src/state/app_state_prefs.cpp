@@ -1,6 +1,7 @@
 // AppState's display preference changes: optimistic, saved at once, undone key by key on failure.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 #include "prefs_changes.h"
@@ -29,6 +30,7 @@ QCoro::Task<> AppState::updateDisplayPrefs(DisplayPrefs::Changes changes)
     try {
         kept = co_await m_api->saveDisplayPrefs(changes);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     if (!self)
         co_return;

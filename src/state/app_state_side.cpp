@@ -3,6 +3,7 @@
 // conversations.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 
@@ -21,12 +22,14 @@ QCoro::Task<> reloadAndSelect(QPointer<AppState> self, QString id)
     try {
         co_await self->refreshConversations();
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     if (!self)
         co_return;
     try {
         co_await self->select(id);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
 }
 
@@ -91,6 +94,7 @@ QCoro::Task<> AppState::openThread(QString ts)
     try {
         resolved = co_await m_api->threadResolved(id, ts);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         co_return;
     }
     // A toggle made meanwhile is newer than this answer.
@@ -125,6 +129,7 @@ QCoro::Task<> AppState::toggleThreadResolved()
         else
             co_await m_api->reopenThread(id, ts);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         failed = true;
     }
     // Flip back only this toggle, on the same thread, while nothing has replaced its value.
@@ -146,6 +151,7 @@ QCoro::Task<> AppState::openProfile(QString userId)
     try {
         profile = co_await m_api->userProfile(userId);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         // Shown with empty fields rather than as an error.
         profile = Profile();
     }
@@ -170,6 +176,7 @@ QCoro::Task<> AppState::loadThreads()
     try {
         rows = co_await m_api->threads();
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     if (!self)
         co_return;
@@ -344,6 +351,7 @@ QCoro::Task<> AppState::dismissAnnouncement()
     try {
         co_await m_api->dismissAnnouncement();
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         failed = true;
     }
     // Brought back only while nothing else has been shown or dismissed since.

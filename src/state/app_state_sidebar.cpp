@@ -2,6 +2,7 @@
 // stepping between conversations, the navigation items, stars and the names shown everywhere.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 #include "member_names.h"
@@ -76,6 +77,7 @@ QCoro::Task<> AppState::setSidebarSort(QString mode)
     try {
         kept = co_await m_api->saveSidebarSort(mode);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     // A later change owns the mode now; this answer has nothing left to say.
     if (!self || change != m_sortChanges || m_sidebarSort != mode)
@@ -103,6 +105,7 @@ QCoro::Task<> AppState::setActiveOnly(bool on)
     try {
         ids = co_await m_api->activeConversationIds();
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         // Not loaded: the filter lets everything through.
     }
     if (!self || load != m_activeIdsLoads)
@@ -225,6 +228,7 @@ QCoro::Task<> AppState::toggleStar(QString id)
         else
             co_await m_api->star(id);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         failed = true;
     }
     // Undo this toggle only while it is still the latest one and its outcome still stands.

@@ -1,6 +1,7 @@
 // AppState's side of the real-time socket: the catch-up reload after every reopening.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 
@@ -25,6 +26,7 @@ QCoro::Task<> AppState::resync()
             co_return;
         m_data.users = Roster(roster);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     if (!self)
         co_return;
@@ -35,6 +37,7 @@ QCoro::Task<> AppState::resync()
             co_return;
         m_data.presence.insert(presence);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     if (!self)
         co_return;
@@ -42,6 +45,7 @@ QCoro::Task<> AppState::resync()
     try {
         co_await refreshConversations();
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     if (!self)
         co_return;
@@ -60,6 +64,7 @@ QCoro::Task<> AppState::resync()
             try {
                 co_await select(*target);
             } catch (...) {
+                qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
                 // The previous messages stay.
             }
             if (!self)
