@@ -44,31 +44,25 @@ inline qint64 threadCpuNanos()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-namespace ostrel {
+namespace {
 
-// The store's event path, reached directly.
-struct LiveAccess
+// Times every frame the store's socket hands to the store: the connection's own listener is replaced
+// by one that does the same, inside a stopwatch.
+void timeFrames(AppState& s, qint64* nanos, qint64* frames)
 {
-    static void event(AppState& s, const QJsonObject& e) { s._onEvent(e); }
-    static QWebSocket* socketOf(const AppState& s) { return s.m_socket; }
+    RealtimeConnection* realtime = &s.realtime();
+    QWebSocket* socket = realtime->socket();
+    QObject::disconnect(socket, &QWebSocket::textMessageReceived, realtime, &RealtimeConnection::handleFrame);
+    QObject::connect(socket, &QWebSocket::textMessageReceived, realtime,
+                     [realtime, nanos, frames](const QString& t) {
+                         const qint64 before = threadCpuNanos();
+                         realtime->handleFrame(t);
+                         *nanos += threadCpuNanos() - before;
+                         ++*frames;
+                     });
+}
 
-    // Times every frame the store's socket hands to the store: the store's own listener is replaced
-    // by one that does the same, inside a stopwatch.
-    static void timeFrames(AppState& s, qint64* nanos, qint64* frames)
-    {
-        QWebSocket* socket = s.m_socket;
-        QObject::disconnect(s.m_subscription.first());
-        s.m_subscription.first() = QObject::connect(socket, &QWebSocket::textMessageReceived, &s,
-                                                    [&s, nanos, frames](const QString& t) {
-                                                        const qint64 before = threadCpuNanos();
-                                                        s._onFrame(t);
-                                                        *nanos += threadCpuNanos() - before;
-                                                        ++*frames;
-                                                    });
-    }
-};
-
-} // namespace ostrel
+} // namespace
 
 namespace {
 
@@ -266,7 +260,7 @@ int main(int argc, char* argv[])
         QElapsedTimer timer;
         timer.start();
         for (const auto& e : events)
-            LiveAccess::event(ada, e);
+            emit ada.realtime().eventReceived(e); // as the connection hands each event on
         f.nanos = timer.nsecsElapsed();
         f.syncNotes = notes;
         settle(ada);
@@ -278,7 +272,7 @@ int main(int argc, char* argv[])
     qint64 frameNanos = 0;
     qint64 frames = 0;
     waitFor([&] { return ada.isSocketOpen(); }, 30000, QStringLiteral("the socket"));
-    LiveAccess::timeFrames(ada, &frameNanos, &frames);
+    timeFrames(ada, &frameNanos, &frames);
     for (const bool spread : {false, true}) {
         Figures f;
         f.events = total;
@@ -288,7 +282,7 @@ int main(int argc, char* argv[])
         frames = 0;
         qint64 messageFrames = 0;
         const auto counter = QObject::connect(
-            LiveAccess::socketOf(ada), &QWebSocket::textMessageReceived, [&](const QString& t) {
+            ada.realtime().socket(), &QWebSocket::textMessageReceived, [&](const QString& t) {
                 const auto e = QJsonDocument::fromJson(t.toUtf8()).object();
                 if (e.value(QLatin1String("type")) == QLatin1String("message"))
                     ++messageFrames;

@@ -48,7 +48,6 @@ class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
-class QWebSocket;
 
 namespace ostrel {
 
@@ -157,7 +156,7 @@ public:
     QCoro::Task<> reopenThread(QString id, QString ts);
     QCoro::Task<QList<ThreadRow>> threads();
     // "" when there is no draft.
-    QCoro::Task<QString> getDraft(QString id);
+    QCoro::Task<QString> draft(QString id);
     QCoro::Task<> saveDraft(QString id, QString text);
 
     // Conversations and members.
@@ -210,14 +209,6 @@ public:
     QCoro::Task<> dismissAnnouncement();
     QCoro::Task<QString> summarize(QString id);
     QCoro::Task<QStringList> suggestReplies(QString id);
-
-    // Real-time socket (kavro_api_socket.cpp).
-    // A new socket to the workspace's real-time endpoint, owned by `parent`. It starts opening once
-    // control returns to the event loop, so listeners attached right after the call see every
-    // outcome, a failure to connect included. Its URL carries the access token: never log or show it.
-    [[nodiscard]] QWebSocket* connect(QObject* parent) const;
-    // QObject's connect overloads stay usable beside the one above.
-    using QObject::connect;
 
 private:
     // The request functions every endpoint is built on. GET and POST answers must be JSON objects;

@@ -122,7 +122,7 @@ QCoro::Task<QList<ThreadRow>> KavroApi::threads()
     co_return optRecordList<ThreadRow>(answer, "threads");
 }
 
-QCoro::Task<QString> KavroApi::getDraft(QString id)
+QCoro::Task<QString> KavroApi::draft(QString id)
 {
     const QJsonObject answer = co_await _get(conversationPath(id) + QStringLiteral("/draft"));
     co_return optText(optObject(answer, "draft"), "text");

@@ -2,8 +2,10 @@
 
 #include "app_state.h"
 
+#include "detached.h"
 #include "kavro_api.h"
 #include "message_list.h"
+#include "socket_url.h"
 
 #include <algorithm>
 
@@ -17,11 +19,16 @@ AppState::AppState(KavroApi* api, QRandomGenerator random, QObject* parent)
     : QObject(parent)
     , m_api(api)
     , m_random(random)
+    , m_realtime([api] { return realtimeSocketUrl(api->baseUrl(), api->token()); },
+                 [this](qint64 highest) { return m_random.bounded(highest + 1); })
 {
     Q_ASSERT(api);
     api->setParent(this);
     m_typingTimer.setInterval(1000);
     connect(&m_typingTimer, &QTimer::timeout, this, &AppState::_expireTyping);
+    connect(&m_realtime, &RealtimeConnection::eventReceived, this, &AppState::_onEvent);
+    connect(&m_realtime, &RealtimeConnection::reopened, this, [this] { startDetached(this, resync()); });
+    connect(&m_realtime, &RealtimeConnection::reconnectScheduled, this, &AppState::reconnectScheduled);
 }
 
 AppState::~AppState() = default;
@@ -31,27 +38,32 @@ bool AppState::isRunning() const
     return m_typingTimer.isActive();
 }
 
-void AppState::_notify()
+const QString& AppState::myId() const
 {
-    emit changed();
+    return m_api->userId();
+}
+
+void AppState::_notify(const ChangeSet& what)
+{
+    emit changed(what);
 }
 
 std::optional<Conversation> AppState::currentConv() const
 {
-    if (!m_selectedId)
+    if (!m_data.selectedId)
         return std::nullopt;
-    const auto it = std::find_if(m_conversations.cbegin(), m_conversations.cend(),
-                                 [&](const Conversation& c) { return c.id() == *m_selectedId; });
-    if (it == m_conversations.cend())
+    const auto it = std::find_if(m_data.conversations.cbegin(), m_data.conversations.cend(),
+                                 [&](const Conversation& c) { return c.id() == *m_data.selectedId; });
+    if (it == m_data.conversations.cend())
         return std::nullopt;
     return *it;
 }
 
 QList<Message> AppState::currentMessages() const
 {
-    if (!m_selectedId)
+    if (!m_data.selectedId)
         return {};
-    return m_messages.value(*m_selectedId);
+    return m_data.messages.value(*m_data.selectedId);
 }
 
 std::optional<QString> AppState::firstUnreadTs() const
@@ -61,7 +73,7 @@ std::optional<QString> AppState::firstUnreadTs() const
             return std::nullopt;
         return m_openPlan->dividerTs();
     }
-    return localDividerTs(currentMessages(), m_lastReadAtSelect, m_api->userId());
+    return localDividerTs(currentMessages(), m_lastReadAtSelect, myId());
 }
 
 ConvTab AppState::selectedTab() const
@@ -78,7 +90,7 @@ void AppState::selectTab(ConvTab tab)
     if (!conv)
         return;
     if (m_tabs.select(*conv, tab, hasCanvas(conv->id())))
-        _notify();
+        _notify(ChangeSet(StoreChange::selection));
 }
 
 void AppState::setSearchTab(const QString& tab)
@@ -86,13 +98,13 @@ void AppState::setSearchTab(const QString& tab)
     if (tab == m_searchTab)
         return;
     m_searchTab = tab;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 std::optional<Huddle> AppState::huddleFor(const QString& id) const
 {
-    const auto it = m_huddles.constFind(id);
-    if (it == m_huddles.constEnd())
+    const auto it = m_data.huddles.constFind(id);
+    if (it == m_data.huddles.constEnd())
         return std::nullopt;
     return *it;
 }
@@ -118,14 +130,14 @@ QList<KavroFile> AppState::filesFor(const QString& id, const QString& messageTs)
 void AppState::_patchConv(const QString& id, const std::function<Conversation(const Conversation&)>& change)
 {
     if (_changeConv(id, change))
-        _notify();
+        _notify(ChangeSet(StoreChange::conversations));
 }
 
 bool AppState::_changeConv(const QString& id, const std::function<Conversation(const Conversation&)>& change)
 {
-    const auto it = std::find_if(m_conversations.begin(), m_conversations.end(),
+    const auto it = std::find_if(m_data.conversations.begin(), m_data.conversations.end(),
                                  [&](const Conversation& c) { return c.id() == id; });
-    if (it == m_conversations.end())
+    if (it == m_data.conversations.end())
         return false;
     *it = change(*it);
     return true;
@@ -135,19 +147,18 @@ void AppState::_expireTyping()
 {
     const auto now = QDateTime::currentDateTimeUtc();
     bool removed = false;
-    for (auto it = m_typing.begin(); it != m_typing.end();) {
+    for (auto it = m_data.typing.begin(); it != m_data.typing.end();) {
         removed |= it->removeIf([&](const TypingEntry& e) { return e.until < now; }) > 0;
-        it = it->isEmpty() ? m_typing.erase(it) : std::next(it);
+        it = it->isEmpty() ? m_data.typing.erase(it) : std::next(it);
     }
     if (removed)
-        _notify();
+        _notify(ChangeSet(StoreChange::typing));
 }
 
 void AppState::_shutDown()
 {
     m_typingTimer.stop();
-    // The socket closes and any pending reopening is cancelled.
-    _closeSocket(true);
+    m_realtime.closeForGood();
 }
 
 } // namespace ostrel

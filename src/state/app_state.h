@@ -23,11 +23,14 @@
 #include "message_edit.h"
 #include "open_plan.h"
 #include "profile.h"
+#include "realtime_connection.h"
 #include "roster.h"
 #include "saved_search.h"
 #include "secondary_view.h"
+#include "store_changes.h"
 #include "thread_row.h"
 #include "user_status.h"
+#include "workspace_data.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -45,18 +48,9 @@
 #include <functional>
 #include <optional>
 
-class QWebSocket;
-
 namespace ostrel {
 
 class KavroApi;
-
-// One member typing in one conversation, until `until`.
-struct TypingEntry
-{
-    QString userId;
-    QDateTime until;
-};
 
 class AppState : public QObject
 {
@@ -109,17 +103,19 @@ public:
     // ---- Reading ----
 
     [[nodiscard]] KavroApi* api() const { return m_api; }
+    // The signed-in member's id, "" before the client knows it.
+    [[nodiscard]] const QString& myId() const;
     // Whether the store's own timer (and, once it exists, its socket) is running: from bootstrap on,
     // and never again after a failed bootstrap.
     [[nodiscard]] bool isRunning() const;
 
-    [[nodiscard]] const QList<Conversation>& conversations() const { return m_conversations; }
-    [[nodiscard]] const Roster& users() const { return m_users; }
-    [[nodiscard]] const QHash<QString, QString>& presence() const { return m_presence; }
-    [[nodiscard]] const QHash<QString, QList<Message>>& messages() const { return m_messages; }
+    [[nodiscard]] const QList<Conversation>& conversations() const { return m_data.conversations; }
+    [[nodiscard]] const Roster& users() const { return m_data.users; }
+    [[nodiscard]] const QHash<QString, QString>& presence() const { return m_data.presence; }
+    [[nodiscard]] const QHash<QString, QList<Message>>& messages() const { return m_data.messages; }
     [[nodiscard]] const QHash<QString, QHash<QString, QList<KavroFile>>>& files() const { return m_files; }
     [[nodiscard]] const std::optional<QList<ThreadRow>>& threads() const { return m_threads; }
-    [[nodiscard]] const QHash<QString, Huddle>& huddles() const { return m_huddles; }
+    [[nodiscard]] const QHash<QString, Huddle>& huddles() const { return m_data.huddles; }
     [[nodiscard]] const QSet<QString>& starred() const { return m_starred; }
     [[nodiscard]] const QList<SavedSearch>& savedSearches() const { return m_savedSearches; }
     [[nodiscard]] int threadsFocus() const { return m_threadsFocus; }
@@ -127,10 +123,10 @@ public:
     [[nodiscard]] const UserStatus& myStatus() const { return m_myStatus; }
     [[nodiscard]] const QHash<QString, UserStatus>& statuses() const { return m_statuses; }
     [[nodiscard]] const QHash<QString, QList<Bookmark>>& bookmarks() const { return m_bookmarks; }
-    [[nodiscard]] const QHash<QString, QList<TypingEntry>>& typing() const { return m_typing; }
-    [[nodiscard]] const std::optional<QString>& selectedId() const { return m_selectedId; }
-    [[nodiscard]] const std::optional<QString>& threadTs() const { return m_threadTs; }
-    [[nodiscard]] const QList<Message>& threadMessages() const { return m_threadMessages; }
+    [[nodiscard]] const QHash<QString, QList<TypingEntry>>& typing() const { return m_data.typing; }
+    [[nodiscard]] const std::optional<QString>& selectedId() const { return m_data.selectedId; }
+    [[nodiscard]] const std::optional<QString>& threadTs() const { return m_data.threadTs; }
+    [[nodiscard]] const QList<Message>& threadMessages() const { return m_data.threadMessages; }
     [[nodiscard]] const QString& lastReadAtSelect() const { return m_lastReadAtSelect; }
     [[nodiscard]] const std::optional<OpenPlan>& openPlan() const { return m_openPlan; }
     [[nodiscard]] const ConversationTabs& tabs() const { return m_tabs; }
@@ -182,7 +178,14 @@ public:
     // Whether the real-time socket is open (a typing signal can go out).
     [[nodiscard]] bool isSocketOpen() const;
     // Consecutive failed reopenings so far, 0 to 5.
-    [[nodiscard]] int reconnectAttempt() const { return m_reconnectAttempt; }
+    [[nodiscard]] int reconnectAttempt() const { return m_realtime.reconnectAttempt(); }
+    // The real-time connection the store listens to. Tests feed frames through it and watch its
+    // socket.
+    [[nodiscard]] RealtimeConnection& realtime() { return m_realtime; }
+    [[nodiscard]] const RealtimeConnection& realtime() const { return m_realtime; }
+    // Where "now" comes from for the typing rules; an empty function means the system clock. A seam
+    // for tests that step time themselves.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // Sends `text`, as given, to the selected conversation (a reply when `threadTs` is set) with a
     // fresh client message id. Gives the message the server stored, or nothing when nothing was sent
@@ -344,8 +347,8 @@ public:
     QCoro::Task<QStringList> channelMemberIds(QString id);
 
 signals:
-    // "Notify": emitted synchronously after every change.
-    void changed();
+    // "Notify": emitted synchronously after every change, naming what changed.
+    void changed(const ostrel::ChangeSet& what);
     // A reopening of the real-time socket was scheduled `delayMs` from now; `attempt` is the number of
     // consecutive failures it follows (0 for the first).
     void reconnectScheduled(qint64 delayMs, int attempt);
@@ -359,35 +362,31 @@ private:
     void _patchConv(const QString& id, const std::function<Conversation(const Conversation&)>& change);
     // The same without notifying; returns whether the conversation was listed.
     bool _changeConv(const QString& id, const std::function<Conversation(const Conversation&)>& change);
-    // The shape every quiet load shares: await `call`; on success hand the value to `store` and, when
-    // `notify`, notify; on any failure (or once the store is gone) do nothing. Defined in
-    // app_state_loaders.cpp.
+    // The shape every quiet load shares: await `call`; on success hand the value to `store` and,
+    // unless `what` is empty, notify with it; on any failure (or once the store is gone) do nothing. Defined
+    // in app_state_loaders.cpp.
     template <typename T>
-    QCoro::Task<> _quietly(QCoro::Task<T> call, std::function<void(T&&)> store, bool notify = true);
+    QCoro::Task<> _quietly(QCoro::Task<T> call, std::function<void(T&&)> store, ChangeSet what);
     // Side loads of select; they store without notifying (select notifies at its end).
     QCoro::Task<> _hydrateFiles(QString id);
     QCoro::Task<> _hydrateCanvas(QString id);
     QCoro::Task<> _loadHuddle(QString id);
 
-    // Opens the real-time socket and listens to it: events go to _onEvent, an error or the end of
-    // the connection schedules a reopening (app_state_socket.cpp).
-    void _openSocket();
-    // Stops everything that talks to the server on the store's own initiative: the timer and, once it
-    // exists, the socket and any pending reopening. Used when bootstrap fails.
+    // Stops everything that talks to the server on the store's own initiative: the timer, the socket
+    // and any pending reopening. Used when bootstrap fails.
     void _shutDown();
     // One tick of the periodic timer: drops expired typing entries, notifies when any went.
     void _expireTyping();
-    void _notify();
+    void _notify(const ChangeSet& what);
 
     KavroApi* m_api;
 
-    QList<Conversation> m_conversations;
-    Roster m_users;
-    QHash<QString, QString> m_presence;
-    QHash<QString, QList<Message>> m_messages;
+    // What live events fold into: conversations, roster, presence, messages, huddles, typing, the
+    // selection and the open thread.
+    WorkspaceData m_data;
+
     QHash<QString, QHash<QString, QList<KavroFile>>> m_files;
     std::optional<QList<ThreadRow>> m_threads;
-    QHash<QString, Huddle> m_huddles;
     QSet<QString> m_starred;
     QList<SavedSearch> m_savedSearches;
     int m_threadsFocus = -1;
@@ -395,17 +394,13 @@ private:
     UserStatus m_myStatus;
     QHash<QString, UserStatus> m_statuses;
     QHash<QString, QList<Bookmark>> m_bookmarks;
-    // In the order each member was first recorded.
-    QHash<QString, QList<TypingEntry>> m_typing;
-    std::optional<QString> m_selectedId;
-    std::optional<QString> m_threadTs;
-    QList<Message> m_threadMessages;
     QString m_lastReadAtSelect;
     std::optional<OpenPlan> m_openPlan;
     QDateTime m_lastTypingSent = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
     // Feeds reconnection jitter and client message ids.
     QRandomGenerator m_random;
-    int m_reconnectAttempt = 0;
+    // Opened by bootstrap; its events go to _onEvent, each reopening starts a resync.
+    RealtimeConnection m_realtime;
     ConversationTabs m_tabs;
     QHash<QString, Canvas> m_canvases;
     bool m_rosterRefreshing = false;
@@ -434,17 +429,9 @@ private:
 
     // ---- Live events and messaging ----
 
-    // Tests and the ingest benchmark feed events in directly and read the socket's internals.
-    friend struct LiveAccess;
-
-    // Folds one server event into the store; malformed events are dropped whole.
+    // Folds one server event into the store, runs what it asks for and notifies; malformed events
+    // are dropped whole.
     void _onEvent(const QJsonObject& event);
-    void _ingest(const Message& message);
-    void _replace(const Message& message);
-    void _applyReactions(const QString& channel, const QString& ts, const QList<Reaction>& reactions);
-    void _removeMessage(const QString& channel, const QString& ts);
-    void _setTyping(const QString& channel, const QString& userId);
-    void _applyUserChanged(const QJsonObject& user);
     QCoro::Task<> _afterConversationDeleted(QString id);
     QCoro::Task<> _reloadRoster();
     // Reloads the conversation list without awaiting it. Requests made while a reload is in flight
@@ -462,21 +449,6 @@ private:
     [[nodiscard]] QString _uuid4();
     [[nodiscard]] QDateTime _now() const;
 
-    // One text frame from the socket.
-    void _onFrame(const QString& text);
-    // The socket ended or failed: drop it and schedule exactly one reopening.
-    void _scheduleReconnect();
-    void _reopen();
-    // Stops listening and drops the socket; cancels a pending reopening when `forGood`.
-    void _closeSocket(bool forGood);
-
-    // The open real-time socket (none while disconnected) and the listener on it.
-    QWebSocket* m_socket = nullptr;
-    QList<QMetaObject::Connection> m_subscription;
-    // The one pending reopening; made with the first socket.
-    QTimer* m_reconnectTimer = nullptr;
-    // Plain replies seen per conversation, so a repeated delivery counts once.
-    QHash<QString, QSet<QString>> m_seenReplies;
     bool m_conversationsReloading = false;
     bool m_conversationsReloadAgain = false;
     // Per conversation with a read mark in flight: the newest `ts` waiting to be marked next ("" for

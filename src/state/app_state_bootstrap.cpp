@@ -2,6 +2,7 @@
 // the read state.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 #include "message_list.h"
@@ -31,13 +32,13 @@ QCoro::Task<> AppState::bootstrap()
         auto roster = co_await m_api->roster();
         if (!self)
             co_return;
-        m_users = Roster(roster);
+        m_data.users = Roster(roster);
 
         // 2. Presence, merged into what is known.
         const auto presence = co_await m_api->presence();
         if (!self)
             co_return;
-        m_presence.insert(presence);
+        m_data.presence.insert(presence);
 
         // 3. The conversations.
         co_await refreshConversations();
@@ -54,14 +55,14 @@ QCoro::Task<> AppState::bootstrap()
         }
 
         // 5. The real-time socket.
-        _openSocket();
+        m_realtime.open();
 
         // 6. The periodic timer.
         m_typingTimer.start();
 
         // 7. The server's first conversation.
-        if (!m_conversations.isEmpty()) {
-            co_await select(m_conversations.first().id());
+        if (!m_data.conversations.isEmpty()) {
+            co_await select(m_data.conversations.first().id());
             if (!self)
                 co_return;
         }
@@ -72,7 +73,7 @@ QCoro::Task<> AppState::bootstrap()
     }
 
     // 8.
-    _notify();
+    _notify(ChangeSet::everything());
 }
 
 QCoro::Task<> AppState::refreshConversations()
@@ -84,8 +85,8 @@ QCoro::Task<> AppState::refreshConversations()
     if (!self || ticket <= m_refreshApplied)
         co_return;
     m_refreshApplied = ticket;
-    m_conversations = std::move(conversations);
-    _notify();
+    m_data.conversations = std::move(conversations);
+    _notify(ChangeSet(StoreChange::conversations));
 }
 
 QCoro::Task<> AppState::select(QString id)
@@ -93,21 +94,22 @@ QCoro::Task<> AppState::select(QString id)
     QPointer<AppState> self(this);
 
     // 1-3. Switch at once and show what is already loaded.
-    m_selectedId = id;
-    m_threadTs.reset();
-    m_threadMessages.clear();
+    m_data.selectedId = id;
+    m_data.threadTs.reset();
+    m_data.threadMessages.clear();
     m_openPlan.reset();
-    const auto conv = std::find_if(m_conversations.cbegin(), m_conversations.cend(),
+    const auto conv = std::find_if(m_data.conversations.cbegin(), m_data.conversations.cend(),
                                    [&](const Conversation& c) { return c.id() == id; });
-    m_lastReadAtSelect = conv == m_conversations.cend() ? QString() : conv->lastRead();
-    _notify();
+    m_lastReadAtSelect = conv == m_data.conversations.cend() ? QString() : conv->lastRead();
+    _notify(ChangeSet(StoreChange::selection | StoreChange::messages | StoreChange::secondaryView |
+                      StoreChange::sideData));
 
     // 4. The history; messages that arrived by event meanwhile and are newer than it stay.
     const auto history = co_await m_api->history(id);
     if (!self)
         co_return;
-    const auto loaded = mergeHistory(history, m_messages.value(id));
-    m_messages.insert(id, loaded);
+    const auto loaded = mergeHistory(history, m_data.messages.value(id));
+    m_data.messages.insert(id, loaded);
 
     // 5. Files, when a loaded message carries any.
     const bool hasFiles = std::any_of(loaded.cbegin(), loaded.cend(), [](const Message& m) {
@@ -148,7 +150,7 @@ QCoro::Task<> AppState::select(QString id)
     }
 
     // 10.
-    _notify();
+    _notify(ChangeSet(StoreChange::selection | StoreChange::messages | StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::_applyOpen(QString id)
@@ -158,26 +160,27 @@ QCoro::Task<> AppState::_applyOpen(QString id)
     try {
         plan = co_await m_api->openConversation(id);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         // The view keeps the local divider.
         co_return;
     }
     // The member has moved on: the plan belongs to a conversation no longer shown.
-    if (!self || m_selectedId != id)
+    if (!self || m_data.selectedId != id)
         co_return;
     m_openPlan = plan;
     if (plan.markedRead())
         _changeConv(id, [&](const Conversation& c) { return readUpTo(c, plan.lastRead()); });
-    _notify();
+    _notify(ChangeSet(StoreChange::selection | StoreChange::conversations));
 }
 
 QCoro::Task<> AppState::markCurrentRead()
 {
-    if (!m_selectedId)
+    if (!m_data.selectedId)
         co_return;
-    const auto loaded = m_messages.value(*m_selectedId);
+    const auto loaded = m_data.messages.value(*m_data.selectedId);
     if (loaded.isEmpty())
         co_return;
-    co_await _markRead(*m_selectedId, loaded.last().ts());
+    co_await _markRead(*m_data.selectedId, loaded.last().ts());
 }
 
 QCoro::Task<> AppState::_markRead(QString id, QString ts)
@@ -186,6 +189,7 @@ QCoro::Task<> AppState::_markRead(QString id, QString ts)
     try {
         co_await m_api->markRead(id, ts);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         co_return;
     }
     if (!self)
@@ -203,6 +207,7 @@ QCoro::Task<qint64> AppState::markAllRead()
         try {
             co_await refreshConversations();
         } catch (...) {
+            qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         }
     }
     co_return cleared;

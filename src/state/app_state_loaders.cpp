@@ -1,6 +1,7 @@
 // AppState's quiet loaders: side data that fails without a word and keeps its old value.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 
@@ -11,78 +12,94 @@
 namespace ostrel {
 
 template <typename T>
-QCoro::Task<> AppState::_quietly(QCoro::Task<T> call, std::function<void(T&&)> store, bool notify)
+QCoro::Task<> AppState::_quietly(QCoro::Task<T> call, std::function<void(T&&)> store, ChangeSet what)
 {
     QPointer<AppState> self(this);
     std::optional<T> value;
     try {
         value = co_await std::move(call);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         co_return;
     }
     if (!self)
         co_return;
     store(std::move(*value));
-    if (notify)
-        _notify();
+    if (!what.isEmpty())
+        _notify(what);
 }
 
 QCoro::Task<> AppState::loadDisplayPrefs()
 {
-    return _quietly<DisplayPrefs>(m_api->displayPrefs(), [this](DisplayPrefs&& prefs) { m_prefs = prefs; });
+    return _quietly<DisplayPrefs>(
+        m_api->displayPrefs(), [this](DisplayPrefs&& prefs) { m_prefs = prefs; },
+        ChangeSet(StoreChange::prefs));
 }
 
 QCoro::Task<> AppState::loadSidebarSort()
 {
-    return _quietly<QString>(m_api->sidebarSort(), [this](QString&& mode) { m_sidebarSort = mode; });
+    return _quietly<QString>(
+        m_api->sidebarSort(), [this](QString&& mode) { m_sidebarSort = mode; },
+        ChangeSet(StoreChange::prefs));
 }
 
 QCoro::Task<> AppState::loadMyStatus()
 {
-    return _quietly<UserStatus>(m_api->myStatus(), [this](UserStatus&& status) {
-        m_myStatus = status;
-        if (!m_api->userId().isEmpty())
-            m_statuses.insert(m_api->userId(), status);
-    });
+    return _quietly<UserStatus>(
+        m_api->myStatus(),
+        [this](UserStatus&& status) {
+            m_myStatus = status;
+            if (!myId().isEmpty())
+                m_statuses.insert(myId(), status);
+        },
+        ChangeSet(StoreChange::members));
 }
 
 QCoro::Task<> AppState::loadStarred()
 {
-    return _quietly<QStringList>(m_api->starred(), [this](QStringList&& ids) {
-        m_starred.clear();
-        for (const auto& id : ids)
-            m_starred.insert(id);
-    });
+    return _quietly<QStringList>(
+        m_api->starred(),
+        [this](QStringList&& ids) {
+            m_starred.clear();
+            for (const auto& id : ids)
+                m_starred.insert(id);
+        },
+        ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::loadFrequentEmoji()
 {
-    return _quietly<QStringList>(m_api->frequentEmoji(),
-                                 [this](QStringList&& names) { m_frequentEmoji = names; });
+    return _quietly<QStringList>(
+        m_api->frequentEmoji(), [this](QStringList&& names) { m_frequentEmoji = names; },
+        ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::loadSavedSearches()
 {
     return _quietly<QList<SavedSearch>>(
-        m_api->savedSearches(), [this](QList<SavedSearch>&& searches) { m_savedSearches = searches; });
+        m_api->savedSearches(), [this](QList<SavedSearch>&& searches) { m_savedSearches = searches; },
+        ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::loadAnnouncement()
 {
     return _quietly<std::optional<Announcement>>(
         m_api->announcement(),
-        [this](std::optional<Announcement>&& announcement) { m_announcement = announcement; });
+        [this](std::optional<Announcement>&& announcement) { m_announcement = announcement; },
+        ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::loadApps()
 {
-    return _quietly<QList<App>>(m_api->apps(), [this](QList<App>&& apps) { m_apps = apps; });
+    return _quietly<QList<App>>(
+        m_api->apps(), [this](QList<App>&& apps) { m_apps = apps; }, ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::loadBookmarks(QString id)
 {
-    return _quietly<QList<Bookmark>>(m_api->listBookmarks(id),
-                                     [this, id](QList<Bookmark>&& list) { m_bookmarks.insert(id, list); });
+    return _quietly<QList<Bookmark>>(
+        m_api->listBookmarks(id), [this, id](QList<Bookmark>&& list) { m_bookmarks.insert(id, list); },
+        ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::_hydrateFiles(QString id)
@@ -95,7 +112,7 @@ QCoro::Task<> AppState::_hydrateFiles(QString id)
                 byMessage[file.messageTs()].append(file);
             m_files.insert(id, byMessage);
         },
-        false);
+        ChangeSet());
 }
 
 QCoro::Task<> AppState::_hydrateCanvas(QString id)
@@ -108,7 +125,7 @@ QCoro::Task<> AppState::_hydrateCanvas(QString id)
             else
                 m_canvases.remove(id);
         },
-        false);
+        ChangeSet());
 }
 
 QCoro::Task<> AppState::_loadHuddle(QString id)
@@ -117,11 +134,11 @@ QCoro::Task<> AppState::_loadHuddle(QString id)
         m_api->huddle(id),
         [this, id](std::optional<Huddle>&& huddle) {
             if (huddle)
-                m_huddles.insert(id, *huddle);
+                m_data.huddles.insert(id, *huddle);
             else
-                m_huddles.remove(id);
+                m_data.huddles.remove(id);
         },
-        false);
+        ChangeSet());
 }
 
 QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
@@ -146,6 +163,7 @@ QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
         try {
             results.append(co_await fetch);
         } catch (...) {
+            qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
             // Stored as the empty status, so this member is not asked for again.
             results.append(UserStatus());
         }
@@ -154,7 +172,7 @@ QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
         co_return;
     for (qsizetype i = 0; i < wanted.size(); ++i)
         m_statuses.insert(wanted.at(i), results.at(i));
-    _notify();
+    _notify(ChangeSet(StoreChange::members));
 }
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 // answers each change with a socket event, which the event path folds in.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "detached.h"
 #include "kavro_api.h"
@@ -13,21 +14,20 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QWebSocket>
 
 namespace ostrel {
 
 QCoro::Task<std::optional<Message>> AppState::send(QString text, QString threadTs)
 {
-    if (!m_selectedId || text.trimmed().isEmpty())
+    if (!m_data.selectedId || text.trimmed().isEmpty())
         co_return std::nullopt;
-    const QString conversation = *m_selectedId;
+    const QString conversation = *m_data.selectedId;
     co_return co_await m_api->postMessage(conversation, text, _uuid4(), threadTs);
 }
 
 QString AppState::toWire(const QString& text) const
 {
-    return mentionsToWire(text, m_users.inOrder());
+    return mentionsToWire(text, m_data.users.inOrder());
 }
 
 QCoro::Task<Message> AppState::editMessage(Message message, QString text)
@@ -81,12 +81,12 @@ QCoro::Task<> AppState::markUnreadFrom(Message message)
         co_return;
     // Nothing selected, so the conversation does not mark itself read again at once. The thread and
     // the open plan belonged to the selection and go with it.
-    m_selectedId.reset();
+    m_data.selectedId.reset();
     m_lastReadAtSelect.clear();
-    m_threadTs.reset();
-    m_threadMessages.clear();
+    m_data.threadTs.reset();
+    m_data.threadMessages.clear();
     m_openPlan.reset();
-    _notify();
+    _notify(ChangeSet(StoreChange::selection | StoreChange::secondaryView));
     co_await refreshConversations();
 }
 
@@ -98,8 +98,9 @@ QCoro::Task<QList<MessageEdit>> AppState::editHistory(QString conversationId, QS
 QCoro::Task<QString> AppState::loadDraft(QString conversationId)
 {
     try {
-        co_return co_await m_api->getDraft(conversationId);
+        co_return co_await m_api->draft(conversationId);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         co_return QString();
     }
 }
@@ -109,23 +110,21 @@ QCoro::Task<> AppState::saveDraft(QString conversationId, QString text)
     try {
         co_await m_api->saveDraft(conversationId, text);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         // A draft that did not reach the server is simply not kept.
     }
 }
 
 bool AppState::notifyTyping(const QString& threadTs)
 {
-    if (!m_selectedId || !isSocketOpen())
+    if (!m_data.selectedId || !isSocketOpen())
         return false;
     const QDateTime now = _now();
     if (!typingSignalDue(m_lastTypingSent, now))
         return false;
+    if (!m_realtime.sendTyping(*m_data.selectedId, threadTs))
+        return false;
     m_lastTypingSent = now;
-    QJsonObject frame{{QStringLiteral("type"), QStringLiteral("typing")},
-                      {QStringLiteral("channel"), *m_selectedId}};
-    if (!threadTs.isEmpty())
-        frame.insert(QStringLiteral("thread_ts"), threadTs);
-    m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
     return true;
 }
 
@@ -141,14 +140,14 @@ QCoro::Task<> AppState::uploadFile(QString conversationId, QString localPath, QS
     co_await _hydrateFiles(conversationId);
     if (!self)
         co_return;
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 QString AppState::_conversationOf(const Message& message) const
 {
     if (!message.channel().isEmpty())
         return message.channel();
-    return m_selectedId.value_or(QString());
+    return m_data.selectedId.value_or(QString());
 }
 
 QString AppState::_uuid4()

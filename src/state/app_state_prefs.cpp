@@ -1,6 +1,7 @@
 // AppState's display preference changes: optimistic, saved at once, undone key by key on failure.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 #include "prefs_changes.h"
@@ -22,13 +23,14 @@ QCoro::Task<> AppState::updateDisplayPrefs(DisplayPrefs::Changes changes)
         m_prefsKeyChanges.insert(key, save);
     m_prefs = m_prefs.copyWith(changes);
     if (m_prefs != before)
-        _notify();
+        _notify(ChangeSet(StoreChange::prefs));
 
     QPointer<AppState> self(this);
     std::optional<DisplayPrefs> kept;
     try {
         kept = co_await m_api->saveDisplayPrefs(changes);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     if (!self)
         co_return;
@@ -59,7 +61,7 @@ QCoro::Task<> AppState::updateDisplayPrefs(DisplayPrefs::Changes changes)
     if (next == m_prefs)
         co_return;
     m_prefs = next;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 QCoro::Task<> AppState::toggleFormattingToolbar()

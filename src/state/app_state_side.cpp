@@ -3,6 +3,7 @@
 // conversations.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 
@@ -21,12 +22,14 @@ QCoro::Task<> reloadAndSelect(QPointer<AppState> self, QString id)
     try {
         co_await self->refreshConversations();
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     if (!self)
         co_return;
     try {
         co_await self->select(id);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
 }
 
@@ -40,23 +43,23 @@ SecondaryView AppState::secondaryView() const
         return SecondaryView::none;
     if (m_profileUserId)
         return SecondaryView::profile;
-    if (m_threadTs)
+    if (m_data.threadTs)
         return SecondaryView::thread;
     return SecondaryView::none;
 }
 
 void AppState::toggleSecondaryView()
 {
-    if (!m_profileUserId && !m_threadTs)
+    if (!m_profileUserId && !m_data.threadTs)
         return;
     m_secondaryHidden = !m_secondaryHidden;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 void AppState::_evictSecondary()
 {
-    m_threadTs.reset();
-    m_threadMessages.clear();
+    m_data.threadTs.reset();
+    m_data.threadMessages.clear();
     m_threadResolved = false;
     m_profileUserId.reset();
     m_profile.reset();
@@ -65,57 +68,58 @@ void AppState::_evictSecondary()
 
 bool AppState::_isThreadOpen(const QString& id, const QString& ts) const
 {
-    return m_selectedId == id && m_threadTs == ts;
+    return m_data.selectedId == id && m_data.threadTs == ts;
 }
 
 QCoro::Task<> AppState::openThread(QString ts)
 {
     // A thread lives in a conversation: without a selection there is nothing to open.
-    if (!m_selectedId)
+    if (!m_data.selectedId)
         co_return;
-    const QString id = *m_selectedId;
+    const QString id = *m_data.selectedId;
     const auto resolvedChanges = m_resolvedChanges;
     _evictSecondary();
-    m_threadTs = ts;
-    _notify();
+    m_data.threadTs = ts;
+    _notify(ChangeSet(StoreChange::secondaryView));
 
     QPointer<AppState> self(this);
     auto replies = co_await m_api->replies(id, ts);
     // The member has opened something else (or another conversation) meanwhile.
     if (!self || !_isThreadOpen(id, ts))
         co_return;
-    m_threadMessages = std::move(replies);
-    _notify();
+    m_data.threadMessages = std::move(replies);
+    _notify(ChangeSet(StoreChange::secondaryView));
 
     bool resolved = false;
     try {
         resolved = co_await m_api->threadResolved(id, ts);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         co_return;
     }
     // A toggle made meanwhile is newer than this answer.
     if (!self || !_isThreadOpen(id, ts) || resolvedChanges != m_resolvedChanges)
         co_return;
     m_threadResolved = resolved;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 void AppState::closeThread()
 {
     _evictSecondary();
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 QCoro::Task<> AppState::toggleThreadResolved()
 {
-    if (!m_selectedId || !m_threadTs)
+    if (!m_data.selectedId || !m_data.threadTs)
         co_return;
-    const QString id = *m_selectedId;
-    const QString ts = *m_threadTs;
+    const QString id = *m_data.selectedId;
+    const QString ts = *m_data.threadTs;
     const bool resolved = !m_threadResolved;
     const auto change = ++m_resolvedChanges;
     m_threadResolved = resolved;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 
     QPointer<AppState> self(this);
     bool failed = false;
@@ -125,6 +129,7 @@ QCoro::Task<> AppState::toggleThreadResolved()
         else
             co_await m_api->reopenThread(id, ts);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         failed = true;
     }
     // Flip back only this toggle, on the same thread, while nothing has replaced its value.
@@ -132,33 +137,34 @@ QCoro::Task<> AppState::toggleThreadResolved()
         m_threadResolved != resolved)
         co_return;
     m_threadResolved = !resolved;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 QCoro::Task<> AppState::openProfile(QString userId)
 {
     _evictSecondary();
     m_profileUserId = userId;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 
     QPointer<AppState> self(this);
     Profile profile;
     try {
         profile = co_await m_api->userProfile(userId);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         // Shown with empty fields rather than as an error.
         profile = Profile();
     }
     if (!self || m_profileUserId != userId)
         co_return;
     m_profile = profile;
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 void AppState::closeProfile()
 {
     _evictSecondary();
-    _notify();
+    _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 // ---- Followed threads ----
@@ -170,12 +176,13 @@ QCoro::Task<> AppState::loadThreads()
     try {
         rows = co_await m_api->threads();
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     if (!self)
         co_return;
     if (rows)
         m_threads = std::move(rows);
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 void AppState::focusThread()
@@ -184,7 +191,7 @@ void AppState::focusThread()
     if (focus == m_threadsFocus)
         return;
     m_threadsFocus = focus;
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 void AppState::moveThreadsFocus(int delta)
@@ -196,7 +203,7 @@ void AppState::moveThreadsFocus(int delta)
     if (focus == m_threadsFocus)
         return;
     m_threadsFocus = focus;
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<std::optional<QString>> AppState::openFocusedThread()
@@ -207,7 +214,7 @@ QCoro::Task<std::optional<QString>> AppState::openFocusedThread()
     QPointer<AppState> self(this);
     co_await select(row.id());
     // Another conversation was chosen while this one loaded: its thread is not opened there.
-    if (!self || m_selectedId != row.id())
+    if (!self || m_data.selectedId != row.id())
         co_return std::nullopt;
     co_await openThread(row.ts());
     co_return row.ts();
@@ -221,8 +228,8 @@ QCoro::Task<> AppState::startHuddle(QString id)
     const Huddle huddle = co_await m_api->startHuddle(id);
     if (!self)
         co_return;
-    m_huddles.insert(id, huddle);
-    _notify();
+    m_data.huddles.insert(id, huddle);
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::toggleHuddleMute(QString id)
@@ -231,8 +238,8 @@ QCoro::Task<> AppState::toggleHuddleMute(QString id)
     const Huddle huddle = co_await m_api->toggleHuddleMute(id);
     if (!self)
         co_return;
-    m_huddles.insert(id, huddle);
-    _notify();
+    m_data.huddles.insert(id, huddle);
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::leaveHuddle(QString id)
@@ -242,10 +249,10 @@ QCoro::Task<> AppState::leaveHuddle(QString id)
     if (!self)
         co_return;
     if (huddle && !huddle->participants().isEmpty())
-        m_huddles.insert(id, *huddle);
+        m_data.huddles.insert(id, *huddle);
     else
-        m_huddles.remove(id);
-    _notify();
+        m_data.huddles.remove(id);
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Bookmarks ----
@@ -257,7 +264,7 @@ QCoro::Task<> AppState::addBookmark(QString id, QString link, QString title)
     if (!self)
         co_return;
     m_bookmarks.insert(id, std::move(list));
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::removeBookmark(QString id, QString bookmarkId)
@@ -267,7 +274,7 @@ QCoro::Task<> AppState::removeBookmark(QString id, QString bookmarkId)
     if (!self)
         co_return;
     m_bookmarks.insert(id, std::move(list));
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Statuses ----
@@ -279,9 +286,9 @@ QCoro::Task<> AppState::setStatus(QString emoji, QString text, std::optional<QSt
     if (!self)
         co_return;
     m_myStatus = kept;
-    if (!m_api->userId().isEmpty())
-        m_statuses.insert(m_api->userId(), kept);
-    _notify();
+    if (!myId().isEmpty())
+        m_statuses.insert(myId(), kept);
+    _notify(ChangeSet(StoreChange::members));
 }
 
 QCoro::Task<> AppState::clearStatus()
@@ -291,9 +298,9 @@ QCoro::Task<> AppState::clearStatus()
     if (!self)
         co_return;
     m_myStatus = UserStatus();
-    if (!m_api->userId().isEmpty())
-        m_statuses.insert(m_api->userId(), UserStatus());
-    _notify();
+    if (!myId().isEmpty())
+        m_statuses.insert(myId(), UserStatus());
+    _notify(ChangeSet(StoreChange::members));
 }
 
 QCoro::Task<> AppState::setMyDisplayName(QString name)
@@ -302,9 +309,9 @@ QCoro::Task<> AppState::setMyDisplayName(QString name)
     const QString kept = co_await m_api->updateDisplayName(name);
     if (!self)
         co_return;
-    if (const User* me = m_users.find(m_api->userId()))
-        m_users.replace(me->withName(kept));
-    _notify();
+    if (const User* me = m_data.users.find(myId()))
+        m_data.users.replace(me->withName(kept));
+    _notify(ChangeSet(StoreChange::members));
 }
 
 // ---- Saved searches ----
@@ -325,7 +332,7 @@ QCoro::Task<> AppState::deleteSavedSearch(QString id)
     if (!self)
         co_return;
     m_savedSearches.removeIf([&](const SavedSearch& s) { return s.id() == id; });
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Announcement ----
@@ -337,20 +344,21 @@ QCoro::Task<> AppState::dismissAnnouncement()
     const Announcement dismissed = *m_announcement;
     const auto change = ++m_announcementChanges;
     m_announcement.reset();
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 
     QPointer<AppState> self(this);
     bool failed = false;
     try {
         co_await m_api->dismissAnnouncement();
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         failed = true;
     }
     // Brought back only while nothing else has been shown or dismissed since.
     if (!failed || !self || change != m_announcementChanges || m_announcement)
         co_return;
     m_announcement = dismissed;
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Conversations and members ----

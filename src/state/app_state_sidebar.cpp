@@ -2,6 +2,7 @@
 // stepping between conversations, the navigation items, stars and the names shown everywhere.
 
 #include "app_state.h"
+#include "state_logging.h"
 
 #include "kavro_api.h"
 #include "member_names.h"
@@ -35,8 +36,8 @@ QList<Conversation> AppState::sidebarConversations() const
     auto& cache = m_sidebarCache;
     const bool activeFilter = m_activeOnly && m_activeIds.has_value();
     // The shared copies still share with the store's lists only while nothing has changed them.
-    const bool fresh = cache.valid && cache.conversations.isSharedWith(m_conversations) &&
-                       cache.users.inOrder().isSharedWith(m_users.inOrder()) && cache.me == m_api->userId() &&
+    const bool fresh = cache.valid && cache.conversations.isSharedWith(m_data.conversations) &&
+                       cache.users.inOrder().isSharedWith(m_data.users.inOrder()) && cache.me == myId() &&
                        cache.sort == m_sidebarSort && cache.hideMuted == m_hideMuted &&
                        cache.unreadsOnly == m_unreadsOnly && cache.activeFilter == activeFilter &&
                        (!activeFilter || cache.activeIdsVersion == m_activeIdsVersion);
@@ -49,10 +50,10 @@ QList<Conversation> AppState::sidebarConversations() const
     filter.unreadsOnly = m_unreadsOnly;
     filter.activeIds = activeFilter ? &*m_activeIds : nullptr;
     cache.result =
-        sidebarOrder(m_conversations, filter, [this](const Conversation& c) { return sidebarLabel(c); });
-    cache.conversations = m_conversations;
-    cache.users = m_users;
-    cache.me = m_api->userId();
+        sidebarOrder(m_data.conversations, filter, [this](const Conversation& c) { return sidebarLabel(c); });
+    cache.conversations = m_data.conversations;
+    cache.users = m_data.users;
+    cache.me = myId();
     cache.sort = m_sidebarSort;
     cache.hideMuted = m_hideMuted;
     cache.unreadsOnly = m_unreadsOnly;
@@ -69,13 +70,14 @@ QCoro::Task<> AppState::setSidebarSort(QString mode)
     const QString before = m_sidebarSort;
     const auto change = ++m_sortChanges;
     m_sidebarSort = mode;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 
     QPointer<AppState> self(this);
     std::optional<QString> kept;
     try {
         kept = co_await m_api->saveSidebarSort(mode);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
     }
     // A later change owns the mode now; this answer has nothing left to say.
     if (!self || change != m_sortChanges || m_sidebarSort != mode)
@@ -84,7 +86,7 @@ QCoro::Task<> AppState::setSidebarSort(QString mode)
     if (next == m_sidebarSort)
         co_return;
     m_sidebarSort = next;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 QCoro::Task<> AppState::setActiveOnly(bool on)
@@ -92,7 +94,7 @@ QCoro::Task<> AppState::setActiveOnly(bool on)
     if (on == m_activeOnly)
         co_return;
     m_activeOnly = on;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
     // Turned off, the loaded set is kept but not consulted; it is reloaded when turned on again.
     if (!on)
         co_return;
@@ -103,13 +105,14 @@ QCoro::Task<> AppState::setActiveOnly(bool on)
     try {
         ids = co_await m_api->activeConversationIds();
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         // Not loaded: the filter lets everything through.
     }
     if (!self || load != m_activeIdsLoads)
         co_return;
     m_activeIds = std::move(ids);
     ++m_activeIdsVersion;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 void AppState::setHideMuted(bool on)
@@ -117,7 +120,7 @@ void AppState::setHideMuted(bool on)
     if (on == m_hideMuted)
         return;
     m_hideMuted = on;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 void AppState::setUnreadsOnly(bool on)
@@ -125,7 +128,7 @@ void AppState::setUnreadsOnly(bool on)
     if (on == m_unreadsOnly)
         return;
     m_unreadsOnly = on;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 void AppState::setShowFullNames(bool on)
@@ -133,7 +136,7 @@ void AppState::setShowFullNames(bool on)
     if (on == m_showFullNames)
         return;
     m_showFullNames = on;
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 // ---- Stepping ----
@@ -160,19 +163,20 @@ QCoro::Task<> AppState::selectPrevNavItem()
 
 QCoro::Task<> AppState::_stepUnread(int direction)
 {
-    const auto at = unreadStepIndex(m_conversations, indexOf(m_conversations, m_selectedId), direction);
+    const auto at =
+        unreadStepIndex(m_data.conversations, indexOf(m_data.conversations, m_data.selectedId), direction);
     if (!at)
         co_return;
-    co_await select(m_conversations.at(*at).id());
+    co_await select(m_data.conversations.at(*at).id());
 }
 
 QCoro::Task<> AppState::_stepConversation(int direction)
 {
-    const auto at =
-        conversationStepIndex(m_conversations.size(), indexOf(m_conversations, m_selectedId), direction);
+    const auto at = conversationStepIndex(m_data.conversations.size(),
+                                          indexOf(m_data.conversations, m_data.selectedId), direction);
     if (!at)
         co_return;
-    co_await select(m_conversations.at(*at).id());
+    co_await select(m_data.conversations.at(*at).id());
 }
 
 // ---- Navigation items ----
@@ -200,7 +204,7 @@ void AppState::toggleNavItem(const QString& item)
         return;
     if (!m_hiddenNavItems.remove(item))
         m_hiddenNavItems.insert(item);
-    _notify();
+    _notify(ChangeSet(StoreChange::prefs));
 }
 
 // ---- Stars ----
@@ -213,7 +217,7 @@ QCoro::Task<> AppState::toggleStar(QString id)
     else
         m_starred.insert(id);
     const auto change = ++m_starChanges[id];
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 
     QPointer<AppState> self(this);
     bool failed = false;
@@ -224,6 +228,7 @@ QCoro::Task<> AppState::toggleStar(QString id)
         else
             co_await m_api->star(id);
     } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
         failed = true;
     }
     // Undo this toggle only while it is still the latest one and its outcome still stands.
@@ -233,14 +238,14 @@ QCoro::Task<> AppState::toggleStar(QString id)
         m_starred.insert(id);
     else
         m_starred.remove(id);
-    _notify();
+    _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Names ----
 
 std::optional<User> AppState::user(const QString& id) const
 {
-    const User* found = lookupMember(m_users, id);
+    const User* found = lookupMember(m_data.users, id);
     if (!found)
         return std::nullopt;
     return *found;
@@ -248,22 +253,22 @@ std::optional<User> AppState::user(const QString& id) const
 
 QString AppState::displayName(const QString& id) const
 {
-    return memberDisplayName(m_users, id);
+    return memberDisplayName(m_data.users, id);
 }
 
 QString AppState::nameFor(const QString& id) const
 {
-    return memberName(m_users, id, m_showFullNames);
+    return memberName(m_data.users, id, m_showFullNames);
 }
 
 QString AppState::sidebarLabel(const Conversation& conversation) const
 {
-    return conversationLabel(conversation, m_users, m_api->userId());
+    return conversationLabel(conversation, m_data.users, myId());
 }
 
 QList<User> AppState::peopleMatching(const QString& query) const
 {
-    return membersMatching(m_users, query);
+    return membersMatching(m_data.users, query);
 }
 
 } // namespace ostrel

@@ -59,12 +59,13 @@ private slots:
         }
         // An open thread, which the catch-up closes.
         const auto parent = ada.state->currentMessages().first();
-        LiveAccess::openThread(*ada.state, parent.ts(), {parent});
+        QVERIFY(!finish(ada.state->openThread(parent.ts()))->error);
+        QVERIFY(ada.state->threadTs());
         QSignalSpy adaReopenings(ada.state.get(), &AppState::reconnectScheduled);
 
         // The server dies. The tap closes every connection made to it meanwhile: each reopening
         // fails, and each failure schedules exactly one more.
-        QWebSocket* socket = LiveAccess::socket(*ada.state);
+        QWebSocket* socket = ada.state->realtime().socket();
         QSignalSpy errors(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
         QSignalSpy ends(socket, &QWebSocket::disconnected);
         server.kill();
@@ -72,7 +73,7 @@ private slots:
         // Qt reported the one failure twice, as an error and as the end of the connection.
         QTRY_COMPARE(errors.count() + ends.count(), 2);
         QVERIFY(!ada.state->isSocketOpen());
-        QVERIFY(LiveAccess::reopeningPending(*ada.state));
+        QVERIFY(ada.state->realtime().isReopeningPending());
         QVERIFY(!ada.state->notifyTyping()); // nothing goes out while reconnecting
         const int connectionsBefore = ada.tap->socketConnections;
         QTRY_VERIFY_WITH_TIMEOUT(adaReopenings.count() == 2, 10000);

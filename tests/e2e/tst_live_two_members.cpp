@@ -128,7 +128,7 @@ private slots:
     {
         AppState& ada = *m_ada.state;
         QDateTime now = QDateTime::currentDateTimeUtc();
-        LiveAccess::setClock(ada, [&now] { return now; });
+        ada.setClock([&now] { return now; });
         m_ada.tap->sentFrames.clear();
         const qsizetype typingBefore = m_ben.tap->receivedFrames.size();
 
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(
             live::parse(m_ada.tap->sentFrames.at(1).toUtf8()),
             QJsonObject({{"type", "typing"}, {"channel", kGeneral}, {"thread_ts", "1700000000.000100"}}));
-        LiveAccess::setClock(ada, {});
+        ada.setClock({});
         // The typing frame goes over the socket and the message over HTTP, so nothing orders them at
         // the server: Ben must have been told of the thread typing before the message is sent.
         QTRY_COMPARE(typingFramesFrom(m_ben, m_ada.id(), typingBefore), 2);
@@ -170,7 +170,7 @@ private slots:
     void malformedFramesAreDroppedAndTheConnectionKept()
     {
         AppState& ada = *m_ada.state;
-        QWebSocket* socket = LiveAccess::socket(ada);
+        QWebSocket* socket = ada.realtime().socket();
         const int connections = m_ada.tap->socketConnections;
         QSignalSpy reconnects(&ada, &AppState::reconnectScheduled);
         const auto before = ada.currentMessages();
@@ -186,7 +186,7 @@ private slots:
         QTRY_VERIFY(findText(ada.currentMessages(), "after the noise"));
 
         QCOMPARE(ada.currentMessages().size(), before.size() + 1);
-        QCOMPARE(LiveAccess::socket(ada), socket);
+        QCOMPARE(ada.realtime().socket(), socket);
         QVERIFY(ada.isSocketOpen());
         QCOMPARE(m_ada.tap->socketConnections, connections);
         QCOMPARE(reconnects.count(), 0);

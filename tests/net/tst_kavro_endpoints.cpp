@@ -69,8 +69,8 @@ QCoro::Task<QString> callAndRender(KavroApi& api, QString name)
         const auto canvas = co_await api.conversationCanvas(c);
         co_return canvas ? canvas->title() : QStringLiteral("none");
     }
-    if (name == "getDraft")
-        co_return co_await api.getDraft(c);
+    if (name == "draft")
+        co_return co_await api.draft(c);
     if (name == "browse")
         co_return idsOf(co_await api.browse());
     if (name == "channelMembers") {
@@ -174,8 +174,8 @@ private slots:
         row("canvas 403 passes", "conversationCanvas", 403, "{}", "ApiError");
         row("canvas null", "conversationCanvas", 200, R"({"canvas":null})", "none");
         row("canvas", "conversationCanvas", 200, R"({"canvas":{"id":"K","title":"Plan"}})", "Plan");
-        row("draft null", "getDraft", 200, R"({"draft":null})", "");
-        row("draft", "getDraft", 200, R"({"draft":{"text":"wip"}})", "wip");
+        row("draft null", "draft", 200, R"({"draft":null})", "");
+        row("draft", "draft", 200, R"({"draft":{"text":"wip"}})", "wip");
         row("members counted", "channelMembers", 200,
             R"({"members":[{"user":"U1"},{},{"user":""},{"user":"U2"}]})", "2:U1,U2");
         row("members with count", "channelMembers", 200, R"({"members":[{"user":"U1"}],"member_count":7})",

@@ -1,6 +1,6 @@
-// Live events folded into the store, against an in-process server for the reloads they start: the
-// whole event catalogue, ordering and repeated deliveries, read state, replies and the open thread,
-// typing, malformed events, and the reloads that correct local estimates.
+// Live events through the store, against an in-process server for the reloads they start: read
+// marks and conversation reloads, typing as the store shows it, dropped frames, deleted
+// conversations and roster look-ups. What each event does to the data is the fold's (tests/core).
 
 #include "support/test_support.h"
 #include "tst_app_state_fixture.h"
@@ -36,33 +36,6 @@ QJsonObject messageEvent(const QJsonObject& m)
     return {{"type", "message"}, {"channel", m.value("channel")}, {"message", m}};
 }
 
-// Everything an event may touch, to show that a dropped event touched nothing.
-struct Snapshot
-{
-    QHash<QString, QList<Message>> messages;
-    QList<Conversation> conversations;
-    Roster users;
-    QHash<QString, QString> presence;
-    QHash<QString, Huddle> huddles;
-    QHash<QString, QStringList> typing;
-    std::optional<QString> selectedId;
-    QList<Message> thread;
-
-    explicit Snapshot(const AppState& s)
-        : messages(s.messages())
-        , conversations(s.conversations())
-        , users(s.users())
-        , presence(s.presence())
-        , huddles(s.huddles())
-        , selectedId(s.selectedId())
-        , thread(s.threadMessages())
-    {
-        for (auto it = s.typing().cbegin(); it != s.typing().cend(); ++it)
-            typing.insert(it.key(), s.typingIn(it.key()));
-    }
-    bool operator==(const Snapshot&) const = default;
-};
-
 const Conversation* conv(const AppState& s, const QString& id)
 {
     for (const auto& c : s.conversations()) {
@@ -81,7 +54,7 @@ class TstLiveEvents : public QObject
     HttpStub* m_stub = nullptr;
     std::unique_ptr<AppState> m_state;
 
-    void event(const QJsonObject& e) { LiveAccess::event(*m_state, e); }
+    void event(const QJsonObject& e) { live::event(*m_state, e); }
 
     template <typename T> void finish(QCoro::Task<T>&& task)
     {
@@ -148,26 +121,6 @@ private slots:
         QTRY_COMPARE(conv(*m_state, "C1")->lastRead(), ts(8));
     }
 
-    // Binary insertion gives exactly what appending and sorting would, repeats dropped.
-    void insertionKeepsTsOrder()
-    {
-        QRandomGenerator random(3);
-        QList<Message> appended;
-        QSet<int> seen;
-        for (int i = 0; i < 400; ++i) {
-            const int n = int(random.bounded(300));
-            const auto m = msg("C9", n, "u1");
-            event(messageEvent(m));
-            if (!seen.contains(n)) {
-                seen.insert(n);
-                appended.append(Message::fromJson(m));
-            }
-        }
-        std::stable_sort(appended.begin(), appended.end(),
-                         [](const Message& a, const Message& b) { return a.ts() < b.ts(); });
-        QCOMPARE(m_state->messages().value("C9"), appended);
-    }
-
     void messageInAnotherConversation_data()
     {
         QTest::addColumn<QJsonObject>("message");
@@ -220,105 +173,10 @@ private slots:
         QTRY_COMPARE(countRequests(*m_stub, "POST /kavro/conversations/C1/read"), 1);
     }
 
-    void repliesCountOnceAndReachTheOpenThread()
-    {
-        const auto parent = m_state->currentMessages().first();
-        LiveAccess::openThread(*m_state, ts(1), {parent});
-        QSignalSpy changed(m_state.get(), &AppState::changed);
-
-        event(messageEvent(msg("C1", 7, "u3", ts(1))));
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(m_state->currentMessages().first().replyCount(), qint64(1));
-        QCOMPARE(m_state->currentMessages().first().replyUsers(), QStringList({"u3"}));
-        QCOMPARE(tsList(m_state->threadMessages()), QStringList({ts(1), ts(7)}));
-        // A plain reply stays out of the conversation's list.
-        QCOMPARE(m_state->currentMessages().size(), 4);
-
-        // The same reply delivered again counts once and notifies no one.
-        event(messageEvent(msg("C1", 7, "u3", ts(1))));
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(m_state->currentMessages().first().replyCount(), qint64(1));
-        QCOMPARE(m_state->threadMessages().size(), 2);
-
-        // Another reply by the same member, then a broadcast by someone else.
-        event(messageEvent(msg("C1", 8, "u3", ts(1))));
-        event(messageEvent(msg("C1", 9, "u2", ts(1), true)));
-        event(messageEvent(msg("C1", 9, "u2", ts(1), true)));
-        QCOMPARE(changed.count(), 3);
-        QCOMPARE(m_state->currentMessages().first().replyCount(), qint64(3));
-        QCOMPARE(m_state->currentMessages().first().replyUsers(), QStringList({"u3", "u2"}));
-        QCOMPARE(m_state->currentMessages().first().text(), parent.text());
-        QCOMPARE(tsList(m_state->threadMessages()), QStringList({ts(1), ts(7), ts(8), ts(9)}));
-        QCOMPARE(m_state->currentMessages().last().ts(), ts(9));
-    }
-
-    void replyWhoseParentIsNotLoadedStillReachesTheThread()
-    {
-        LiveAccess::openThread(*m_state, ts(50), {});
-        event(messageEvent(msg("C1", 51, "u2", ts(50))));
-        QCOMPARE(tsList(m_state->threadMessages()), QStringList({ts(51)}));
-        QCOMPARE(tsList(m_state->currentMessages()), QStringList({ts(1), ts(2), ts(3), ts(4)}));
-    }
-
-    // The open thread belongs to the selected conversation: the same timestamps elsewhere leave it.
-    void eventsElsewhereLeaveTheOpenThread()
-    {
-        const auto parent = m_state->currentMessages().first();
-        const auto reply = Message::fromJson(msg("C1", 7, "u3", ts(1)));
-        LiveAccess::openThread(*m_state, ts(1), {parent, reply});
-        const auto thread = m_state->threadMessages();
-
-        event(messageEvent(msg("D1", 8, "u2", ts(1))));
-        auto changedReply = msg("D1", 7, "u2", ts(1));
-        changedReply.insert("text", "elsewhere");
-        event({{"type", "message_changed"}, {"message", changedReply}});
-        event({{"type", "reaction_added"},
-               {"channel", "D1"},
-               {"ts", ts(7)},
-               {"reactions", QJsonArray{QJsonObject{{"name", "tada"}, {"count", 1}}}}});
-        event({{"type", "message_deleted"}, {"channel", "D1"}, {"ts", ts(7)}});
-        QCOMPARE(m_state->threadMessages(), thread);
-
-        // The same events in the selected conversation do reach it.
-        changedReply.insert("channel", "C1");
-        event({{"type", "message_changed"}, {"message", changedReply}});
-        QCOMPARE(m_state->threadMessages().at(1).text(), QString("elsewhere"));
-        event({{"type", "message_deleted"}, {"channel", "C1"}, {"ts", ts(7)}});
-        QCOMPARE(tsList(m_state->threadMessages()), QStringList({ts(1)}));
-    }
-
-    void changesDeletionsAndReactions()
-    {
-        QSignalSpy changed(m_state.get(), &AppState::changed);
-        auto edited = msg("C1", 3, "u3");
-        edited.insert("text", "edited");
-        edited.insert("edited_at", "2024-01-01T00:00:00Z");
-        event({{"type", "message_changed"}, {"message", edited}});
-        QCOMPARE(m_state->currentMessages().at(2).text(), QString("edited"));
-
-        // Never loaded: not inserted.
-        event({{"type", "message_changed"}, {"message", msg("C1", 99, "u3")}});
-        QCOMPARE(m_state->currentMessages().size(), 4);
-
-        const QJsonArray reactions{QJsonObject{
-            {"name", "tada"}, {"count", 2}, {"users", QJsonArray{"u2", "u1"}}, {"reacted", true}}};
-        event({{"type", "reaction_added"}, {"channel", "C1"}, {"ts", ts(3)}, {"reactions", reactions}});
-        QCOMPARE(m_state->currentMessages().at(2).reactions().size(), 1);
-        QVERIFY(m_state->currentMessages().at(2).reactions().first().reacted());
-        QCOMPARE(m_state->currentMessages().at(2).text(), QString("edited"));
-        // The list is the whole new set: empty (or missing) means none left.
-        event({{"type", "reaction_removed"}, {"channel", "C1"}, {"ts", ts(3)}});
-        QVERIFY(m_state->currentMessages().at(2).reactions().isEmpty());
-
-        event({{"type", "message_deleted"}, {"channel", "C1"}, {"ts", ts(2)}});
-        QCOMPARE(tsList(m_state->currentMessages()), QStringList({ts(1), ts(3), ts(4)}));
-        QCOMPARE(changed.count(), 5);
-    }
-
     void typingExpiresAndKeepsFirstOrder()
     {
         QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-        LiveAccess::setClock(*m_state, [&now] { return now; });
+        m_state->setClock([&now] { return now; });
         const auto typing = [&](const QString& user) {
             event({{"type", "user_typing"}, {"channel", "C1"}, {"user", user}});
         };
@@ -338,80 +196,16 @@ private slots:
         QCOMPARE(m_state->typingIn("D1"), QStringList());
     }
 
-    void presenceHuddlesAndReadMarks()
-    {
-        event({{"type", "presence_change"}, {"user", "u3"}, {"presence", "active"}});
-        QCOMPARE(m_state->presence().value("u3"), QString("active"));
-
-        const QJsonObject huddle{{"id", "h9"}, {"participants", QJsonArray{QJsonObject{{"user", "u3"}}}}};
-        event({{"type", "huddle"}, {"channel", "D1"}, {"huddle", huddle}});
-        QVERIFY(m_state->huddleFor("D1") && m_state->huddleFor("D1")->hasUser(u"u3"));
-        event({{"type", "huddle"}, {"channel", "D1"}, {"huddle", QJsonValue::Null}});
-        QVERIFY(!m_state->huddleFor("D1"));
-        QVERIFY(m_state->huddleFor("C1"));
-        event({{"type", "huddle"}, {"channel", "C1"}});
-        QVERIFY(!m_state->huddleFor("C1"));
-
-        event(messageEvent(msg("D1", 8, "u2")));
-        QCOMPARE(conv(*m_state, "D1")->unreadDisplay(), qint64(1));
-        event({{"type", "conversation_marked"}, {"channel", "D1"}, {"ts", ts(8)}});
-        QCOMPARE(conv(*m_state, "D1")->lastRead(), ts(8));
-        QCOMPARE(conv(*m_state, "D1")->unreadDisplay(), qint64(0));
-        QCOMPARE(conv(*m_state, "D1")->badgeCount(), qint64(0));
-    }
-
-    void malformedEventsChangeNothing_data()
-    {
-        QTest::addColumn<QByteArray>("json");
-        const QList<QPair<const char*, QByteArray>> rows{
-            {"message without a message", R"({"type":"message","channel":"C1"})"},
-            {"message without ts", R"({"type":"message","message":{"channel":"C1","user":"u2"}})"},
-            {"message with a mistyped field",
-             R"({"type":"message","message":{"channel":"C1","ts":"100.000009","reply_count":"2"}})"},
-            {"message with a bad reaction",
-             R"({"type":"message","message":{"channel":"C1","ts":"100.000009","reactions":[{"count":1}]}})"},
-            {"change without a message", R"({"type":"message_changed","message":"x"})"},
-            {"deletion with a numeric ts", R"({"type":"message_deleted","channel":"C1","ts":100.000001})"},
-            {"deletion without a channel", R"({"type":"message_deleted","ts":"100.000001"})"},
-            {"reactions not a list",
-             R"({"type":"reaction_added","channel":"C1","ts":"100.000001","reactions":{}})"},
-            {"reaction without a name",
-             R"({"type":"reaction_added","channel":"C1","ts":"100.000001","reactions":[{"count":1}]})"},
-            {"typing without a user", R"({"type":"user_typing","channel":"C1"})"},
-            {"presence not a text", R"({"type":"presence_change","user":"u2","presence":1})"},
-            {"huddle not an object", R"({"type":"huddle","channel":"C1","huddle":"gone"})"},
-            {"huddle without an id", R"({"type":"huddle","channel":"C1","huddle":{"participants":[]}})"},
-            {"read mark without ts", R"({"type":"conversation_marked","channel":"C1"})"},
-            {"deleted conversation with a numeric id", R"({"type":"conversation_deleted","channel":5})"},
-            {"member change not an object", R"({"type":"user_changed","user":"u2"})"},
-            {"member change with a numeric name",
-             R"({"type":"user_changed","user":{"id":"u2","display_name":5}})"},
-            {"member change without user", R"({"type":"user_changed"})"},
-            {"unknown type", R"({"type":"message_exploded","channel":"C1","ts":"100.000001"})"},
-            {"no type", R"({"channel":"C1","ts":"100.000001"})"},
-            {"numeric type", R"({"type":7})"},
-        };
-        for (const auto& [name, json] : rows)
-            QTest::newRow(name) << json;
-    }
-    void malformedEventsChangeNothing()
-    {
-        QFETCH(QByteArray, json);
-        event({{"type", "user_typing"}, {"channel", "C1"}, {"user", "u2"}});
-        const Snapshot before(*m_state);
-        QSignalSpy changed(m_state.get(), &AppState::changed);
-        LiveAccess::frame(*m_state, QString::fromUtf8(json));
-        QCOMPARE(changed.count(), 0);
-        QVERIFY(Snapshot(*m_state) == before);
-    }
-
     void framesThatAreNotObjectsAreDropped()
     {
         QSignalSpy changed(m_state.get(), &AppState::changed);
-        for (const char* text : {"", "not json", "[1,2]", "null", "\"message\"", "{\"type\":\"message\""})
-            LiveAccess::frame(*m_state, QString::fromUtf8(text));
+        // Malformed objects too: the fold drops them and nobody is told.
+        for (const char* text :
+             {"", "not json", "[1,2]", "null", "\"message\"", "{\"type\":\"message\"",
+              R"({"type":"message","channel":"C1"})", R"({"type":"huddle","channel":"C1","huddle":"gone"})"})
+            m_state->realtime().handleFrame(QString::fromUtf8(text));
         QCOMPARE(changed.count(), 0);
-        LiveAccess::frame(*m_state, R"({"type":"presence_change","user":"u3","presence":"active"})");
+        m_state->realtime().handleFrame(R"({"type":"presence_change","user":"u3","presence":"active"})");
         QCOMPARE(changed.count(), 1);
     }
 
@@ -441,18 +235,6 @@ private slots:
         QTRY_COMPARE(m_state->conversations().size(), 1);
         QCOMPARE(m_state->selectedId(), std::optional<QString>("C1"));
         QCOMPARE(m_state->currentMessages().size(), 4);
-    }
-
-    void memberChanges()
-    {
-        event({{"type", "user_changed"}, {"user", QJsonObject{{"id", "u2"}, {"real_name", "Ann Lee"}}}});
-        QCOMPARE(m_state->users().find("u2")->displayName(), QString("ann"));
-        QCOMPARE(m_state->users().find("u2")->realName(), QString("Ann Lee"));
-        event({{"type", "user_changed"}, {"user", QJsonObject{{"id", "u2"}, {"display_name", "annie"}}}});
-        QCOMPARE(m_state->users().find("u2")->displayName(), QString("annie"));
-        QCOMPARE(m_state->users().find("u2")->realName(), QString("Ann Lee"));
-        QCOMPARE(m_state->users().size(), 3);
-        QCOMPARE(countRequests(*m_stub, "GET /kavro/users"), 0);
     }
 
     // Unknown ids reload the roster, one reload at a time; the bot never does.

@@ -217,7 +217,7 @@ private slots:
         m_stub->on("POST", "/kavro/conversations/C1/unread", HttpStub::json("{}"));
         m_stub->on("GET", "/kavro/conversations",
                    HttpStub::json(conversations({QJsonObject{{"id", "C1"}, {"unread_count_display", 2}}})));
-        LiveAccess::openThread(*m_state, ts(1), {loaded(0)});
+        QVERIFY(live::openThread(*m_stub, *m_state, ts(1), {message(1, "u2")}));
         QVERIFY(!finish(m_state->markUnreadFrom(loaded(2)))->error);
         QCOMPARE(requestLines(*m_stub),
                  QStringList({"POST /kavro/conversations/C1/unread", "GET /kavro/conversations"}));

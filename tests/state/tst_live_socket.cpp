@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(upgrade.target, QByteArray("/kavro/ws?token=t0k"));
         QCOMPARE(upgrade.header("upgrade").toLower(), QByteArray("websocket"));
         QVERIFY(!upgrade.hasHeader("authorization"));
-        QVERIFY(LiveAccess::socket(*state));
+        QVERIFY(state->realtime().socket());
         // Still connecting: no typing signal can go out yet.
         QVERIFY(!state->isSocketOpen());
         QVERIFY(!state->notifyTyping());
@@ -62,8 +62,8 @@ private slots:
         stub.on("GET", "/kavro/conversations/C1/history", HttpStub::json(500, R"({"error":"boom"})"));
         auto state = makeStore(stub);
         QVERIFY(finish(state->bootstrap()));
-        QVERIFY(!LiveAccess::socket(*state));
-        QVERIFY(!LiveAccess::reopeningPending(*state));
+        QVERIFY(!state->realtime().socket());
+        QVERIFY(!state->realtime().isReopeningPending());
         QVERIFY(!state->isRunning());
     }
 
@@ -75,7 +75,7 @@ private slots:
         auto state = makeStore(stub);
         QVERIFY(!finish(state->resync()));
         QVERIFY(!finish(state->select("C1")));
-        LiveAccess::openThread(*state, ts(1), state->currentMessages().mid(0, 1));
+        QVERIFY(live::openThread(stub, *state, ts(1), {message(1, "u2")}));
         stub.on("GET", "/kavro/conversations/C1/history",
                 HttpStub::json(history({message(1, "u2"), message(2, "u1"), message(5, "u3")})));
         stub.on("GET", "/kavro/users", HttpStub::json(R"({"users":[{"id":"u1"},{"id":"u4"}]})"));

@@ -69,6 +69,31 @@ private slots:
         m_stub = nullptr;
     }
 
+    // Each setter names the part it changed; given the value it already holds, it tells no one.
+    void settersNameWhatChanged()
+    {
+        auto state = startedStore(*m_stub);
+        QSignalSpy changed(state.get(), &AppState::changed);
+        const std::optional<StoreChange> none;
+        const QList<std::tuple<const char*, std::function<void()>, std::optional<StoreChange>>> steps{
+            {"hide muted", [&] { state->setHideMuted(true); }, StoreChange::prefs},
+            {"hide muted again", [&] { state->setHideMuted(true); }, none},
+            {"unreads only as it is", [&] { state->setUnreadsOnly(false); }, none},
+            {"full names", [&] { state->setShowFullNames(true); }, StoreChange::prefs},
+            {"search tab as it is", [&] { state->setSearchTab("messages"); }, none},
+            {"search tab", [&] { state->setSearchTab("people"); }, StoreChange::prefs},
+            {"nav item", [&] { state->toggleNavItem("threads"); }, StoreChange::prefs},
+            {"pane with nothing open", [&] { state->toggleSecondaryView(); }, none},
+        };
+        for (const auto& [name, run, expected] : steps) {
+            changed.clear();
+            run();
+            QVERIFY2(changed.count() == (expected ? 1 : 0), name);
+            if (expected)
+                QVERIFY2(changed.first().first().value<ChangeSet>() == ChangeSet(*expected), name);
+        }
+    }
+
     // The list is recomputed whenever anything it depends on changes: the sort mode, the filters, a
     // conversation patched in place, a roster reload that renames a member, a reloaded list.
     void listFollowsEverythingItDependsOn()

@@ -91,7 +91,10 @@ PresenceDot::PresenceDot(const AppState* state, const QString& userId, QWidget* 
     setAttribute(Qt::WA_TransparentForMouseEvents);
     updateSize();
     if (state)
-        connect(state, &AppState::changed, this, &PresenceDot::sync);
+        connect(state, &AppState::changed, this, [this](const ChangeSet& what) {
+            if (what.has(StoreChange::presence))
+                sync();
+        });
     sync();
 }
 
@@ -163,7 +166,10 @@ DMAvatar::DMAvatar(const AppState* state, const QString& userId, QWidget* parent
     m_dot->setSidebarCutout(kPresenceCutoutWidth);
     placeDot(m_dot, kDmAvatarSize);
     if (state)
-        connect(state, &AppState::changed, this, &DMAvatar::sync);
+        connect(state, &AppState::changed, this, [this](const ChangeSet& what) {
+            if (what.has(StoreChange::members))
+                sync();
+        });
 }
 
 void DMAvatar::sync()
@@ -187,7 +193,10 @@ PresenceAvatar::PresenceAvatar(const AppState* state, const QString& userId, con
     m_dot->setHighlighted(highlighted);
     placeDot(m_dot, kPresenceAvatarSize);
     if (state)
-        connect(state, &AppState::changed, this, &PresenceAvatar::sync);
+        connect(state, &AppState::changed, this, [this](const ChangeSet& what) {
+            if (what.has(StoreChange::members))
+                sync();
+        });
 }
 
 void PresenceAvatar::setRingColour(const QColor& colour)

@@ -60,7 +60,10 @@ AnnouncementBanner::AnnouncementBanner(AppState* state, QWidget* parent)
             startDetached(this, m_state->dismissAnnouncement());
     });
     if (state)
-        connect(state, &AppState::changed, this, &AnnouncementBanner::sync);
+        connect(state, &AppState::changed, this, [this](const ChangeSet& what) {
+            if (what.has(StoreChange::sideData))
+                sync();
+        });
     sync();
 }
 

@@ -67,7 +67,7 @@ SidebarList::SidebarList(AppState* state, QWidget* parent)
 
 QString SidebarList::me() const
 {
-    return m_state && m_state->api() ? m_state->api()->userId() : QString();
+    return m_state ? m_state->myId() : QString();
 }
 
 void SidebarList::rebuild()

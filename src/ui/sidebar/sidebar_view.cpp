@@ -152,7 +152,7 @@ void SidebarView::sync()
     m_activeOnlyMarker->setObjectName(on ? QStringLiteral("active-only-on")
                                          : QStringLiteral("active-only-off"));
 
-    const QString me = m_state->api() ? m_state->api()->userId() : QString();
+    const QString me = m_state->myId();
     const std::optional<User> user = me.isEmpty() ? std::nullopt : m_state->user(me);
     m_status->setVisible(user.has_value());
     if (!user)

@@ -1,0 +1,7 @@
+#include "state_logging.h"
+
+namespace ostrel {
+
+Q_LOGGING_CATEGORY(lcState, "ostrel.state")
+
+} // namespace ostrel

@@ -1,0 +1,250 @@
+// The real-time connection against an in-process WebSocket server on loopback: events handed on,
+// malformed frames dropped with the connection kept, exactly one reopening per failure, the attempt
+// counter, closing for good, and the typing frame.
+
+#include "support/test_support.h"
+
+#include "realtime_connection.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <memory>
+
+using namespace ostrel;
+
+namespace {
+
+// Accepts every connection and keeps it, so a test can talk to or break the latest one.
+class Peer : public QObject
+{
+public:
+    Peer()
+        : m_server(QStringLiteral("peer"), QWebSocketServer::NonSecureMode)
+    {
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
+            while (QWebSocket* s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                QObject::connect(s, &QWebSocket::textMessageReceived, this,
+                                 [this](const QString& t) { received.append(t); });
+                paths.append(s->requestUrl().path());
+                if (closeAtOnce)
+                    s->close();
+                else
+                    sockets.append(s);
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    [[nodiscard]] QUrl url() const
+    {
+        return QUrl(QStringLiteral("ws://127.0.0.1:%1/kavro/ws?token=t0k").arg(m_server.serverPort()));
+    }
+    QWebSocket* latest() const { return sockets.isEmpty() ? nullptr : sockets.last(); }
+
+    QList<QWebSocket*> sockets;
+    QStringList paths;
+    QStringList received;
+    // Closes each connection as soon as it is made: every opening fails.
+    bool closeAtOnce = false;
+
+private:
+    QWebSocketServer m_server;
+};
+
+// Draws the smallest delay, so reopenings come after the 250 ms floor.
+qint64 lowest(qint64)
+{
+    return 0;
+}
+
+} // namespace
+
+class TstRealtimeConnection : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Peer> m_peer;
+    std::unique_ptr<RealtimeConnection> m_connection;
+
+    // Opens a connection to the peer and waits until both ends are up.
+    bool connectToPeer()
+    {
+        m_connection = std::make_unique<RealtimeConnection>([url = m_peer->url()] { return url; }, lowest);
+        m_connection->open();
+        return QTest::qWaitFor([&] { return m_connection->isOpen() && m_peer->latest(); }, 5000);
+    }
+
+private slots:
+    void initTestCase() { ostrel::test::disableProxy(); }
+
+    void init()
+    {
+        m_peer = std::make_unique<Peer>();
+        QVERIFY(m_peer->listen());
+    }
+
+    void cleanup()
+    {
+        m_connection.reset();
+        m_peer.reset();
+    }
+
+    void frames_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("event") << R"({"type":"presence_change","user":"u2"})" << true;
+        QTest::newRow("empty object") << "{}" << true;
+        QTest::newRow("not json") << "not json" << false;
+        QTest::newRow("cut short") << R"({"type":"message")" << false;
+        QTest::newRow("array") << "[1,2]" << false;
+        QTest::newRow("text") << R"("message")" << false;
+        QTest::newRow("null") << "null" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    // Each frame is an event or is dropped; either way the connection carries on.
+    void frames()
+    {
+        QFETCH(QString, frame);
+        QFETCH(bool, delivered);
+        QVERIFY(connectToPeer());
+        QSignalSpy events(m_connection.get(), &RealtimeConnection::eventReceived);
+        QSignalSpy reopenings(m_connection.get(), &RealtimeConnection::reconnectScheduled);
+        QWebSocket* socket = m_connection->socket();
+
+        m_peer->latest()->sendTextMessage(frame);
+        m_peer->latest()->sendTextMessage(QStringLiteral(R"({"type":"after"})"));
+        QTRY_COMPARE(events.count(), delivered ? 2 : 1);
+        if (delivered)
+            QCOMPARE(events.first().first().toJsonObject(), QJsonDocument::fromJson(frame.toUtf8()).object());
+        QCOMPARE(events.last().first().toJsonObject().value("type").toString(), QString("after"));
+        QVERIFY(m_connection->isOpen());
+        QCOMPARE(m_connection->socket(), socket);
+        QCOMPARE(reopenings.count(), 0);
+        QCOMPARE(m_peer->paths, QStringList({"/kavro/ws"}));
+    }
+
+    void oneReopeningPerFailure_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("closed by the server") << false;
+        QTest::newRow("connection dropped") << true;
+    }
+    // However Qt reports the failure (an error, the end, or both), one reopening is scheduled, and
+    // when it comes the store is told so it can catch up.
+    void oneReopeningPerFailure()
+    {
+        QFETCH(bool, abort);
+        QVERIFY(connectToPeer());
+        QSignalSpy scheduled(m_connection.get(), &RealtimeConnection::reconnectScheduled);
+        QSignalSpy reopened(m_connection.get(), &RealtimeConnection::reopened);
+        QSignalSpy errors(m_connection->socket(),
+                          qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
+        QSignalSpy ends(m_connection->socket(), &QWebSocket::disconnected);
+        if (abort)
+            m_peer->latest()->abort();
+        else
+            m_peer->latest()->close();
+        QTRY_COMPARE(scheduled.count(), 1);
+        QCOMPARE(scheduled.first().at(0).toLongLong(), kMinReconnectDelayMs);
+        QCOMPARE(scheduled.first().at(1).toInt(), 0);
+        QVERIFY(!m_connection->isOpen());
+        QVERIFY(m_connection->isReopeningPending());
+        QVERIFY(!m_connection->sendTyping("C1", {}));
+
+        QTRY_COMPARE(m_peer->sockets.size(), 2);
+        QTRY_VERIFY(m_connection->isOpen());
+        QCOMPARE(reopened.count(), 1);
+        QCOMPARE(scheduled.count(), 1);
+        QVERIFY(errors.count() + ends.count() >= 1);
+        QCOMPARE(m_connection->reconnectAttempt(), 1);
+    }
+
+    void anyFrameResetsTheAttempts_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("event") << QByteArray(R"({"type":"hello"})") << false;
+        QTest::newRow("malformed") << QByteArray("not json") << false;
+        QTest::newRow("binary") << QByteArray("\x00\x01", 2) << true;
+    }
+    void anyFrameResetsTheAttempts()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, binary);
+        QVERIFY(connectToPeer());
+        QSignalSpy scheduled(m_connection.get(), &RealtimeConnection::reconnectScheduled);
+        // Two failed reopenings in a row: the counter climbs and the delays grow with it.
+        m_peer->closeAtOnce = true;
+        m_peer->latest()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(scheduled.count() == 3, 10000);
+        QCOMPARE(m_connection->reconnectAttempt(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(scheduled.at(i).at(1).toInt(), i);
+
+        m_peer->closeAtOnce = false;
+        const qsizetype before = m_peer->sockets.size();
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->sockets.size() == before + 1 && m_connection->isOpen(), 10000);
+        QCOMPARE(m_connection->reconnectAttempt(), 3);
+        if (binary)
+            m_peer->latest()->sendBinaryMessage(frame);
+        else
+            m_peer->latest()->sendTextMessage(QString::fromUtf8(frame));
+        QTRY_COMPARE(m_connection->reconnectAttempt(), 0);
+    }
+
+    // Closing for good while a reopening waits cancels it; a later failure schedules nothing.
+    void closeForGoodCancelsThePendingReopening()
+    {
+        QVERIFY(connectToPeer());
+        QSignalSpy scheduled(m_connection.get(), &RealtimeConnection::reconnectScheduled);
+        m_peer->latest()->close();
+        QTRY_COMPARE(scheduled.count(), 1);
+        QVERIFY(m_connection->isReopeningPending());
+        m_connection->closeForGood();
+        QVERIFY(!m_connection->isReopeningPending());
+        QVERIFY(!m_connection->socket());
+        QVERIFY(!m_connection->isOpen());
+        QCOMPARE(scheduled.count(), 1);
+    }
+
+    // Closing for good while connected drops the socket; the server sees the end, nothing reopens.
+    void closeForGoodWhileOpen()
+    {
+        QVERIFY(connectToPeer());
+        QSignalSpy scheduled(m_connection.get(), &RealtimeConnection::reconnectScheduled);
+        QSignalSpy peerEnd(m_peer->latest(), &QWebSocket::disconnected);
+        m_connection->closeForGood();
+        QVERIFY(peerEnd.wait(5000));
+        QVERIFY(!m_connection->isReopeningPending());
+        QCOMPARE(scheduled.count(), 0);
+        QCOMPARE(m_peer->sockets.size(), 1);
+    }
+
+    void typingFrame_data()
+    {
+        QTest::addColumn<QString>("threadTs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("conversation") << ""
+                                      << R"({"channel":"C1","type":"typing"})";
+        QTest::newRow("thread") << "100.000001"
+                                << R"({"channel":"C1","thread_ts":"100.000001","type":"typing"})";
+    }
+    void typingFrame()
+    {
+        QFETCH(QString, threadTs);
+        QFETCH(QString, expected);
+        QVERIFY(connectToPeer());
+        QVERIFY(m_connection->sendTyping("C1", threadTs));
+        QTRY_COMPARE(m_peer->received.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(m_peer->received.first().toUtf8()).object(),
+                 QJsonDocument::fromJson(expected.toUtf8()).object());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRealtimeConnection)
+#include "tst_realtime_connection.moc"
