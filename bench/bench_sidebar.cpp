@@ -12,7 +12,7 @@
 #include "member_names.h"
 #include "sidebar_order.h"
 // The tests' task runner (header-only; the benchmarks do not link the test support library).
-#include "../tests/support/task_runner.h"
+#include "support/task_runner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
