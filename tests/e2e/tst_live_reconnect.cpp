@@ -59,7 +59,7 @@ private slots:
         }
         // An open thread, which the catch-up closes.
         const auto parent = ada.state->currentMessages().first();
-        QVERIFY(!finish(ada.state->openThread(parent.ts()))->error);
+        QCOMPARE(outcome(ada.state->openThread(parent.ts())), QStringLiteral("ok"));
         QVERIFY(ada.state->threadTs());
         QSignalSpy adaReopenings(ada.state.get(), &AppState::reconnectScheduled);
 
