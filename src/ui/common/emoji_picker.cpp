@@ -4,6 +4,7 @@
 #include "emoji_shortcodes.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -14,7 +15,6 @@ namespace ostrel {
 namespace {
 
 constexpr int kCell = 32;
-constexpr int kGlyphSize = 20;
 constexpr int kPadding = 6;
 constexpr qreal kRadius = 8;
 
@@ -44,7 +44,7 @@ protected:
             p.fillPath(tile, theme.mutedSurface);
         }
         p.setPen(theme.text);
-        p.setFont(textFont(kGlyphSize));
+        p.setFont(TextStyle::emojiLarge.font());
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };

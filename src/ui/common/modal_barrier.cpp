@@ -1,4 +1,5 @@
 #include "common/modal_barrier.h"
+#include "theme/ostrel_theme.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -36,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        QColor veil(Qt::black);
+        QColor veil = fixedColor(kVeil);
         veil.setAlphaF(m_opacity);
         p.fillRect(rect(), veil);
     }

@@ -144,7 +144,7 @@ void PresenceDot::paintEvent(QPaintEvent*)
 {
     const OstrelTheme& theme = OstrelTheme::of(this);
     QPainter painter(this);
-    const QColor ring = m_highlighted ? QColor(Qt::white) : theme.presenceAway;
+    const QColor ring = m_highlighted ? fixedColor(kInkOnFill) : theme.presenceAway;
     const QColor cutout = m_sidebarCutout ? theme.sidebarBackground : m_cutout;
     paintPresenceDot(painter, QRectF(rect()).center(), m_active, ring, cutout, m_cutoutWidth);
 }

@@ -8,25 +8,9 @@
 #include "content/content_styles.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 namespace ostrel {
-namespace {
-
-QTextCharFormat formatOf(const QFont& font, const QColor& color)
-{
-    QTextCharFormat f;
-    f.setFont(font, QTextCharFormat::FontPropertiesAll);
-    f.setForeground(color);
-    return f;
-}
-
-constexpr QRgb kPrimaryFill = 0xFF007A5A;
-constexpr QRgb kDangerFill = 0xFFE01E5A;
-// Darkens a pressed button, whatever its colours.
-constexpr QRgb kPressShade = 0x26000000;
-
-} // namespace
-
 ContentBuilder::InlineKey ContentBuilder::counterKey(const QString& scope)
 {
     return [this, scope](const char* kind, qint32) {
@@ -50,7 +34,7 @@ ContentNode ContentBuilder::icon(char16_t glyph, int size, const QColor& color, 
     n.fixedWidth = box > 0 ? box : size;
     n.fixedHeight = n.fixedWidth;
     n.glyph = icons::glyph(glyph);
-    n.font = iconFont(size);
+    n.font = TextStyle::icon.at(size).font();
     n.color = color;
     return n;
 }
@@ -118,12 +102,12 @@ ContentNode ContentBuilder::buttonNode(const BlockButton& button, const QString&
     bool underline = false;
     switch (button.look) {
     case BlockButtonLook::primary:
-        fill = border = QColor::fromRgba(kPrimaryFill);
-        label = Qt::white;
+        fill = border = fixedColor(kConfirmGreen);
+        label = fixedColor(kInkOnFill);
         break;
     case BlockButtonLook::danger:
-        fill = border = QColor::fromRgba(kDangerFill);
-        label = Qt::white;
+        fill = border = fixedColor(kAlertRed);
+        label = fixedColor(kInkOnFill);
         break;
     case BlockButtonLook::link:
         label = m_theme.accent;
@@ -141,7 +125,7 @@ ContentNode ContentBuilder::buttonNode(const BlockButton& button, const QString&
     n.radius = 4;
     n.fill = fill;
     n.border = border;
-    n.pressFill = QColor::fromRgba(kPressShade);
+    n.pressFill = fixedColor(kPressShade);
     return n;
 }
 
@@ -344,7 +328,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
         frame.key = column.key + QStringLiteral("/frame");
         frame.playSign = true;
         frame.glyph = icons::glyph(icons::playCircle);
-        frame.font = iconFont(48);
+        frame.font = TextStyle::iconHuge.font();
         column.add(std::move(frame));
         if (!video->caption.isEmpty())
             column.add(shortText(video->caption, m_styles.small, m_styles.smallFont));

@@ -11,14 +11,6 @@
 namespace ostrel {
 namespace {
 
-QTextCharFormat formatOf(const QFont& font, const QColor& color)
-{
-    QTextCharFormat f;
-    f.setFont(font, QTextCharFormat::FontPropertiesAll);
-    f.setForeground(color);
-    return f;
-}
-
 char16_t kindIcon(KavroFile::Icon icon)
 {
     switch (icon) {

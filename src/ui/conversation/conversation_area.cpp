@@ -2,7 +2,7 @@
 
 #include "app_state.h"
 #include "common/plain_text.h"
-#include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,13 +12,13 @@ namespace ostrel {
 ConversationArea::ConversationArea(AppState* state, QWidget* parent)
     : StoreView(state, QStringLiteral("conversation-area"), parent)
 {
-    m_title = addLine(18, QFont::Black);
+    m_title = addLine(TextStyle::title);
     m_title->setObjectName(QStringLiteral("conversation-title"));
-    m_topic = addLine(13, QFont::Normal);
+    m_topic = addLine(TextStyle::caption);
     m_empty = new QLabel(QStringLiteral("Select a conversation"), this);
     m_empty->setObjectName(QStringLiteral("select-conversation"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setFont(textFont(15));
+    m_empty->setFont(TextStyle::body.font());
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_empty, 1);
     sync();
 }

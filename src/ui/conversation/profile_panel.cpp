@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "common/plain_text.h"
 #include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,7 +14,7 @@ namespace ostrel {
 ProfilePanel::ProfilePanel(AppState* state, QWidget* parent)
     : StoreView(state, QStringLiteral("profile-panel"), parent)
 {
-    m_name = addLine(18, QFont::Black);
+    m_name = addLine(TextStyle::title);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("profile-close"));
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, close, 0, Qt::AlignLeft);

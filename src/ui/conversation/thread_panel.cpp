@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,8 +13,8 @@ namespace ostrel {
 ThreadPanel::ThreadPanel(AppState* state, QWidget* parent)
     : StoreView(state, QStringLiteral("thread-panel"), parent)
 {
-    addLine(16, QFont::Black)->setText(QStringLiteral("Thread"));
-    m_replies = addLine(13, QFont::Normal);
+    addLine(TextStyle::titleSmall)->setText(QStringLiteral("Thread"));
+    m_replies = addLine(TextStyle::caption);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("thread-close"));
     static_cast<QVBoxLayout*>(layout())->insertWidget(2, close, 0, Qt::AlignLeft);

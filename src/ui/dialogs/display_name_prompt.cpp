@@ -1,8 +1,9 @@
 #include "dialogs/display_name_prompt.h"
 
+#include "common/confirm_button.h"
 #include "display_name.h"
-#include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,14 +24,14 @@ DisplayNamePrompt::DisplayNamePrompt(const QString& current, QWidget* parent)
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("What should we call you?"), this);
-    title->setFont(textFont(18, QFont::Black));
+    title->setFont(TextStyle::title.font());
     column->addWidget(title);
     auto* explanation = new QLabel(
         QStringLiteral(
             "This is the name teammates see on your messages. You can pick something better than our guess."),
         this);
     explanation->setWordWrap(true);
-    explanation->setFont(textFont(14));
+    explanation->setFont(TextStyle::label.font());
     column->addWidget(explanation);
 
     // The current name came from the server: a plain field, never rich text.
@@ -40,7 +41,7 @@ DisplayNamePrompt::DisplayNamePrompt(const QString& current, QWidget* parent)
     // A hard limit in UTF-16 units keeps the field from growing without bound; the code-point limit
     // of the name rules decides what may be saved.
     m_field->setMaxLength(2 * kMaxDisplayNameCodePoints);
-    m_field->setFont(textFont(15));
+    m_field->setFont(TextStyle::body.font());
     connect(m_field, &QLineEdit::returnPressed, this, &DisplayNamePrompt::closeWithValue);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         // At most 100 characters (code points), without a counter: further typing is refused.
@@ -59,9 +60,7 @@ DisplayNamePrompt::DisplayNamePrompt(const QString& current, QWidget* parent)
     auto* save = new QPushButton(QStringLiteral("Save"), this);
     save->setObjectName(QStringLiteral("display-name-save"));
     save->setAutoDefault(false);
-    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border-radius: 4px;"
-                                       " padding: 6px 14px; font-weight: bold; }")
-                            .arg(QColor(kConfirmGreen).name()));
+    styleConfirmButton(save);
     connect(save, &QPushButton::clicked, this, &DisplayNamePrompt::closeWithValue);
     actions->addWidget(save);
     column->addLayout(actions);

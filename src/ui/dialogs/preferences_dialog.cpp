@@ -7,8 +7,8 @@
 #include "common/toggle_switch.h"
 #include "detached.h"
 #include "nav_layout.h"
-#include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
 #include "update/update_dialogs.h"
@@ -57,10 +57,10 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     m_icon = new QLabel(icons::glyph(icons::tune), body);
-    m_icon->setFont(iconFont(22));
+    m_icon->setFont(TextStyle::iconMedium.font());
     titleRow->addWidget(m_icon);
     auto* title = new QLabel(QStringLiteral("Preferences"), body);
-    title->setFont(textFont(20, QFont::Black));
+    title->setFont(TextStyle::titleLarge.font());
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
 
@@ -111,7 +111,7 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
 
     addSection(column, QStringLiteral("Mark as read"));
     auto* when = new QLabel(QStringLiteral("When I view a conversation:"), body);
-    when->setFont(textFont(14));
+    when->setFont(TextStyle::label.font());
     column->addWidget(when);
     auto* reads = new QButtonGroup(this);
     reads->addButton(addRadio(column, QStringLiteral("prefs-mark-as-read-left_off_and_read"),
@@ -219,7 +219,7 @@ void PreferencesDialog::restyle()
 void PreferencesDialog::addSection(QVBoxLayout* column, const QString& text)
 {
     auto* label = new QLabel(text, column->parentWidget());
-    label->setFont(textFont(12, QFont::Bold));
+    label->setFont(TextStyle::smallStrong.font());
     label->setContentsMargins(0, 14, 0, 2);
     m_mutedLabels.append(label);
     column->addWidget(label);
@@ -230,7 +230,7 @@ QAbstractButton* PreferencesDialog::addRadio(QVBoxLayout* column, const QString&
 {
     auto* radio = new QRadioButton(title, column->parentWidget());
     radio->setObjectName(key);
-    radio->setFont(textFont(14));
+    radio->setFont(TextStyle::label.font());
     column->addWidget(radio);
     addCaption(column, caption, 24);
     m_controls.insert(key, radio);
@@ -244,7 +244,7 @@ QAbstractButton* PreferencesDialog::addSwitch(QVBoxLayout* column, const QString
                                ? static_cast<QAbstractButton*>(new QCheckBox(title, column->parentWidget()))
                                : new ToggleSwitch(title, column->parentWidget());
     box->setObjectName(key);
-    box->setFont(textFont(14));
+    box->setFont(TextStyle::label.font());
     column->addWidget(box);
     addCaption(column, caption, 0);
     m_controls.insert(key, box);
@@ -256,7 +256,7 @@ void PreferencesDialog::addCaption(QVBoxLayout* column, const QString& caption, 
     if (caption.isEmpty())
         return;
     auto* second = new QLabel(caption, column->parentWidget());
-    second->setFont(textFont(12));
+    second->setFont(TextStyle::small.font());
     second->setContentsMargins(indent, 0, 48, 4);
     second->setWordWrap(true);
     column->addWidget(second);

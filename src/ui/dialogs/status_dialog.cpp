@@ -1,11 +1,13 @@
 #include "dialogs/status_dialog.h"
 
 #include "app_state.h"
+#include "common/confirm_button.h"
 #include "common/modal_barrier.h"
 #include "detached.h"
 #include "emoji_shortcodes.h"
-#include "theme/fonts.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -39,7 +41,7 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("Set a status"), this);
-    title->setFont(textFont(18, QFont::Black));
+    title->setFont(TextStyle::title.font());
     column->addWidget(title);
 
     auto* tiles = new QGridLayout;
@@ -49,7 +51,7 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
         auto* tile = new QPushButton(emojiGlyph(name), this);
         tile->setObjectName(QStringLiteral("status-emoji-") + name);
         tile->setFixedSize(38, 38);
-        tile->setFont(textFont(18));
+        tile->setFont(TextStyle::emoji.font());
         tile->setCursor(Qt::PointingHandCursor);
         connect(tile, &QPushButton::clicked, this, [this, name] { chooseEmoji(name); });
         tiles->addWidget(tile, i / 8, i % 8);
@@ -61,13 +63,13 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     auto* textRow = new QHBoxLayout;
     m_glyph = new QLabel(this);
     m_glyph->setObjectName(QStringLiteral("status-chosen-glyph"));
-    m_glyph->setFont(textFont(20));
+    m_glyph->setFont(TextStyle::emojiLarge.font());
     textRow->addWidget(m_glyph);
     m_text = new QLineEdit(current.text(), this);
     m_text->setObjectName(QStringLiteral("status-text-field"));
     m_text->setPlaceholderText(QStringLiteral("What's your status?"));
     m_text->setMaxLength(100);
-    m_text->setFont(textFont(14));
+    m_text->setFont(TextStyle::label.font());
     textRow->addWidget(m_text, 1);
     column->addLayout(textRow);
 
@@ -97,10 +99,7 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
     saveButton->setObjectName(QStringLiteral("status-save"));
     saveButton->setDefault(true);
-    saveButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border-radius: 4px;"
-                       " padding: 6px 14px; font-weight: bold; }")
-            .arg(QColor(kConfirmGreen).name()));
+    styleConfirmButton(saveButton);
     connect(saveButton, &QPushButton::clicked, this, [this] { startDetached(this, save()); });
     actions->addWidget(saveButton);
     column->addLayout(actions);
@@ -122,12 +121,14 @@ void StatusDialog::syncTiles()
         const bool chosen = tile->objectName() == QStringLiteral("status-emoji-") + m_emoji;
         tile->setProperty("chosen", chosen);
         tile->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2;"
-                                                    " border-radius: 6px; }")
+                                                    " border-radius: %3px; }")
                                          .arg(cssColor(theme.hover), cssColor(theme.accent))
+                                         .arg(metrics::radius)
                                    : QStringLiteral("QPushButton { background: transparent; border: 1px solid"
-                                                    " transparent; border-radius: 6px; }"
+                                                    " transparent; border-radius: %2px; }"
                                                     "QPushButton:hover { background: %1; }")
-                                         .arg(cssColor(theme.hover)));
+                                         .arg(cssColor(theme.hover))
+                                         .arg(metrics::radius));
     }
     m_glyph->setText(emojiGlyph(m_emoji));
 }

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 
@@ -10,7 +11,7 @@ namespace ostrel {
 ActivityView::ActivityView(AppState* state, QWidget* parent)
     : StoreView(state, QStringLiteral("activity-view"), parent)
 {
-    addLine(18, QFont::Black)->setText(QStringLiteral("Activity"));
+    addLine(TextStyle::title)->setText(QStringLiteral("Activity"));
 }
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "common/plain_text.h"
 #include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,7 +14,7 @@ namespace ostrel {
 SearchPanel::SearchPanel(AppState* state, const QString& query, QWidget* parent)
     : StoreView(state, QStringLiteral("search-panel"), parent)
 {
-    QLabel* title = addLine(18, QFont::Black);
+    QLabel* title = addLine(TextStyle::title);
     setPlainLabelText(title, query);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("search-close"));

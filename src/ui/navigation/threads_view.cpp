@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 
@@ -10,8 +11,8 @@ namespace ostrel {
 ThreadsView::ThreadsView(AppState* state, QWidget* parent)
     : StoreView(state, QStringLiteral("threads-view"), parent)
 {
-    addLine(18, QFont::Black)->setText(QStringLiteral("Threads"));
-    m_count = addLine(13, QFont::Normal);
+    addLine(TextStyle::title)->setText(QStringLiteral("Threads"));
+    m_count = addLine(TextStyle::caption);
     sync();
 }
 

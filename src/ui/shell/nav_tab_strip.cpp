@@ -4,6 +4,7 @@
 #include "shell_size.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -16,8 +17,7 @@
 namespace ostrel {
 namespace {
 
-const QColor kMutedLilac(0xD8, 0xC8, 0xDF);
-constexpr int kIconPx = 20;
+constexpr int kIconPx = TextStyle::icon.pixelSize;
 constexpr int kTileSize = 40;
 constexpr int kMoreEntryHeight = 60;
 
@@ -28,11 +28,11 @@ void paintNavItem(QPainter& p, const QRect& rect, char16_t icon, const QString& 
     const int labelHeight = showLabel ? 14 : 0;
     const int top = rect.top() + (rect.height() - kIconPx - labelHeight - (showLabel ? 4 : 0)) / 2;
     p.setPen(colour);
-    p.setFont(iconFont(kIconPx));
+    p.setFont(TextStyle::icon.font());
     p.drawText(QRect(rect.left(), top, rect.width(), kIconPx), Qt::AlignCenter, icons::glyph(icon));
     if (!showLabel)
         return;
-    p.setFont(textFont(11, QFont::Bold));
+    p.setFont(TextStyle::badge.font());
     p.drawText(QRect(rect.left(), top + kIconPx + 4, rect.width(), labelHeight),
                Qt::AlignHCenter | Qt::AlignTop, label);
 }
@@ -62,12 +62,12 @@ protected:
         if (underMouse())
             p.fillRect(rect(), theme.hover);
         p.setPen(theme.text);
-        p.setFont(iconFont(kIconPx));
+        p.setFont(TextStyle::icon.font());
         p.drawText(QRect(14, 0, kIconPx, height()), Qt::AlignCenter, icons::glyph(icons::navIcon(m_slot.id)));
-        p.setFont(textFont(14, QFont::Bold));
+        p.setFont(TextStyle::labelStrong.font());
         p.drawText(QRect(48, 10, width() - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, navLabel(m_slot.id));
         p.setPen(theme.textMuted);
-        p.setFont(textFont(12));
+        p.setFont(TextStyle::small.font());
         p.drawText(QRect(48, 31, width() - 60, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    navMoreCauseText(*m_slot.moreCause));
     }
@@ -127,15 +127,15 @@ void OstrelNavButton::paintEvent(QPaintEvent*)
                      kTileSize);
     if (selected || m_hovered || hasFocus()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, selected ? 56 : 28));
+        p.setBrush(fixedColor(kInkOnFill, selected ? 56 : 28));
         p.drawRoundedRect(tile, 8, 8);
     }
-    const QColor colour = selected ? QColor(Qt::white) : kMutedLilac;
+    const QColor colour = fixedColor(selected ? kInkOnFill : kNavMutedInk);
     if (m_showLabel) {
         p.setPen(colour);
-        p.setFont(iconFont(kIconPx));
+        p.setFont(TextStyle::icon.font());
         p.drawText(tile, Qt::AlignCenter, icons::glyph(icons::navIcon(m_id)));
-        p.setFont(textFont(11, QFont::Bold));
+        p.setFont(TextStyle::badge.font());
         p.drawText(QRect(0, tile.bottom() + 4, width(), 16), Qt::AlignHCenter | Qt::AlignTop, navLabel(m_id));
     } else {
         paintNavItem(p, tile, icons::navIcon(m_id), {}, false, colour);
@@ -164,10 +164,11 @@ void NavMoreButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     if (underMouse() || hasFocus()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 28));
+        p.setBrush(fixedColor(kInkOnFill, 28));
         p.drawRoundedRect(QRect((width() - kTileSize) / 2, 0, kTileSize, height()), 8, 8);
     }
-    paintNavItem(p, rect(), icons::threeDotsHorizontal, QStringLiteral("More"), m_showLabel, kMutedLilac);
+    paintNavItem(p, rect(), icons::threeDotsHorizontal, QStringLiteral("More"), m_showLabel,
+                 fixedColor(kNavMutedInk));
 }
 
 NavTabStrip::NavTabStrip(QWidget* parent)

@@ -50,7 +50,7 @@ void RegionFocusRing::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(kFocusBlue), kWidth));
+    p.setPen(QPen(fixedColor(kFocusBlue), kWidth));
     p.setBrush(Qt::NoBrush);
     const qreal inset = kWidth / 2.0;
     p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4, 4);

@@ -13,8 +13,6 @@
 namespace ostrel {
 namespace {
 
-const QColor kActiveBlue(0xFF1D9BD1);
-
 // The centred bar: 3 pixels of active blue while the handle is in use, else the divider colour.
 class ResizeBar : public QWidget
 {
@@ -31,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), *m_active ? kActiveBlue : OstrelTheme::of(this).sidebarDivider);
+        p.fillRect(rect(), *m_active ? QColor::fromRgba(kFocusBlue) : OstrelTheme::of(this).sidebarDivider);
     }
 
 private:

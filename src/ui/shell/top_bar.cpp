@@ -2,7 +2,9 @@
 
 #include "common/material_icons.h"
 #include "theme/fonts.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QAction>
 #include <QIcon>
@@ -16,17 +18,17 @@ namespace ostrel {
 namespace {
 
 constexpr int kSearchWidth = 520;
-constexpr int kSearchHeight = 28;
+constexpr int kSearchHeight = metrics::fieldHeight;
 
 // An icon from the icon font, drawn in `colour`.
 QIcon glyphIcon(char16_t icon, const QColor& colour, int px)
 {
     QPixmap pixmap(px * 2, px * 2);
     pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
+    pixmap.fill(Qt::transparent); // an empty canvas, not a colour of the look
     QPainter p(&pixmap);
     p.setPen(colour);
-    p.setFont(iconFont(px));
+    p.setFont(TextStyle::icon.at(px).font());
     p.drawText(QRect(0, 0, px, px), Qt::AlignCenter, icons::glyph(icon));
     return QIcon(pixmap);
 }
@@ -40,10 +42,10 @@ TopBar::TopBar(QWidget* parent)
     setFixedHeight(kHeight);
 
     auto* word = new QLabel(QStringLiteral("OSTREL"), this);
-    QFont wordFont = textFont(15, QFont::Black);
+    QFont wordFont = TextStyle::heading.font();
     wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
     word->setFont(wordFont);
-    word->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    word->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(fixedColor(kInkOnFill))));
     word->adjustSize();
     m_word = word;
 
@@ -51,15 +53,20 @@ TopBar::TopBar(QWidget* parent)
     m_search->setObjectName(QStringLiteral("search-field"));
     m_search->setPlaceholderText(QStringLiteral("Search Vennick"));
     m_search->setFixedHeight(kSearchHeight);
-    m_search->setFont(textFont(13));
-    m_search->addAction(glyphIcon(icons::search, QColor(255, 255, 255, 200), 16), QLineEdit::LeadingPosition);
+    m_search->setFont(TextStyle::caption.font());
+    m_search->addAction(glyphIcon(icons::search, fixedColor(kInkOnFill, 200), metrics::iconSmall),
+                        QLineEdit::LeadingPosition);
+    const QColor ink = fixedColor(kInkOnFill);
     m_search->setStyleSheet(
-        QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 0.16); color: #FFFFFF;"
-                       " border: 1px solid rgba(255, 255, 255, 0.28); border-radius: 6px;"
-                       " padding: 0 8px; }"
-                       "QLineEdit:focus { background: rgba(255, 255, 255, 0.24); }"));
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+                       " padding: 0 %5px; }"
+                       "QLineEdit:focus { background: %6; }")
+            .arg(cssColorAt(ink, 0.16), cssColor(ink), cssColorAt(ink, 0.28))
+            .arg(metrics::radius)
+            .arg(metrics::fieldPadding)
+            .arg(cssColorAt(ink, 0.24)));
     QPalette palette = m_search->palette();
-    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 190));
+    palette.setColor(QPalette::PlaceholderText, fixedColor(kInkOnFill, 190));
     m_search->setPalette(palette);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(m_search->text()); });
 
@@ -77,13 +84,15 @@ QToolButton* TopBar::makeIconButton(const QString& key, char16_t icon, const QSt
     button->setObjectName(key);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setIcon(glyphIcon(icon, Qt::white, 18));
-    button->setIconSize(QSize(18, 18));
+    button->setIcon(glyphIcon(icon, fixedColor(kInkOnFill), metrics::icon));
+    button->setIconSize(QSize(metrics::icon, metrics::icon));
     button->setFixedSize(30, 30);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; }"
-                                         "QToolButton:hover { background: rgba(255, 255, 255, 0.18); }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; }"
+                                         "QToolButton:hover { background: %2; }")
+                              .arg(metrics::radius)
+                              .arg(cssColorAt(fixedColor(kInkOnFill), 0.18)));
     return button;
 }
 

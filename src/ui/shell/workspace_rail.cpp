@@ -3,8 +3,8 @@
 #include "common/material_icons.h"
 #include "shell/nav_tab_strip.h"
 #include "shell_size.h"
-#include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -30,10 +30,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(fixedColor(kInkOnFill));
         p.drawRoundedRect(rect(), 8, 8);
         p.setPen(OstrelTheme::of(this).brand);
-        p.setFont(textFont(20, QFont::Black));
+        p.setFont(TextStyle::titleLarge.font());
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("A"));
     }
 };
@@ -54,8 +54,8 @@ public:
         layout->addWidget(new WorkspaceTile(this), 0, Qt::AlignHCenter);
         auto* name = new QLabel(QStringLiteral("Vennick"), this);
         name->setObjectName(QStringLiteral("rail-workspace-name"));
-        name->setFont(textFont(11, QFont::Bold));
-        name->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+        name->setFont(TextStyle::badge.font());
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(fixedColor(kInkOnFill))));
         name->setAlignment(Qt::AlignHCenter);
         layout->addWidget(name, 0, Qt::AlignHCenter);
     }
@@ -67,7 +67,7 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(255, 255, 255, 160), 2));
+        p.setPen(QPen(fixedColor(kInkOnFill, 160), 2));
         p.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 8, 8);
     }
     void focusInEvent(QFocusEvent* event) override
@@ -99,8 +99,8 @@ WorkspaceRail::WorkspaceRail(QWidget* parent)
     layout->addWidget(m_strip, 1);
     auto* add = new QLabel(icons::glyph(icons::circledPlus), this);
     add->setObjectName(QStringLiteral("rail-add"));
-    add->setFont(iconFont(24));
-    add->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.7);"));
+    add->setFont(TextStyle::iconLarge.font());
+    add->setStyleSheet(QStringLiteral("color: %1;").arg(cssColorAt(fixedColor(kInkOnFill), 0.7)));
     add->setAlignment(Qt::AlignCenter);
     layout->addWidget(add, 0, Qt::AlignHCenter);
 }

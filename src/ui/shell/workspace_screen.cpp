@@ -5,6 +5,7 @@
 #include "app_state.h"
 #include "common/modal_barrier.h"
 #include "common/notices.h"
+#include "common/ui_log.h"
 #include "conversation/conversation_area.h"
 #include "conversation/profile_panel.h"
 #include "conversation/thread_panel.h"
@@ -322,6 +323,7 @@ QCoro::Task<> WorkspaceScreen::saveDisplayName(QString name)
     try {
         co_await state->setMyDisplayName(name);
     } catch (...) {
+        qCDebug(lcUi, "saving the display name failed");
         failure = std::current_exception();
     }
     if (!failure || !self || !self->isVisible())
@@ -426,6 +428,8 @@ QCoro::Task<> WorkspaceScreen::_markAllRead()
     try {
         marked = co_await state->markAllRead();
     } catch (...) {
+        // The notice below tells the member; the failure's detail goes to the debug log only.
+        qCDebug(lcUi, "marking everything as read failed");
     }
     if (!self)
         co_return;

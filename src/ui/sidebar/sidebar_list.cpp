@@ -9,6 +9,7 @@
 #include "sidebar_order.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -27,7 +28,6 @@ constexpr int kLeadingWidth = 20;
 constexpr int kBadgeHeight = 18;
 constexpr int kDotSize = 8;
 constexpr qreal kMutedOpacity = 0.64;
-const QColor kBadgeRed(kAlertRed);
 
 QString rowKey(const QString& id)
 {
@@ -147,7 +147,7 @@ QList<SidebarElement> SidebarList::lineElements(qsizetype index) const
     if (conv.badgeCount() >= 1) {
         const QString text = sidebarBadgeText(conv.badgeCount());
         const int bw =
-            std::max(kBadgeHeight, QFontMetrics(textFont(11, QFont::Bold)).horizontalAdvance(text) + 12);
+            std::max(kBadgeHeight, QFontMetrics(TextStyle::badge.font()).horizontalAdvance(text) + 12);
         const QRect badge(row.right() - 8 - bw, row.top() + (kRowHeight - kBadgeHeight) / 2, bw,
                           kBadgeHeight);
         out.append(SidebarElement::make(QStringLiteral("unread-badge"), badge, text, key, opacity));
@@ -229,7 +229,7 @@ void SidebarList::paintEvent(QPaintEvent* event)
     const qsizetype focused = hasFocus() && m_showFocus ? lineIndex(m_focusKey) : -1;
     if (focused >= 0) {
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(kFocusBlue), 2));
+        p.setPen(QPen(fixedColor(kFocusBlue), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(lineElements(focused).first().rect).adjusted(1, 1, -1, -1), 6, 6);
     }
@@ -245,14 +245,14 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
     const QRect box = parts.first().rect;
     if (line.kind == SidebarLine::Kind::sectionTitle) {
         p.setPen(theme.sectionHeader.color);
-        p.setFont(textFont(10));
+        p.setFont(TextStyle::tiny.font());
         p.drawText(QRect(box.left() + 4, top + 10, 14, kTitleHeight - 12), Qt::AlignCenter,
                    m_collapsed.contains(line.sectionId) ? QStringLiteral("▶") : QStringLiteral("▼"));
         p.setFont(theme.sectionHeader.font());
         p.drawText(QRect(box.left() + 22, top + 10, box.width() - 56, kTitleHeight - 12),
                    Qt::AlignLeft | Qt::AlignVCenter, line.title);
         if (parts.size() > 1) {
-            p.setFont(textFont(18, QFont::Bold));
+            p.setFont(TextStyle::fieldStrong.font());
             p.drawText(parts[1].rect, Qt::AlignCenter, QStringLiteral("+"));
         }
         p.restore();
@@ -268,10 +268,10 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
         const QString code =
             line.app.iconEmoji().isEmpty() ? QStringLiteral("robot_face") : line.app.iconEmoji();
         p.setPen(theme.sidebarText);
-        p.setFont(textFont(14));
+        p.setFont(TextStyle::label.font());
         p.drawText(QRect(box.left() + 10, box.top(), kLeadingWidth, kRowHeight), Qt::AlignCenter,
                    emojiGlyph(code));
-        p.setFont(textFont(15));
+        p.setFont(TextStyle::body.font());
         p.drawText(QRect(box.left() + 38, box.top(), box.width() - 46, kRowHeight),
                    Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(line.app.name(), Qt::ElideRight, box.width() - 46));
@@ -291,13 +291,13 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
                         kLeadingWidth);
     if (!conv.isDM()) {
         p.setPen(style.color);
-        p.setFont(textFont(conv.isPrivate() ? 11 : 15, QFont::Bold));
+        p.setFont((conv.isPrivate() ? TextStyle::badge : TextStyle::bodyStrong).font());
         p.drawText(leading, Qt::AlignCenter, conv.isPrivate() ? QStringLiteral("🔒") : QStringLiteral("#"));
     } else if (conv.isGroupDM()) {
         p.setPen(QPen(style.color, 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(leading).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
-        p.setFont(textFont(10, QFont::Bold));
+        p.setFont(TextStyle::tinyStrong.font());
         p.drawText(leading, Qt::AlignCenter, groupDmCountText(conv, me()));
     } else {
         const QString peer = dmPeer(conv, me());
@@ -309,15 +309,15 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
     for (const SidebarElement& part : parts) {
         if (part.key == u"unread-badge") {
             p.setPen(Qt::NoPen);
-            p.setBrush(kBadgeRed);
+            p.setBrush(fixedColor(kAlertRed));
             p.drawRoundedRect(part.rect, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
-            p.setPen(Qt::white);
-            p.setFont(textFont(11, QFont::Bold));
+            p.setPen(fixedColor(kInkOnFill));
+            p.setFont(TextStyle::badge.font());
             p.drawText(part.rect, Qt::AlignCenter, part.text);
             labelRight = part.rect.left() - 6;
         } else if (part.key == u"unread-badge-dot") {
             p.setPen(Qt::NoPen);
-            p.setBrush(kBadgeRed);
+            p.setBrush(fixedColor(kAlertRed));
             p.drawEllipse(part.rect);
             labelRight = part.rect.left() - 6;
         }

@@ -5,6 +5,7 @@
 #include "sidebar/sidebar_rows.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ public:
         row->setSpacing(6);
         auto* check = new QLabel(checked ? QStringLiteral("✓") : QString(), this);
         check->setFixedWidth(22);
-        check->setFont(textFont(14, QFont::Bold));
+        check->setFont(TextStyle::labelStrong.font());
         if (checked && !checkKey.isEmpty())
             check->setObjectName(checkKey);
         row->addWidget(check);
@@ -47,11 +48,11 @@ public:
         column->setSpacing(1);
         auto* title = new QLabel(label, this);
         title->setObjectName(objectName() + QStringLiteral("-label"));
-        title->setFont(textFont(14, checked ? QFont::Bold : QFont::Normal));
+        title->setFont((checked ? TextStyle::labelStrong : TextStyle::label).font());
         column->addWidget(title);
         if (!caption.isEmpty()) {
             auto* small = new QLabel(caption, this);
-            small->setFont(textFont(12));
+            small->setFont(TextStyle::small.font());
             QPalette palette = small->palette();
             palette.setColor(QPalette::WindowText, OstrelTheme::of(this).textMuted);
             small->setPalette(palette);
@@ -81,7 +82,7 @@ private:
 void addHeader(QMenu* menu, const QString& text)
 {
     auto* label = new QLabel(text.toUpper(), menu);
-    label->setFont(textFont(11, QFont::Black));
+    label->setFont(TextStyle::overline.font());
     label->setContentsMargins(14, 8, 14, 4);
     label->setEnabled(false);
     auto* action = new QWidgetAction(menu);
@@ -161,7 +162,7 @@ SectionOrderDialog::SectionOrderDialog(AppState* state, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     auto* title = new QLabel(QStringLiteral("Reorder sections"), this);
-    title->setFont(textFont(16, QFont::Black));
+    title->setFont(TextStyle::titleSmall.font());
     column->addWidget(title);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("sidebar-sections-list"));
@@ -212,7 +213,7 @@ void SectionOrderDialog::rebuild()
         item->setData(Qt::UserRole, id);
         item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("section-tile-") + id);
         item->setSizeHint(QSize(0, 36));
-        item->setFont(textFont(14, QFont::Bold));
+        item->setFont(TextStyle::labelStrong.font());
     }
     m_rebuilding = false;
 }

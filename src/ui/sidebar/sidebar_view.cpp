@@ -13,8 +13,9 @@
 #include "kavro_api.h"
 #include "sidebar/sidebar_list.h"
 #include "sidebar/sidebar_menu.h"
-#include "theme/fonts.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 #include "theme/theme_scope.h"
 
 #include <QHBoxLayout>
@@ -33,8 +34,8 @@ QToolButton* headerButton(const QString& key, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(key);
-    button->setFixedSize(28, 28);
-    button->setFont(iconFont(18));
+    button->setFixedSize(metrics::headerButton, metrics::headerButton);
+    button->setFont(TextStyle::iconSmall.font());
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     return button;
@@ -60,7 +61,7 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
     // At narrow widths the name gives way to the buttons and ends in an ellipsis.
     m_name = new ElidedLabel(header);
     m_name->setObjectName(QStringLiteral("workspace-name"));
-    m_name->setFont(textFont(18, QFont::Black));
+    m_name->setFont(TextStyle::title.font());
     m_name->setText(QStringLiteral("Vennick"));
     row->addWidget(m_name, 1);
 
@@ -84,15 +85,14 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
 
     m_status = new QToolButton(header);
     m_status->setObjectName(QStringLiteral("my-status-button"));
-    m_status->setFixedSize(32, 32);
+    m_status->setFixedSize(metrics::statusButton, metrics::statusButton);
     m_status->setAutoRaise(true);
     m_status->setCursor(Qt::PointingHandCursor);
     m_statusEmoji = new QLabel(m_status);
     m_statusEmoji->setObjectName(QStringLiteral("my-status-emoji"));
     m_statusEmoji->setAlignment(Qt::AlignCenter);
-    m_statusEmoji->setFont(textFont(9));
+    m_statusEmoji->setFont(TextStyle::micro.font());
     m_statusEmoji->setGeometry(18, 18, 14, 14);
-    m_statusEmoji->setStyleSheet(QStringLiteral("background: #FFFFFF; border-radius: 4px;"));
     row->addWidget(m_status);
     connect(m_status, &QToolButton::clicked, this, &SidebarView::statusRequested);
     column->addWidget(header);
@@ -106,8 +106,8 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
 
     if (state)
         connect(state, &AppState::changed, this, &SidebarView::sync);
-    connect(&ThemeScope::instance(), &ThemeScope::changed, this, &SidebarView::sync);
-    sync();
+    connect(&ThemeScope::instance(), &ThemeScope::changed, this, &SidebarView::applyLooks);
+    applyLooks();
 }
 
 QColor SidebarView::headerInk() const
@@ -115,39 +115,53 @@ QColor SidebarView::headerInk() const
     // The header's text and icons are white on the aubergine sidebars; the light aubergine sidebar
     // is pale, so there they take its dark unread-text colour to stay readable.
     const OstrelTheme& theme = OstrelTheme::of(this);
-    return theme.name == u"aubergineLight" ? theme.sidebarTextUnread : QColor(Qt::white);
+    return theme.name == u"aubergineLight" ? theme.sidebarTextUnread : fixedColor(kInkOnFill);
+}
+
+void SidebarView::applyLooks()
+{
+    const QColor ink = headerInk();
+    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColorAt(ink, 1.0)));
+    m_statusEmoji->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                     .arg(fixedColor(kInkOnFill).name())
+                                     .arg(metrics::radiusSmall));
+    m_manage->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: %3px; }"
+                                           "QToolButton:hover { background: %2; }")
+                                .arg(cssColorAt(ink, 0.8), cssColorAt(ink, 0.12))
+                                .arg(metrics::radius));
+    m_styledActiveOnly.reset();
+    sync();
+}
+
+void SidebarView::styleActiveOnly(bool on)
+{
+    if (m_styledActiveOnly == on)
+        return;
+    m_styledActiveOnly = on;
+    const QColor ink = headerInk();
+    // The lightning is filled while the filter is on and outlined while it is off.
+    QColor boltInk = ink;
+    boltInk.setAlphaF(on ? 1.0 : 0.6);
+    m_activeOnly->setIcon(glyphPixmap(icons::flash, kBoltSize, boltInk, !on, devicePixelRatioF()));
+    m_activeOnly->setStyleSheet(
+        on ? QStringLiteral("QToolButton { color: %1; background: %2; border-radius: %3px; }")
+                 .arg(cssColorAt(ink, 1.0), cssColorAt(ink, 0.24))
+                 .arg(metrics::radius)
+           : QStringLiteral("QToolButton { color: %1; border: none; border-radius: %3px; }"
+                            "QToolButton:hover { background: %2; }")
+                 .arg(cssColorAt(ink, 0.6), cssColorAt(ink, 0.12))
+                 .arg(metrics::radius));
 }
 
 void SidebarView::sync()
 {
-    const QColor ink = headerInk();
-    const auto inkAt = [&ink](double alpha) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)")
-            .arg(ink.red())
-            .arg(ink.green())
-            .arg(ink.blue())
-            .arg(alpha);
-    };
-    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(inkAt(1.0)));
     if (!m_state)
         return;
     const bool on = m_state->activeOnly();
     m_activeOnly->setToolTip(
         on ? QStringLiteral("Active only: on -- showing conversations active in the past 30 days")
            : QStringLiteral("Active only -- hide conversations with no recent activity"));
-    // The lightning is filled while the filter is on and outlined while it is off.
-    QColor boltInk = ink;
-    boltInk.setAlphaF(on ? 1.0 : 0.6);
-    m_activeOnly->setIcon(glyphPixmap(icons::flash, kBoltSize, boltInk, !on, devicePixelRatioF()));
-    m_activeOnly->setStyleSheet(
-        on ? QStringLiteral("QToolButton { color: %1; background: %2; border-radius: 6px; }")
-                 .arg(inkAt(1.0), inkAt(0.24))
-           : QStringLiteral("QToolButton { color: %1; border: none; border-radius: 6px; }"
-                            "QToolButton:hover { background: %2; }")
-                 .arg(inkAt(0.6), inkAt(0.12)));
-    m_manage->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 6px; }"
-                                           "QToolButton:hover { background: %2; }")
-                                .arg(inkAt(0.8), inkAt(0.12)));
+    styleActiveOnly(on);
     // A marker inside the switch names its state: "active-only-on" or "active-only-off".
     m_activeOnlyMarker->setObjectName(on ? QStringLiteral("active-only-on")
                                          : QStringLiteral("active-only-off"));
