@@ -1,6 +1,7 @@
 #include "common/emoji_picker.h"
 
 #include "common/drop_shadow.h"
+#include "common/element_keys.h"
 #include "emoji_shortcodes.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
@@ -54,7 +55,7 @@ protected:
 EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("emoji-picker"));
+    setObjectName(keys::emojiPicker);
     setAttribute(Qt::WA_TranslucentBackground);
 
     const OstrelTheme& theme = OstrelTheme::of(this);
@@ -68,7 +69,7 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
     for (qsizetype i = 0; i < emoji.size(); ++i) {
         const QString name = emoji[i].name;
         auto* button = new EmojiButton(emoji[i].glyph, this);
-        button->setObjectName(QStringLiteral("emoji-") + name);
+        button->setObjectName(keys::emoji(name));
         button->setToolTip(u':' + name + u':');
         button->setAccessibleName(name);
         grid->addWidget(button, static_cast<int>(i / kColumns), static_cast<int>(i % kColumns));

@@ -1,4 +1,5 @@
 #include "common/modal_barrier.h"
+#include "common/element_keys.h"
 #include "theme/ostrel_theme.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ public:
         : QWidget(window)
         , m_opacity(opacity)
     {
-        setObjectName(QStringLiteral("modal-barrier"));
+        setObjectName(keys::modalBarrier);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(window->rect());
         window->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "common/notices.h"
 
+#include "common/element_keys.h"
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
@@ -26,7 +27,7 @@ template <typename W> W* outermostWindow(W* view)
 
 template <typename W> auto* existingNotices(W* host)
 {
-    return host->template findChild<Notices*>(QStringLiteral("notices"), Qt::FindDirectChildrenOnly);
+    return host->template findChild<Notices*>(keys::notices, Qt::FindDirectChildrenOnly);
 }
 
 } // namespace
@@ -37,8 +38,8 @@ Notices::Notices(QWidget* host)
     , m_bar(new QLabel(host))
     , m_timer(new QTimer(this))
 {
-    setObjectName(QStringLiteral("notices"));
-    m_bar->setObjectName(QStringLiteral("snack-bar"));
+    setObjectName(keys::notices);
+    m_bar->setObjectName(keys::snackBar);
     m_bar->setTextFormat(Qt::PlainText);
     m_bar->setWordWrap(true);
     m_bar->setFont(TextStyle::labelStrong.font());

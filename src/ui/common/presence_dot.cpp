@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "avatar_palette.h"
+#include "common/element_keys.h"
 #include "common/kavro_avatar.h"
 #include "theme/ostrel_theme.h"
 
@@ -130,8 +131,7 @@ void PresenceDot::updateSize()
 void PresenceDot::sync()
 {
     const bool active = activeIn(m_state, m_userId);
-    const QString key =
-        m_keyPrefix + m_userId + (active ? QStringLiteral("-active") : QStringLiteral("-away"));
+    const QString key = keys::presence(m_keyPrefix, m_userId, active);
     if (objectName() != key)
         setObjectName(key);
     if (active == m_active)
@@ -159,7 +159,7 @@ DMAvatar::DMAvatar(const AppState* state, const QString& userId, QWidget* parent
     , m_dot(new PresenceDot(state, userId, this))
 {
     setFixedSize(kDmAvatarSize + kPresenceOverhang, kDmAvatarSize + kPresenceOverhang);
-    m_avatar->setObjectName(QStringLiteral("dm-avatar-") + userId);
+    m_avatar->setObjectName(keys::dmAvatar(userId));
     m_dot->setSidebarCutout(kPresenceCutoutWidth);
     placeDot(m_dot, kDmAvatarSize);
     if (state)
@@ -180,7 +180,7 @@ PresenceAvatar::PresenceAvatar(const AppState* state, const QString& userId, con
     , m_userId(userId)
     , m_ringColour(ringColour)
     , m_avatar(new KavroAvatar(userId, memberInitials(state, userId), kPresenceAvatarSize, this))
-    , m_dot(new PresenceDot(state, userId, this, QStringLiteral("qs-presence-")))
+    , m_dot(new PresenceDot(state, userId, this, keys::quickSwitcherPresencePrefix))
 {
     setFixedSize(kPresenceAvatarSize + kPresenceOverhang, kPresenceAvatarSize + kPresenceOverhang);
     m_dot->setCutout(ringColour, kPresenceCutoutWidth);

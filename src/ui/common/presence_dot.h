@@ -2,6 +2,8 @@
 // Presence: the 9-pixel dot (filled green for an active member, a ring otherwise), and the two
 // avatars that carry it on their bottom-right corner.
 
+#include "common/element_keys.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -32,7 +34,7 @@ class PresenceDot : public QWidget
     Q_OBJECT
 public:
     PresenceDot(const AppState* state, const QString& userId, QWidget* parent = nullptr,
-                const QString& keyPrefix = QStringLiteral("presence-"));
+                const QString& keyPrefix = keys::presencePrefix);
 
     // The circle around the dot, `width` pixels on every side; an invalid colour removes it.
     void setCutout(const QColor& color, qreal width);

@@ -1,6 +1,7 @@
 // Layout blocks: headers, sections, dividers, actions, context, images, videos, remote files and
 // rich text, each keyed by its index in the message's "blocks" list.
 
+#include "common/element_keys.h"
 #include "content/content_builder.h"
 
 #include "block_layout.h"
@@ -13,8 +14,8 @@
 namespace ostrel {
 ContentBuilder::InlineKey ContentBuilder::counterKey(const QString& scope)
 {
-    return [this, scope](const char* kind, qint32) {
-        const QString name = scope + u'/' + QLatin1String(kind);
+    return [this, scope](QLatin1StringView kind, qint32) {
+        const QString name = scope + u'/' + kind;
         return name + u'-' + QString::number(m_counters[name]++);
     };
 }
@@ -153,13 +154,13 @@ ContentNode ContentBuilder::richLeavesNode(const QList<BlockRichLeaf>& leaves, c
         case RichLeafKind::link:
             format.setForeground(m_theme.accent);
             format.setFontUnderline(true);
-            n.text->appendKeyed(leaf.value, format, keyOf("link", 0), ContentAction::openLink, leaf.url);
+            n.text->appendKeyed(leaf.value, format, keyOf(keys::link, 0), ContentAction::openLink, leaf.url);
             break;
         case RichLeafKind::emoji:
             n.text->append(u':' + leaf.value + u':', m_styles.body);
             break;
         case RichLeafKind::user:
-            n.text->appendKeyed(u'@' + memberName(leaf.value), m_styles.richMention, keyOf("mention", 0),
+            n.text->appendKeyed(u'@' + memberName(leaf.value), m_styles.richMention, keyOf(keys::mention, 0),
                                 ContentAction::openProfile, leaf.value);
             break;
         case RichLeafKind::channel: {
@@ -169,7 +170,7 @@ ContentNode ContentBuilder::richLeavesNode(const QList<BlockRichLeaf>& leaves, c
             // Only a conversation the member can see opens; an unknown id is shown, not followed.
             const bool known = std::any_of(m_context.conversations.cbegin(), m_context.conversations.cend(),
                                            [&leaf](const Conversation& c) { return c.id() == leaf.value; });
-            n.text->appendKeyed(u'#' + name, m_styles.richMention, keyOf("channel", 0),
+            n.text->appendKeyed(u'#' + name, m_styles.richMention, keyOf(keys::channel, 0),
                                 known ? ContentAction::openConversation : ContentAction::none, leaf.value);
             break;
         }
@@ -185,7 +186,7 @@ void ContentBuilder::addBlocks(ContentNode& root, const QJsonArray& blocks)
 {
     const QList<LayoutBlock> parsed = BlockLayout::parse(blocks);
     ContentNode column(ContentNode::Kind::column);
-    column.key = QStringLiteral("block-layout");
+    column.key = keys::blockLayout;
     column.spacing = 8;
     for (const LayoutBlock& block : parsed)
         column.add(blockNode(block));
@@ -199,13 +200,13 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (const auto* header = std::get_if<HeaderBlock>(&block.content)) {
         ContentNode n = textNode(m_styles.headerFont, 0);
-        n.key = QStringLiteral("bk-header-") + i;
+        n.key = keys::blockHeader(i);
         n.text->append(header->text, formatOf(m_styles.headerFont, m_theme.text));
         return n;
     }
 
     if (const auto* section = std::get_if<SectionBlock>(&block.content)) {
-        const QString key = QStringLiteral("bk-section-") + i;
+        const QString key = keys::blockSection(i);
         ContentNode column(ContentNode::Kind::column);
         column.spacing = 4;
         if (!section->text.isEmpty())
@@ -231,11 +232,11 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
         ContentNode accessory(ContentNode::Kind::spacer);
         bool hasAccessory = false;
         if (const auto* button = std::get_if<BlockButton>(&section->accessory)) {
-            accessory = buttonNode(*button, key + QStringLiteral("/accessory"));
+            accessory = buttonNode(*button, keys::blockAccessory(key));
             hasAccessory = true;
         } else if (const auto* image = std::get_if<BlockImageElement>(&section->accessory)) {
             accessory = imageNode(image->url, image->altText, QSizeF(72, 72), true);
-            accessory.key = key + QStringLiteral("/accessory");
+            accessory.key = keys::blockAccessory(key);
             hasAccessory = true;
         }
         if (!hasAccessory) {
@@ -253,7 +254,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (std::holds_alternative<DividerBlock>(block.content)) {
         ContentNode n(ContentNode::Kind::divider);
-        n.key = QStringLiteral("bk-divider-") + i;
+        n.key = keys::blockDivider(i);
         n.fixedHeight = 9;
         n.color = m_theme.border;
         return n;
@@ -261,7 +262,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (const auto* actions = std::get_if<ActionsBlock>(&block.content)) {
         ContentNode flow(ContentNode::Kind::flow);
-        flow.key = QStringLiteral("bk-actions-") + i;
+        flow.key = keys::blockActions(i);
         flow.spacing = 8;
         for (qsizetype k = 0; k < actions->buttons.size(); ++k)
             flow.add(buttonNode(actions->buttons.at(k),
@@ -271,7 +272,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (const auto* context = std::get_if<ContextBlock>(&block.content)) {
         ContentNode flow(ContentNode::Kind::flow);
-        flow.key = QStringLiteral("bk-context-") + i;
+        flow.key = keys::blockContext(i);
         flow.spacing = 6;
         flow.centreVertically = true;
         for (const BlockContextItem& item : context->items) {
@@ -293,7 +294,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (const auto* imageBlock = std::get_if<ImageBlock>(&block.content)) {
         ContentNode column(ContentNode::Kind::column);
-        column.key = QStringLiteral("bk-image-") + i;
+        column.key = keys::blockImage(i);
         column.spacing = 4;
         if (!imageBlock->title.isEmpty()) {
             ContentNode title = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
@@ -302,14 +303,14 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
         }
         ContentNode picture =
             imageNode(imageBlock->image.url, imageBlock->image.altText, QSizeF(480, 360), false);
-        picture.key = column.key + QStringLiteral("/image");
+        picture.key = keys::blockPicture(column.key);
         column.add(std::move(picture));
         return column;
     }
 
     if (const auto* video = std::get_if<VideoBlock>(&block.content)) {
         ContentNode column(ContentNode::Kind::column);
-        column.key = QStringLiteral("bk-video-") + i;
+        column.key = keys::blockVideo(i);
         column.spacing = 4;
         if (!video->title.isEmpty()) {
             ContentNode title = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
@@ -325,7 +326,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
             frame.sizing = ContentNode::Sizing::fixed;
             frame.fixedWidth = 240;
         }
-        frame.key = column.key + QStringLiteral("/frame");
+        frame.key = keys::blockFrame(column.key);
         frame.playSign = true;
         frame.glyph = icons::glyph(icons::playCircle);
         frame.font = TextStyle::iconHuge.font();
@@ -337,7 +338,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (const auto* file = std::get_if<FileBlock>(&block.content)) {
         ContentNode box(ContentNode::Kind::row);
-        box.key = QStringLiteral("bk-file-") + i;
+        box.key = keys::blockFile(i);
         box.sizing = ContentNode::Sizing::shrink;
         box.border = m_theme.border;
         box.radius = 4;
@@ -351,7 +352,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
     }
 
     const auto& richText = std::get<RichTextBlock>(block.content);
-    const QString key = QStringLiteral("bk-richtext-") + i;
+    const QString key = keys::blockRichText(i);
     ContentNode column(ContentNode::Kind::column);
     column.key = key;
     column.spacing = 4;
@@ -399,7 +400,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
         }
         case RichContainerKind::preformatted: {
             ContentNode box(ContentNode::Kind::column);
-            box.key = counterKey(key)("preformatted", 0);
+            box.key = counterKey(key)(keys::preformatted, 0);
             box.fill = m_theme.borderSubtle;
             box.border = m_theme.border;
             box.radius = 4;

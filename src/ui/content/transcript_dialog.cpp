@@ -2,6 +2,7 @@
 
 #include "clip_transcript.h"
 #include "common/dialog_frame.h"
+#include "common/element_keys.h"
 #include "detached.h"
 #include "kavro_api.h"
 #include "theme/fonts.h"
@@ -28,7 +29,7 @@ TranscriptDialog::TranscriptDialog(KavroApi* api, const KavroFile& file, QWidget
     : QDialog(parent)
 {
     const OstrelTheme& theme = OstrelTheme::of(this);
-    setObjectName(QStringLiteral("clip-transcript-dialog-") + file.id());
+    setObjectName(keys::clipTranscriptDialog(file.id()));
     QVBoxLayout* layout = frameDialog(this, file.name(), metrics::dialogGapWide);
     layout->addWidget(plainLabel(file.name(), TextStyle::bodyStrong.font(), theme.text));
 
@@ -37,7 +38,7 @@ TranscriptDialog::TranscriptDialog(KavroApi* api, const KavroFile& file, QWidget
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(0, 0, 0, 0);
     m_spinner = new QWidget;
-    m_spinner->setObjectName(QStringLiteral("transcript-loading"));
+    m_spinner->setObjectName(keys::transcriptLoading);
     m_spinner->setFixedHeight(60);
     auto* spinnerLayout = new QHBoxLayout(m_spinner);
     auto* busy = new QProgressBar;
@@ -49,7 +50,7 @@ TranscriptDialog::TranscriptDialog(KavroApi* api, const KavroFile& file, QWidget
     layout->addWidget(body);
 
     auto* close = new QPushButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("transcript-close"));
+    close->setObjectName(keys::transcriptClose);
     addClosingButton(this, layout, close);
 
     if (!api) {

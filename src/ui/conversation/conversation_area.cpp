@@ -1,6 +1,7 @@
 #include "conversation/conversation_area.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/plain_text.h"
 #include "theme/text_style.h"
 
@@ -10,13 +11,13 @@
 namespace ostrel {
 
 ConversationArea::ConversationArea(AppState* state, QWidget* parent)
-    : StoreView(state, QStringLiteral("conversation-area"), parent)
+    : StoreView(state, keys::conversationArea, parent)
 {
     m_title = addLine(TextStyle::title);
-    m_title->setObjectName(QStringLiteral("conversation-title"));
+    m_title->setObjectName(keys::conversationTitle);
     m_topic = addLine(TextStyle::caption);
     m_empty = new QLabel(QStringLiteral("Select a conversation"), this);
-    m_empty->setObjectName(QStringLiteral("select-conversation"));
+    m_empty->setObjectName(keys::selectConversation);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFont(TextStyle::body.font());
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_empty, 1);

@@ -1,6 +1,7 @@
 #include "dialogs/display_name_prompt.h"
 
 #include "common/confirm_button.h"
+#include "common/element_keys.h"
 #include "display_name.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
@@ -16,7 +17,7 @@ namespace ostrel {
 DisplayNamePrompt::DisplayNamePrompt(const QString& current, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("display-name-prompt"));
+    setObjectName(keys::displayNamePrompt);
     setWindowTitle(QStringLiteral("What should we call you?"));
     setFixedWidth(420);
 
@@ -36,7 +37,7 @@ DisplayNamePrompt::DisplayNamePrompt(const QString& current, QWidget* parent)
 
     // The current name came from the server: a plain field, never rich text.
     m_field = new QLineEdit(current, this);
-    m_field->setObjectName(QStringLiteral("display-name-field"));
+    m_field->setObjectName(keys::displayNameField);
     m_field->setPlaceholderText(QStringLiteral("e.g. Ada Lovelace"));
     // A hard limit in UTF-16 units keeps the field from growing without bound; the code-point limit
     // of the name rules decides what may be saved.
@@ -53,12 +54,12 @@ DisplayNamePrompt::DisplayNamePrompt(const QString& current, QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* skip = new QPushButton(QStringLiteral("Skip"), this);
-    skip->setObjectName(QStringLiteral("display-name-skip"));
+    skip->setObjectName(keys::displayNameSkip);
     skip->setAutoDefault(false);
     connect(skip, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(skip);
     auto* save = new QPushButton(QStringLiteral("Save"), this);
-    save->setObjectName(QStringLiteral("display-name-save"));
+    save->setObjectName(keys::displayNameSave);
     save->setAutoDefault(false);
     styleConfirmButton(save);
     connect(save, &QPushButton::clicked, this, &DisplayNamePrompt::closeWithValue);

@@ -1,5 +1,6 @@
 #include "dialogs/shortcuts_help_dialog.h"
 
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
 #include "shortcut_table.h"
@@ -51,7 +52,7 @@ protected:
 ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("shortcuts-help"));
+    setObjectName(keys::shortcutsHelp);
     setWindowTitle(QStringLiteral("Keyboard shortcuts"));
     setAccessibleName(QStringLiteral("Keyboard shortcuts"));
     setMaximumSize(560, 660);
@@ -77,7 +78,7 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget* parent)
     title->setFont(TextStyle::titleSmall.font());
     headerRow->addWidget(title, 1);
     auto* close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("shortcuts-help-close"));
+    close->setObjectName(keys::shortcutsHelpClose);
     close->setToolTip(QStringLiteral("Close"));
     close->setText(icons::glyph(icons::close));
     close->setFont(TextStyle::iconSmall.font());
@@ -88,7 +89,7 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget* parent)
     column->addWidget(header);
 
     auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("shortcuts-help-list"));
+    scroll->setObjectName(keys::shortcutsHelpList);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
@@ -102,14 +103,13 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget* parent)
         if (entries.isEmpty())
             continue;
         auto* section = new QLabel(shortcutCategoryTitle(category).toUpper(), body);
-        section->setObjectName(QStringLiteral("shortcut-section-") +
-                               shortcutCategoryTitle(category).toLower());
+        section->setObjectName(keys::shortcutSection(shortcutCategoryTitle(category).toLower()));
         section->setFont(TextStyle::overline.font());
         section->setContentsMargins(0, 10, 0, 2);
         rows->addWidget(section);
         for (const OstrelShortcut& entry : entries) {
             auto* row = new QWidget(body);
-            row->setObjectName(QStringLiteral("shortcut-row-") + shortcutActionName(entry.action));
+            row->setObjectName(keys::shortcutRow(shortcutActionName(entry.action)));
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 2, 0, 2);
             line->setSpacing(4);

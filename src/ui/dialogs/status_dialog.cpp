@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "common/confirm_button.h"
+#include "common/element_keys.h"
 #include "common/modal_barrier.h"
 #include "detached.h"
 #include "emoji_shortcodes.h"
@@ -31,7 +32,7 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("status-sheet"));
+    setObjectName(keys::statusSheet);
     setWindowTitle(QStringLiteral("Set a status"));
     setFixedWidth(380);
     const UserStatus current = state ? state->myStatus() : UserStatus();
@@ -49,7 +50,7 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     int i = 0;
     for (const QString& name : presetEmoji()) {
         auto* tile = new QPushButton(emojiGlyph(name), this);
-        tile->setObjectName(QStringLiteral("status-emoji-") + name);
+        tile->setObjectName(keys::statusEmoji(name));
         tile->setFixedSize(38, 38);
         tile->setFont(TextStyle::emoji.font());
         tile->setCursor(Qt::PointingHandCursor);
@@ -62,11 +63,11 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
 
     auto* textRow = new QHBoxLayout;
     m_glyph = new QLabel(this);
-    m_glyph->setObjectName(QStringLiteral("status-chosen-glyph"));
+    m_glyph->setObjectName(keys::statusChosenGlyph);
     m_glyph->setFont(TextStyle::emojiLarge.font());
     textRow->addWidget(m_glyph);
     m_text = new QLineEdit(current.text(), this);
-    m_text->setObjectName(QStringLiteral("status-text-field"));
+    m_text->setObjectName(keys::statusTextField);
     m_text->setPlaceholderText(QStringLiteral("What's your status?"));
     m_text->setMaxLength(100);
     m_text->setFont(TextStyle::label.font());
@@ -76,7 +77,7 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     auto* expiryRow = new QHBoxLayout;
     expiryRow->addWidget(new QLabel(QStringLiteral("Clear after"), this));
     m_expiry = new QComboBox(this);
-    m_expiry->setObjectName(QStringLiteral("status-expiry"));
+    m_expiry->setObjectName(keys::statusExpiry);
     m_expiry->addItem(QStringLiteral("Don't clear"), 0);
     m_expiry->addItem(QStringLiteral("1 hour"), 60);
     m_expiry->addItem(QStringLiteral("4 hours"), 240);
@@ -87,17 +88,17 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     auto* actions = new QHBoxLayout;
     if (current.isSet()) {
         auto* clearButton = new QPushButton(QStringLiteral("Clear status"), this);
-        clearButton->setObjectName(QStringLiteral("status-clear"));
+        clearButton->setObjectName(keys::statusClear);
         connect(clearButton, &QPushButton::clicked, this, [this] { startDetached(this, clear()); });
         actions->addWidget(clearButton);
     }
     actions->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("status-cancel"));
+    cancel->setObjectName(keys::statusCancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(cancel);
     auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
-    saveButton->setObjectName(QStringLiteral("status-save"));
+    saveButton->setObjectName(keys::statusSave);
     saveButton->setDefault(true);
     styleConfirmButton(saveButton);
     connect(saveButton, &QPushButton::clicked, this, [this] { startDetached(this, save()); });
@@ -118,7 +119,7 @@ void StatusDialog::syncTiles()
 {
     const OstrelTheme& theme = OstrelTheme::of(this);
     for (QPushButton* tile : m_tiles) {
-        const bool chosen = tile->objectName() == QStringLiteral("status-emoji-") + m_emoji;
+        const bool chosen = tile->objectName() == keys::statusEmoji(m_emoji);
         tile->setProperty("chosen", chosen);
         tile->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2;"
                                                     " border-radius: %3px; }")

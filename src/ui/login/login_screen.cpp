@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "common/busy_button.h"
+#include "common/element_keys.h"
 #include "common/open_external_url.h"
 #include "common/ui_log.h"
 #include "detached.h"
@@ -83,11 +84,11 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
     , m_baseUrl(std::move(baseUrl))
     , m_enterWorkspace(std::move(enterWorkspace))
 {
-    setObjectName(QStringLiteral("login-screen"));
+    setObjectName(keys::loginScreen);
     setStyleSheet(loginStyleSheet());
 
     auto* wordmark = new QLabel(QStringLiteral("OSTREL"));
-    wordmark->setObjectName(QStringLiteral("ostrel-wordmark"));
+    wordmark->setObjectName(keys::wordmark);
     QFont markFont = TextStyle::display.font();
     markFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     wordmark->setFont(markFont);
@@ -100,11 +101,11 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
     subtitle->setAlignment(Qt::AlignHCenter);
 
     auto* card = new QWidget;
-    card->setObjectName(QStringLiteral("login-card"));
+    card->setObjectName(keys::loginCard);
     card->setAttribute(Qt::WA_StyledBackground);
 
     m_googleButton = new QPushButton(QStringLiteral("Sign in with Google (Vennick)"));
-    m_googleButton->setObjectName(QStringLiteral("sso-google-button"));
+    m_googleButton->setObjectName(keys::ssoGoogleButton);
     m_googleButton->setFont(TextStyle::bodyStrong.font());
     m_googleButton->setFixedHeight(kButtonHeight);
     m_googleButton->setCursor(Qt::PointingHandCursor);
@@ -112,7 +113,7 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
 
     auto* help = new QLabel(QStringLiteral(
         "Your browser will open. Sign in with your Vennick Google account, then enter the code shown."));
-    help->setObjectName(QStringLiteral("login-help"));
+    help->setObjectName(keys::loginHelp);
     help->setFont(TextStyle::caption.font());
     help->setWordWrap(true);
 
@@ -120,7 +121,7 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
     codeLabel->setFont(TextStyle::labelStrong.font());
 
     m_codeField = new QLineEdit;
-    m_codeField->setObjectName(QStringLiteral("sso-code-field"));
+    m_codeField->setObjectName(keys::ssoCodeField);
     m_codeField->setPlaceholderText(QStringLiteral("ABCD2345"));
     m_codeField->setValidator(new SsoCodeValidator(m_codeField));
     QFont codeFont = TextStyle::fieldStrong.font();
@@ -130,7 +131,7 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
     connect(m_codeField, &QLineEdit::returnPressed, this, &LoginScreen::continueWithCode);
 
     m_continueButton = new BusyButton(QStringLiteral("Continue"));
-    m_continueButton->setObjectName(QStringLiteral("sso-continue-button"));
+    m_continueButton->setObjectName(keys::ssoContinueButton);
     m_continueButton->setFont(TextStyle::bodyStrong.font());
     m_continueButton->setFixedHeight(kButtonHeight);
     m_continueButton->setMinimumWidth(110);
@@ -138,7 +139,7 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
     connect(m_continueButton, &QPushButton::clicked, this, &LoginScreen::continueWithCode);
 
     m_errorLabel = new QLabel;
-    m_errorLabel->setObjectName(QStringLiteral("login-error"));
+    m_errorLabel->setObjectName(keys::loginError);
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setFont(TextStyle::caption.font());
     m_errorLabel->setWordWrap(true);

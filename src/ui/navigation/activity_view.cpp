@@ -1,6 +1,7 @@
 #include "navigation/activity_view.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "theme/fonts.h"
 #include "theme/text_style.h"
 
@@ -9,7 +10,7 @@
 namespace ostrel {
 
 ActivityView::ActivityView(AppState* state, QWidget* parent)
-    : StoreView(state, QStringLiteral("activity-view"), parent)
+    : StoreView(state, keys::activityView, parent)
 {
     addLine(TextStyle::title)->setText(QStringLiteral("Activity"));
 }

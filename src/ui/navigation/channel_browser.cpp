@@ -1,6 +1,7 @@
 #include "navigation/channel_browser.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
 #include "theme/ostrel_theme.h"
@@ -19,7 +20,7 @@ ChannelBrowser::ChannelBrowser(AppState* state, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("channel-browser"));
+    setObjectName(keys::channelBrowser);
     setWindowTitle(QStringLiteral("Browse channels"));
     setAccessibleName(QStringLiteral("Browse channels"));
     setFixedWidth(600);
@@ -31,11 +32,11 @@ ChannelBrowser::ChannelBrowser(AppState* state, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Browse channels"), this);
-    title->setObjectName(QStringLiteral("browse-title"));
+    title->setObjectName(keys::browseTitle);
     title->setFont(TextStyle::titleLarge.font());
     header->addWidget(title, 1);
     auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("browse-close"));
+    close->setObjectName(keys::browseClose);
     close->setToolTip(QStringLiteral("Close"));
     close->setText(icons::glyph(icons::close));
     close->setFont(TextStyle::icon.font());
@@ -50,7 +51,7 @@ ChannelBrowser::ChannelBrowser(AppState* state, QWidget* parent)
     icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.textMuted)));
     fieldRow->addWidget(icon);
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("browse-search-field"));
+    m_search->setObjectName(keys::browseSearchField);
     m_search->setPlaceholderText(QStringLiteral("Search by name or topic"));
     m_search->setFont(TextStyle::body.font());
     fieldRow->addWidget(m_search, 1);

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "common/channel_glyph.h"
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
 #include "conversation.h"
@@ -22,7 +23,7 @@ QuickSwitcher::QuickSwitcher(AppState* state, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("quick-switcher"));
+    setObjectName(keys::quickSwitcher);
     setWindowTitle(QStringLiteral("Quick switcher"));
     setAccessibleName(QStringLiteral("Quick switcher"));
     setFixedWidth(600);
@@ -38,7 +39,7 @@ QuickSwitcher::QuickSwitcher(AppState* state, QWidget* parent)
     icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.textMuted)));
     fieldRow->addWidget(icon);
     m_field = new QLineEdit(this);
-    m_field->setObjectName(QStringLiteral("quick-switcher-field"));
+    m_field->setObjectName(keys::quickSwitcherField);
     m_field->setPlaceholderText(QStringLiteral("Jump to a channel or a person"));
     m_field->setFrame(false);
     m_field->setFont(TextStyle::bodyLarge.font());
@@ -74,7 +75,7 @@ ChannelGlyph* quickSwitcherGlyph(const Conversation& conversation, bool highligh
     auto* glyph =
         new ChannelGlyph(conversation.isPrivate(),
                          highlighted ? fixedColor(kInkOnFill) : OstrelTheme::of(parent).text, parent);
-    glyph->setObjectName(QStringLiteral("qs-glyph-") + conversation.id());
+    glyph->setObjectName(keys::quickSwitcherGlyph(conversation.id()));
     return glyph;
 }
 

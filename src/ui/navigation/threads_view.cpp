@@ -1,6 +1,7 @@
 #include "navigation/threads_view.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "theme/fonts.h"
 #include "theme/text_style.h"
 
@@ -9,7 +10,7 @@
 namespace ostrel {
 
 ThreadsView::ThreadsView(AppState* state, QWidget* parent)
-    : StoreView(state, QStringLiteral("threads-view"), parent)
+    : StoreView(state, keys::threadsView, parent)
 {
     addLine(TextStyle::title)->setText(QStringLiteral("Threads"));
     m_count = addLine(TextStyle::caption);

@@ -1,6 +1,7 @@
 #include "shell/announcement_banner.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/elided_label.h"
 #include "common/plain_text.h"
 #include "detached.h"
@@ -33,7 +34,7 @@ AnnouncementBanner::AnnouncementBanner(AppState* state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("announcement-banner"));
+    setObjectName(keys::announcementBanner);
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 10, 0);
@@ -43,11 +44,11 @@ AnnouncementBanner::AnnouncementBanner(AppState* state, QWidget* parent)
     row->addWidget(m_icon);
     // One line: a long announcement ends in an ellipsis and shows itself whole on hover.
     m_text = new ElidedLabel(this);
-    m_text->setObjectName(QStringLiteral("announcement-text"));
+    m_text->setObjectName(keys::announcementText);
     m_text->setFont(TextStyle::labelStrong.font());
     row->addWidget(m_text, 1);
     m_dismiss = new QToolButton(this);
-    m_dismiss->setObjectName(QStringLiteral("announcement-dismiss"));
+    m_dismiss->setObjectName(keys::announcementDismiss);
     m_dismiss->setText(QStringLiteral("×"));
     m_dismiss->setToolTip(QStringLiteral("Dismiss"));
     m_dismiss->setAutoRaise(true);

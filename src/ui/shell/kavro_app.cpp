@@ -2,6 +2,7 @@
 
 #include "app_controllers.h"
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "kavro_api.h"
 #include "login/login_screen.h"
 #include "shell/workspace_screen.h"
@@ -19,7 +20,7 @@ namespace ostrel {
 UpdateGate::UpdateGate(QWidget* content, QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("update-gate"));
+    setObjectName(keys::updateGate);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
@@ -30,7 +31,7 @@ KavroApp::KavroApp(QString baseUrl, QWidget* parent)
     , m_baseUrl(std::move(baseUrl))
     , m_route(new QStackedWidget(this))
 {
-    setObjectName(QStringLiteral("kavro-app"));
+    setObjectName(keys::kavroApp);
     setWindowTitle(QStringLiteral("OSTREL"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(this);

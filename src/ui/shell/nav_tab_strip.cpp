@@ -1,5 +1,6 @@
 #include "shell/nav_tab_strip.h"
 
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "shell_size.h"
 #include "theme/fonts.h"
@@ -89,7 +90,7 @@ OstrelNavButton::OstrelNavButton(const QString& id, bool showLabel, QWidget* par
     , m_id(id)
     , m_showLabel(showLabel)
 {
-    setObjectName(QStringLiteral("nav-") + id);
+    setObjectName(keys::navTab(id));
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -146,7 +147,7 @@ NavMoreButton::NavMoreButton(bool showLabel, QWidget* parent)
     : QAbstractButton(parent)
     , m_showLabel(showLabel)
 {
-    setObjectName(QStringLiteral("nav-more"));
+    setObjectName(keys::navMore);
     setToolTip(QStringLiteral("More"));
     setAccessibleName(QStringLiteral("More"));
     setCursor(Qt::PointingHandCursor);
@@ -174,7 +175,7 @@ void NavMoreButton::paintEvent(QPaintEvent*)
 NavTabStrip::NavTabStrip(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("nav-tab-strip"));
+    setObjectName(keys::navTabStrip);
     rebuild();
 }
 
@@ -245,10 +246,10 @@ void NavTabStrip::rebuild()
 QMenu* NavTabStrip::buildMoreMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("nav-more-menu"));
+    menu->setObjectName(keys::navMoreMenu);
     for (const NavSlot& slot : m_layout.inMore()) {
         auto* action = new QWidgetAction(menu);
-        action->setObjectName(QStringLiteral("more-%1-%2").arg(slot.id, navMoreCauseName(*slot.moreCause)));
+        action->setObjectName(keys::navMoreEntry(slot.id, navMoreCauseName(*slot.moreCause)));
         action->setText(navLabel(slot.id));
         action->setDefaultWidget(new MoreEntry(slot, action, menu));
         connect(action, &QAction::triggered, this, [this, menu, id = slot.id] {

@@ -1,5 +1,6 @@
 #include "shell/sidebar_resize_handle.h"
 
+#include "common/element_keys.h"
 #include "shell_size.h"
 #include "theme/ostrel_theme.h"
 
@@ -21,7 +22,7 @@ public:
         : QWidget(parent)
         , m_active(active)
     {
-        setObjectName(QStringLiteral("sidebar-resize-bar"));
+        setObjectName(keys::sidebarResizeBar);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -92,7 +93,7 @@ SidebarResizeHandle::SidebarResizeHandle(QWidget* parent)
     : QWidget(parent)
     , m_animation(new QVariantAnimation(this))
 {
-    setObjectName(QStringLiteral("sidebar-resize-handle"));
+    setObjectName(keys::sidebarResizeHandle);
     setFixedWidth(kSidebarResizeHandleWidth);
     setCursor(Qt::SplitHCursor);
     setFocusPolicy(Qt::StrongFocus);

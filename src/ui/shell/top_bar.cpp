@@ -1,5 +1,6 @@
 #include "shell/top_bar.h"
 
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "theme/fonts.h"
 #include "theme/metrics.h"
@@ -38,7 +39,7 @@ QIcon glyphIcon(char16_t icon, const QColor& colour, int px)
 TopBar::TopBar(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("top-bar"));
+    setObjectName(keys::topBar);
     setFixedHeight(kHeight);
 
     auto* word = new QLabel(QStringLiteral("OSTREL"), this);
@@ -50,7 +51,7 @@ TopBar::TopBar(QWidget* parent)
     m_word = word;
 
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("search-field"));
+    m_search->setObjectName(keys::searchField);
     m_search->setPlaceholderText(QStringLiteral("Search Vennick"));
     m_search->setFixedHeight(kSearchHeight);
     m_search->setFont(TextStyle::caption.font());
@@ -70,10 +71,8 @@ TopBar::TopBar(QWidget* parent)
     m_search->setPalette(palette);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(m_search->text()); });
 
-    m_help = makeIconButton(QStringLiteral("topbar-help-button"), icons::keyboard,
-                            QStringLiteral("Keyboard shortcuts"));
-    m_prefs = makeIconButton(QStringLiteral("topbar-preferences-button"), icons::tune,
-                             QStringLiteral("Preferences"));
+    m_help = makeIconButton(keys::topBarHelpButton, icons::keyboard, QStringLiteral("Keyboard shortcuts"));
+    m_prefs = makeIconButton(keys::topBarPreferencesButton, icons::tune, QStringLiteral("Preferences"));
     connect(m_help, &QToolButton::clicked, this, &TopBar::helpRequested);
     connect(m_prefs, &QToolButton::clicked, this, &TopBar::preferencesRequested);
 }

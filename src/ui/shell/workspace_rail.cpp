@@ -1,5 +1,6 @@
 #include "shell/workspace_rail.h"
 
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "shell/nav_tab_strip.h"
 #include "shell_size.h"
@@ -20,7 +21,7 @@ public:
     explicit WorkspaceTile(QWidget* parent)
         : QWidget(parent)
     {
-        setObjectName(QStringLiteral("workspace-tile"));
+        setObjectName(keys::workspaceTile);
         setFixedSize(40, 40);
     }
 
@@ -45,7 +46,7 @@ public:
     explicit WorkspaceTab(QWidget* parent)
         : QWidget(parent)
     {
-        setObjectName(QStringLiteral("rail-workspace"));
+        setObjectName(keys::railWorkspace);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(QStringLiteral("Vennick"));
         auto* layout = new QVBoxLayout(this);
@@ -53,7 +54,7 @@ public:
         layout->setSpacing(4);
         layout->addWidget(new WorkspaceTile(this), 0, Qt::AlignHCenter);
         auto* name = new QLabel(QStringLiteral("Vennick"), this);
-        name->setObjectName(QStringLiteral("rail-workspace-name"));
+        name->setObjectName(keys::railWorkspaceName);
         name->setFont(TextStyle::badge.font());
         name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(fixedColor(kInkOnFill))));
         name->setAlignment(Qt::AlignHCenter);
@@ -87,7 +88,7 @@ protected:
 WorkspaceRail::WorkspaceRail(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("workspace-rail"));
+    setObjectName(keys::workspaceRail);
     setFixedWidth(kRailWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 12);
@@ -98,7 +99,7 @@ WorkspaceRail::WorkspaceRail(QWidget* parent)
     m_strip->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_strip, 1);
     auto* add = new QLabel(icons::glyph(icons::circledPlus), this);
-    add->setObjectName(QStringLiteral("rail-add"));
+    add->setObjectName(keys::railAdd);
     add->setFont(TextStyle::iconLarge.font());
     add->setStyleSheet(QStringLiteral("color: %1;").arg(cssColorAt(fixedColor(kInkOnFill), 0.7)));
     add->setAlignment(Qt::AlignCenter);

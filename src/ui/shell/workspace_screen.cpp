@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "app_controllers.h"
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/modal_barrier.h"
 #include "common/notices.h"
 #include "common/ui_log.h"
@@ -95,13 +96,13 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     , m_sidebar(new SidebarView(state, this))
     , m_handle(new SidebarResizeHandle(this))
     , m_primary(new PrimaryViewSizeScope(this))
-    , m_secondary(new Holder(QStringLiteral("secondary-view"), this))
+    , m_secondary(new Holder(keys::secondaryView, this))
     , m_controlStrip(new QWidget(this))
     , m_ring(new RegionFocusRing(this))
 {
-    setObjectName(QStringLiteral("workspace-screen"));
+    setObjectName(keys::workspaceScreen);
     setFocusPolicy(Qt::StrongFocus);
-    m_primary->setObjectName(QStringLiteral("primary-view"));
+    m_primary->setObjectName(keys::primaryView);
     auto* primaryLayout = new QVBoxLayout(m_primary);
     primaryLayout->setContentsMargins(0, 0, 0, 0);
     m_secondary->setFixedWidth(kSecondaryViewWidth);

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "common/avatar_photos.h"
+#include "common/element_keys.h"
 #include "common/presence_dot.h"
 #include "detached.h"
 #include "emoji_shortcodes.h"
@@ -31,7 +32,7 @@ constexpr qreal kMutedOpacity = 0.64;
 
 QString rowKey(const QString& id)
 {
-    return QStringLiteral("conv-") + id;
+    return keys::conv(id);
 }
 
 // The text style of a row: selected, unread or ordinary.
@@ -53,7 +54,7 @@ SidebarList::SidebarList(AppState* state, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("sidebar-list"));
+    setObjectName(keys::sidebarList);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
@@ -122,7 +123,7 @@ QList<SidebarElement> SidebarList::lineElements(qsizetype index) const
     const int w = viewport()->width();
     if (line.kind == SidebarLine::Kind::sectionTitle) {
         const QRect titleRect(kInset, top, w - 2 * kInset, kTitleHeight);
-        out.append(SidebarElement::make(line.sectionId + QStringLiteral("-section"), titleRect, line.title));
+        out.append(SidebarElement::make(keys::section(line.sectionId), titleRect, line.title));
         if (!line.addKey.isEmpty())
             out.append(SidebarElement::make(line.addKey, QRect(w - kInset - 26, top + 8, 22, 22),
                                             QStringLiteral("+"), {}, 1.0, line.addToolTip));
@@ -130,7 +131,7 @@ QList<SidebarElement> SidebarList::lineElements(qsizetype index) const
     }
     const QRect row(kInset, top, w - 2 * kInset, kRowHeight);
     if (line.kind == SidebarLine::Kind::app) {
-        out.append(SidebarElement::make(QStringLiteral("app-") + line.app.id(), row, line.app.name()));
+        out.append(SidebarElement::make(keys::app(line.app.id()), row, line.app.name()));
         return out;
     }
     const Conversation& conv = line.conversation;
@@ -138,23 +139,23 @@ QList<SidebarElement> SidebarList::lineElements(qsizetype index) const
     const qreal opacity = conv.isMuted() ? kMutedOpacity : 1.0;
     const QString label = conv.isDM() && m_state ? m_state->sidebarLabel(conv) : conv.name();
     out.append(SidebarElement::make(key, row, label, key, opacity));
-    out.append(SidebarElement::make(QStringLiteral("conv-opacity-") + conv.id(), row, {}, key, opacity));
+    out.append(SidebarElement::make(keys::convOpacity(conv.id()), row, {}, key, opacity));
     const QRect leading(row.left() + 10, row.top() + (kRowHeight - kLeadingWidth) / 2, kLeadingWidth,
                         kLeadingWidth);
     if (conv.isGroupDM())
-        out.append(SidebarElement::make(QStringLiteral("groupdm-count-") + conv.id(), leading,
-                                        groupDmCountText(conv, me()), key, opacity));
+        out.append(SidebarElement::make(keys::groupDmCount(conv.id()), leading, groupDmCountText(conv, me()),
+                                        key, opacity));
     if (conv.badgeCount() >= 1) {
         const QString text = sidebarBadgeText(conv.badgeCount());
         const int bw =
             std::max(kBadgeHeight, QFontMetrics(TextStyle::badge.font()).horizontalAdvance(text) + 12);
         const QRect badge(row.right() - 8 - bw, row.top() + (kRowHeight - kBadgeHeight) / 2, bw,
                           kBadgeHeight);
-        out.append(SidebarElement::make(QStringLiteral("unread-badge"), badge, text, key, opacity));
+        out.append(SidebarElement::make(keys::unreadBadge, badge, text, key, opacity));
     } else if (conv.hasBadgeDot()) {
         const QRect dot(row.right() - 10 - kDotSize, row.top() + (kRowHeight - kDotSize) / 2, kDotSize,
                         kDotSize);
-        out.append(SidebarElement::make(QStringLiteral("unread-badge-dot"), dot, {}, key, opacity));
+        out.append(SidebarElement::make(keys::unreadBadgeDot, dot, {}, key, opacity));
     }
     return out;
 }
@@ -383,9 +384,9 @@ QString SidebarList::lineKey(qsizetype index) const
     const SidebarLine& line = m_lines[index];
     switch (line.kind) {
     case SidebarLine::Kind::sectionTitle:
-        return line.sectionId + QStringLiteral("-section");
+        return keys::section(line.sectionId);
     case SidebarLine::Kind::app:
-        return QStringLiteral("app-") + line.app.id();
+        return keys::app(line.app.id());
     case SidebarLine::Kind::conversation:
         break;
     }
@@ -437,7 +438,7 @@ void SidebarList::toggleSection(const QString& sectionId)
     rebuild();
     // A focused row that just disappeared hands focus to its title.
     if (!m_focusKey.isEmpty() && lineIndex(m_focusKey) < 0)
-        m_focusKey = sectionId + QStringLiteral("-section");
+        m_focusKey = keys::section(sectionId);
 }
 
 void SidebarList::activateFocused()
@@ -486,7 +487,7 @@ void SidebarList::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
         // From a row to its section's title; a title collapses.
         if (current >= 0 && m_lines[current].kind != SidebarLine::Kind::sectionTitle)
-            focusLine(lineIndex(m_lines[current].sectionId + QStringLiteral("-section")));
+            focusLine(lineIndex(keys::section(m_lines[current].sectionId)));
         else if (current >= 0 && !isSectionCollapsed(m_lines[current].sectionId))
             toggleSection(m_lines[current].sectionId);
         break;

@@ -1,6 +1,7 @@
 #include "sidebar/sidebar_view.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/elided_label.h"
 #include "common/glyph_icon.h"
 #include "common/kavro_avatar.h"
@@ -47,25 +48,25 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("sidebar"));
+    setObjectName(keys::sidebar);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("sidebar-header"));
+    header->setObjectName(keys::sidebarHeader);
     header->setFixedHeight(kHeaderHeight);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 0, 10, 1);
     row->setSpacing(4);
     // At narrow widths the name gives way to the buttons and ends in an ellipsis.
     m_name = new ElidedLabel(header);
-    m_name->setObjectName(QStringLiteral("workspace-name"));
+    m_name->setObjectName(keys::workspaceName);
     m_name->setFont(TextStyle::title.font());
     m_name->setText(QStringLiteral("Vennick"));
     row->addWidget(m_name, 1);
 
-    m_activeOnly = headerButton(QStringLiteral("sidebar-active-only-toggle"), header);
+    m_activeOnly = headerButton(keys::activeOnlyToggle, header);
     m_activeOnly->setIconSize(QSize(kBoltSize, kBoltSize));
     m_activeOnlyMarker = new QWidget(m_activeOnly);
     m_activeOnlyMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -76,7 +77,7 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
             startDetached(this, m_state->setActiveOnly(!m_state->activeOnly()));
     });
 
-    m_manage = headerButton(QStringLiteral("manage-sidebar-button"), header);
+    m_manage = headerButton(keys::manageSidebarButton, header);
     m_manage->setText(icons::glyph(icons::tune));
     m_manage->setToolTip(QStringLiteral("Manage my sidebar"));
     m_manage->setAccessibleName(QStringLiteral("Manage my sidebar"));
@@ -84,12 +85,12 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
     connect(m_manage, &QToolButton::clicked, this, &SidebarView::openManageMenu);
 
     m_status = new QToolButton(header);
-    m_status->setObjectName(QStringLiteral("my-status-button"));
+    m_status->setObjectName(keys::myStatusButton);
     m_status->setFixedSize(metrics::statusButton, metrics::statusButton);
     m_status->setAutoRaise(true);
     m_status->setCursor(Qt::PointingHandCursor);
     m_statusEmoji = new QLabel(m_status);
-    m_statusEmoji->setObjectName(QStringLiteral("my-status-emoji"));
+    m_statusEmoji->setObjectName(keys::myStatusEmoji);
     m_statusEmoji->setAlignment(Qt::AlignCenter);
     m_statusEmoji->setFont(TextStyle::micro.font());
     m_statusEmoji->setGeometry(18, 18, 14, 14);
@@ -163,8 +164,7 @@ void SidebarView::sync()
            : QStringLiteral("Active only -- hide conversations with no recent activity"));
     styleActiveOnly(on);
     // A marker inside the switch names its state: "active-only-on" or "active-only-off".
-    m_activeOnlyMarker->setObjectName(on ? QStringLiteral("active-only-on")
-                                         : QStringLiteral("active-only-off"));
+    m_activeOnlyMarker->setObjectName(on ? keys::activeOnlyOn : keys::activeOnlyOff);
 
     const QString me = m_state->api() ? m_state->api()->userId() : QString();
     const std::optional<User> user = me.isEmpty() ? std::nullopt : m_state->user(me);

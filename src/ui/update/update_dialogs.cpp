@@ -1,6 +1,7 @@
 #include "update/update_dialogs.h"
 
 #include "common/dialog_frame.h"
+#include "common/element_keys.h"
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
@@ -35,10 +36,10 @@ void buildDialog(QDialog* dialog, const QString& title, const QList<QLabel*>& bo
 UpdateDialog::UpdateDialog(const UpdateInfo& info, const QString& currentVersion, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("update-dialog"));
+    setObjectName(keys::updateDialog);
     const OstrelTheme& theme = OstrelTheme::of(this);
     auto* later = new QPushButton(QStringLiteral("Later"));
-    later->setObjectName(QStringLiteral("update-later"));
+    later->setObjectName(keys::updateLater);
     buildDialog(
         this, QStringLiteral("Update available"),
         {plainLabel(
@@ -67,7 +68,7 @@ QCoro::Task<> checkForUpdatesInteractively(QWidget* context)
         co_return;
     }
     auto* dialog = new QDialog(guard);
-    dialog->setObjectName(QStringLiteral("update-check-dialog"));
+    dialog->setObjectName(keys::updateCheckDialog);
     const QString text =
         result.reached
             ? QStringLiteral("You are on the latest version (%1).").arg(updateCheckSettings().runningVersion)
