@@ -5,6 +5,7 @@
 #include "common/element_keys.h"
 #include "kavro_api.h"
 #include "login/login_screen.h"
+#include "shell/update_gate.h"
 #include "shell/workspace_screen.h"
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
@@ -16,15 +17,6 @@
 #include <QVBoxLayout>
 
 namespace ostrel {
-
-UpdateGate::UpdateGate(QWidget* content, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(keys::updateGate);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-}
 
 KavroApp::KavroApp(QString baseUrl, QWidget* parent)
     : QWidget(parent)

@@ -2,6 +2,8 @@
 
 #include "common/element_keys.h"
 #include "common/material_icons.h"
+#include "shell/nav_more_button.h"
+#include "shell/ostrel_nav_button.h"
 #include "shell_size.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
@@ -19,24 +21,7 @@ namespace ostrel {
 namespace {
 
 constexpr int kIconPx = TextStyle::icon.pixelSize;
-constexpr int kTileSize = 40;
 constexpr int kMoreEntryHeight = 60;
-
-// Paints an icon with an optional label under it, centred in `rect`.
-void paintNavItem(QPainter& p, const QRect& rect, char16_t icon, const QString& label, bool showLabel,
-                  const QColor& colour)
-{
-    const int labelHeight = showLabel ? 14 : 0;
-    const int top = rect.top() + (rect.height() - kIconPx - labelHeight - (showLabel ? 4 : 0)) / 2;
-    p.setPen(colour);
-    p.setFont(TextStyle::icon.font());
-    p.drawText(QRect(rect.left(), top, rect.width(), kIconPx), Qt::AlignCenter, icons::glyph(icon));
-    if (!showLabel)
-        return;
-    p.setFont(TextStyle::badge.font());
-    p.drawText(QRect(rect.left(), top + kIconPx + 4, rect.width(), labelHeight),
-               Qt::AlignHCenter | Qt::AlignTop, label);
-}
 
 // One entry of the More menu: the icon, the label and, under it, why the item is there. Clicking
 // it triggers its action.
@@ -84,93 +69,6 @@ private:
 };
 
 } // namespace
-
-OstrelNavButton::OstrelNavButton(const QString& id, bool showLabel, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_id(id)
-    , m_showLabel(showLabel)
-{
-    setObjectName(keys::navTab(id));
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    if (!showLabel) {
-        setToolTip(navLabel(id));
-    }
-    setAccessibleName(navLabel(id));
-}
-
-QSize OstrelNavButton::sizeHint() const
-{
-    return {kRailWidth, kNavSlotHeight};
-}
-
-void OstrelNavButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void OstrelNavButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void OstrelNavButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool selected = isChecked();
-    const QRect tile((width() - kTileSize) / 2, m_showLabel ? 6 : (height() - kTileSize) / 2, kTileSize,
-                     kTileSize);
-    if (selected || m_hovered || hasFocus()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(fixedColor(kInkOnFill, selected ? 56 : 28));
-        p.drawRoundedRect(tile, 8, 8);
-    }
-    const QColor colour = fixedColor(selected ? kInkOnFill : kNavMutedInk);
-    if (m_showLabel) {
-        p.setPen(colour);
-        p.setFont(TextStyle::icon.font());
-        p.drawText(tile, Qt::AlignCenter, icons::glyph(icons::navIcon(m_id)));
-        p.setFont(TextStyle::badge.font());
-        p.drawText(QRect(0, tile.bottom() + 4, width(), 16), Qt::AlignHCenter | Qt::AlignTop, navLabel(m_id));
-    } else {
-        paintNavItem(p, tile, icons::navIcon(m_id), {}, false, colour);
-    }
-}
-
-NavMoreButton::NavMoreButton(bool showLabel, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_showLabel(showLabel)
-{
-    setObjectName(keys::navMore);
-    setToolTip(QStringLiteral("More"));
-    setAccessibleName(QStringLiteral("More"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-}
-
-QSize NavMoreButton::sizeHint() const
-{
-    return {kRailWidth, kNavMoreButtonHeight};
-}
-
-void NavMoreButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(fixedColor(kInkOnFill, 28));
-        p.drawRoundedRect(QRect((width() - kTileSize) / 2, 0, kTileSize, height()), 8, 8);
-    }
-    paintNavItem(p, rect(), icons::threeDotsHorizontal, QStringLiteral("More"), m_showLabel,
-                 fixedColor(kNavMutedInk));
-}
 
 NavTabStrip::NavTabStrip(QWidget* parent)
     : QWidget(parent)
