@@ -1,6 +1,7 @@
 #include "shell/top_bar.h"
 
 #include "common/element_keys.h"
+#include "common/glyph_icon.h"
 #include "common/material_icons.h"
 #include "theme/fonts.h"
 #include "theme/metrics.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr int kSearchWidth = 520;
 constexpr int kSearchHeight = metrics::fieldHeight;
-
-// An icon from the icon font, drawn in `colour`.
-QIcon glyphIcon(char16_t icon, const QColor& colour, int px)
-{
-    QPixmap pixmap(px * 2, px * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent); // an empty canvas, not a colour of the look
-    QPainter p(&pixmap);
-    p.setPen(colour);
-    p.setFont(TextStyle::icon.at(px).font());
-    p.drawText(QRect(0, 0, px, px), Qt::AlignCenter, icons::glyph(icon));
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -55,8 +43,9 @@ TopBar::TopBar(QWidget* parent)
     m_search->setPlaceholderText(QStringLiteral("Search Vennick"));
     m_search->setFixedHeight(kSearchHeight);
     m_search->setFont(TextStyle::caption.font());
-    m_search->addAction(glyphIcon(icons::search, fixedColor(kInkOnFill, 200), metrics::iconSmall),
-                        QLineEdit::LeadingPosition);
+    m_search->addAction(
+        QIcon(glyphPixmap(icons::search, metrics::iconSmall, fixedColor(kInkOnFill, 200), false, 2)),
+        QLineEdit::LeadingPosition);
     const QColor ink = fixedColor(kInkOnFill);
     m_search->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
@@ -83,7 +72,7 @@ QToolButton* TopBar::makeIconButton(const QString& key, char16_t icon, const QSt
     button->setObjectName(key);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setIcon(glyphIcon(icon, fixedColor(kInkOnFill), metrics::icon));
+    button->setIcon(QIcon(glyphPixmap(icon, metrics::icon, fixedColor(kInkOnFill), false, 2)));
     button->setIconSize(QSize(metrics::icon, metrics::icon));
     button->setFixedSize(30, 30);
     button->setAutoRaise(true);
