@@ -101,13 +101,16 @@ inline constexpr Key newChannelButton{"new-channel-button"};
 inline constexpr Key newDmButton{"new-dm-button"};
 inline constexpr Key unreadBadge{"unread-badge"};
 inline constexpr Key unreadBadgeDot{"unread-badge-dot"};
+inline constexpr Key convPrefix{"conv-"};
+inline constexpr Key appPrefix{"app-"};
+inline constexpr Key sectionSuffix{"-section"};
 inline QString section(const QString& sectionId)
 {
-    return sectionId + QStringLiteral("-section");
+    return sectionId + sectionSuffix;
 }
 inline QString conv(const QString& id)
 {
-    return QStringLiteral("conv-") + id;
+    return convPrefix + id;
 }
 inline QString convOpacity(const QString& id)
 {
@@ -119,7 +122,7 @@ inline QString groupDmCount(const QString& id)
 }
 inline QString app(const QString& id)
 {
-    return QStringLiteral("app-") + id;
+    return appPrefix + id;
 }
 
 // Manage-sidebar menu and the sections dialog.

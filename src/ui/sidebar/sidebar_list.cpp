@@ -191,7 +191,8 @@ QString SidebarList::elementAt(const QPoint& point) const
     const QList<SidebarElement> candidates = lineElements(index);
     // The "+" button lies on its title line: the smaller target wins.
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-        const bool clickable = it->rowKey.isEmpty() ? !it->key.endsWith(u"-section") : it->key == it->rowKey;
+        const bool clickable =
+            it->rowKey.isEmpty() ? !it->key.endsWith(keys::sectionSuffix) : it->key == it->rowKey;
         if (clickable && it->rect.contains(point))
             return it->key;
     }
@@ -308,7 +309,7 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
     }
     int labelRight = box.right() - 8;
     for (const SidebarElement& part : parts) {
-        if (part.key == u"unread-badge") {
+        if (part.key == keys::unreadBadge) {
             p.setPen(Qt::NoPen);
             p.setBrush(fixedColor(kAlertRed));
             p.drawRoundedRect(part.rect, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
@@ -316,7 +317,7 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
             p.setFont(TextStyle::badge.font());
             p.drawText(part.rect, Qt::AlignCenter, part.text);
             labelRight = part.rect.left() - 6;
-        } else if (part.key == u"unread-badge-dot") {
+        } else if (part.key == keys::unreadBadgeDot) {
             p.setPen(Qt::NoPen);
             p.setBrush(fixedColor(kAlertRed));
             p.drawEllipse(part.rect);
@@ -336,13 +337,13 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
 void SidebarList::mouseMoveEvent(QMouseEvent* event)
 {
     const QString key = elementAt(event->position().toPoint());
-    const QString row = key.startsWith(u"conv-") || key.startsWith(u"app-") ? key : QString();
+    const QString row = key.startsWith(keys::convPrefix) || key.startsWith(keys::appPrefix) ? key : QString();
     if (row != m_hoveredRow) {
         m_hoveredRow = row;
         viewport()->update();
     }
-    viewport()->setCursor(key.isEmpty() || key.startsWith(u"app-") ? Qt::ArrowCursor
-                                                                   : Qt::PointingHandCursor);
+    viewport()->setCursor(key.isEmpty() || key.startsWith(keys::appPrefix) ? Qt::ArrowCursor
+                                                                           : Qt::PointingHandCursor);
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
@@ -361,12 +362,12 @@ void SidebarList::mouseReleaseEvent(QMouseEvent* event)
         return QAbstractScrollArea::mouseReleaseEvent(event);
     const QPoint point = event->position().toPoint();
     const QString key = elementAt(point);
-    if (key == u"new-channel-button")
+    if (key == keys::newChannelButton)
         emit addChannelsRequested();
-    else if (key == u"new-dm-button")
+    else if (key == keys::newDmButton)
         emit newMessageRequested();
-    else if (key.startsWith(u"conv-"))
-        startDetached(this, m_state->select(key.mid(5)));
+    else if (key.startsWith(keys::convPrefix))
+        startDetached(this, m_state->select(key.mid(keys::convPrefix.size())));
     // Keyboard steps go on from the line clicked last.
     if (!m_lines.isEmpty()) {
         const qsizetype index = lineAtY(point.y() + verticalScrollBar()->value());
