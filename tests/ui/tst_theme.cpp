@@ -3,6 +3,7 @@
 #include "app_controllers.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
 
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+
+#include <cmath>
 
 using namespace ostrel;
 using namespace std::chrono_literals;
@@ -33,6 +36,51 @@ protected:
     }
 };
 
+// Every colour token of a palette.
+const QList<QColor OstrelTheme::*> kTokens{
+    &OstrelTheme::brand,
+    &OstrelTheme::sidebarBackground,
+    &OstrelTheme::sidebarHover,
+    &OstrelTheme::selection,
+    &OstrelTheme::sidebarText,
+    &OstrelTheme::sidebarTextUnread,
+    &OstrelTheme::sidebarSectionHeader,
+    &OstrelTheme::sidebarDivider,
+    &OstrelTheme::accent,
+    &OstrelTheme::presenceAway,
+    &OstrelTheme::surface,
+    &OstrelTheme::dialogSurface,
+    &OstrelTheme::composerSurface,
+    &OstrelTheme::popoverSurface,
+    &OstrelTheme::mutedSurface,
+    &OstrelTheme::text,
+    &OstrelTheme::textMuted,
+    &OstrelTheme::border,
+    &OstrelTheme::borderSubtle,
+    &OstrelTheme::hover,
+    &OstrelTheme::inputBorder,
+    &OstrelTheme::unreadDivider,
+};
+
+const QList<OstrelPalette> kPalettes{OstrelPalette::dark, OstrelPalette::aubergineLight,
+                                     OstrelPalette::aubergineDark};
+
+// WCAG relative luminance and contrast ratio of two opaque colours.
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
 
 class TstTheme : public QObject
@@ -42,6 +90,10 @@ private slots:
     void tokens_data();
     void tokens();
     void textStylesAndShadows();
+    void everyTokenSetAndApart();
+    void readableText_data();
+    void readableText();
+    void namedTextStyles();
     void paletteChangeRepaintsEveryView();
     void motion();
     void fontsFallBackQuietly();
@@ -121,6 +173,80 @@ void TstTheme::textStylesAndShadows()
     QCOMPARE(dark.shadowPopover[0].blur, 24.0);
     QVERIFY(qAbs(dark.shadowPopover[0].color.alphaF() - 0.56) < 0.01);
     QVERIFY(qAbs(light.shadowPopover[1].color.alphaF() - 0.1) < 0.01);
+}
+
+void TstTheme::everyTokenSetAndApart()
+{
+    for (OstrelPalette palette : kPalettes) {
+        const OstrelTheme& t = OstrelTheme::forPalette(palette);
+        QVERIFY(!t.name.isEmpty());
+        for (qsizetype i = 0; i < kTokens.size(); ++i)
+            QVERIFY2((t.*kTokens[i]).isValid(),
+                     qPrintable(QStringLiteral("%1: token %2").arg(t.name).arg(i)));
+        // Pairs a member must be able to tell apart.
+        QVERIFY(t.text != t.textMuted);
+        QVERIFY(t.hover != t.surface);
+        QVERIFY(t.border != t.surface);
+        QVERIFY(t.selection != t.sidebarBackground);
+        QVERIFY(t.sidebarHover != t.sidebarBackground);
+        QVERIFY(t.sidebarText != t.sidebarTextUnread);
+        QVERIFY(t.unreadDivider != t.surface);
+        QCOMPARE(t.isDark, luminance(t.surface) < 0.5);
+    }
+    // The palettes differ from one another.
+    QVERIFY(OstrelTheme::forPalette(OstrelPalette::aubergineLight).sidebarBackground !=
+            OstrelTheme::forPalette(OstrelPalette::aubergineDark).sidebarBackground);
+    QVERIFY(OstrelTheme::forPalette(OstrelPalette::dark).surface !=
+            OstrelTheme::forPalette(OstrelPalette::aubergineDark).surface);
+}
+
+void TstTheme::readableText_data()
+{
+    QTest::addColumn<OstrelPalette>("palette");
+    QTest::newRow("dark") << OstrelPalette::dark;
+    QTest::newRow("aubergineLight") << OstrelPalette::aubergineLight;
+    QTest::newRow("aubergineDark") << OstrelPalette::aubergineDark;
+}
+
+// Text keeps at least the 4.5:1 contrast of readable body text on every surface it is drawn on.
+void TstTheme::readableText()
+{
+    QFETCH(OstrelPalette, palette);
+    const OstrelTheme& t = OstrelTheme::forPalette(palette);
+    for (const QColor& background : {t.surface, t.dialogSurface, t.composerSurface, t.popoverSurface}) {
+        QVERIFY2(contrast(t.text, background) >= 4.5, qPrintable(background.name()));
+        QVERIFY2(contrast(t.textMuted, background) >= 4.5, qPrintable(background.name()));
+    }
+    QVERIFY(contrast(t.sidebarTextUnread, t.sidebarBackground) >= 4.5);
+    QVERIFY(contrast(QColor::fromRgba(kInkOnFill), t.selection) >= 4.5);
+}
+
+void TstTheme::namedTextStyles()
+{
+    const QList<const TextStyle*> words{
+        &TextStyle::display,     &TextStyle::titleLarge, &TextStyle::title,         &TextStyle::titleSmall,
+        &TextStyle::heading,     &TextStyle::emojiLarge, &TextStyle::emoji,         &TextStyle::fieldStrong,
+        &TextStyle::bodyLarge,   &TextStyle::body,       &TextStyle::bodyStrong,    &TextStyle::label,
+        &TextStyle::labelStrong, &TextStyle::caption,    &TextStyle::captionStrong, &TextStyle::small,
+        &TextStyle::smallStrong, &TextStyle::overline,   &TextStyle::badge,         &TextStyle::tiny,
+        &TextStyle::tinyStrong,  &TextStyle::micro,      &TextStyle::initials};
+    for (const TextStyle* style : words) {
+        const QFont f = style->font();
+        QCOMPARE(f.families(), (QStringList{"Lato", "Noto Color Emoji"}));
+        QCOMPARE(f.pixelSize(), style->pixelSize);
+        QCOMPARE(int(f.weight()), style->weight);
+    }
+    for (const TextStyle* style : {&TextStyle::iconSmall, &TextStyle::icon, &TextStyle::iconMedium,
+                                   &TextStyle::iconLarge, &TextStyle::iconHuge}) {
+        const QFont f = style->font();
+        QCOMPARE(f.family(), QString("Material Icons"));
+        QCOMPARE(f.pixelSize(), style->pixelSize);
+    }
+    // A scaled style keeps its family and weight.
+    const QFont scaled = TextStyle::initials.at(11).font();
+    QCOMPARE(scaled.pixelSize(), 11);
+    QCOMPARE(int(scaled.weight()), int(QFont::Black));
+    QCOMPARE(TextStyle::iconSmall.at(30).font().family(), QString("Material Icons"));
 }
 
 void TstTheme::paletteChangeRepaintsEveryView()

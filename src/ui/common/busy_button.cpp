@@ -1,4 +1,5 @@
 #include "common/busy_button.h"
+#include "theme/ostrel_theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -39,7 +40,7 @@ void BusyButton::paintEvent(QPaintEvent* event)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal side = 18;
     const QRectF arc(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
-    QPen pen(Qt::white, 2.2);
+    QPen pen(fixedColor(kInkOnFill), 2.2);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const int start = -m_spin->currentValue().toInt() * 16;

@@ -1,6 +1,6 @@
 #include "common/channel_glyph.h"
 
-#include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QPainter>
 
@@ -22,7 +22,7 @@ QString ChannelGlyph::glyphText(bool isPrivate)
 
 QFont ChannelGlyph::glyphFont(bool isPrivate)
 {
-    return textFont(isPrivate ? kLockPixelSize : kHashPixelSize, QFont::Bold);
+    return (isPrivate ? TextStyle::captionStrong : TextStyle::fieldStrong).font();
 }
 
 void ChannelGlyph::setColor(const QColor& color)

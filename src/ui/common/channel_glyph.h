@@ -14,8 +14,6 @@ class ChannelGlyph : public QWidget
 public:
     // The leading slot the glyph sits centred in.
     static constexpr int kSlotWidth = 30;
-    static constexpr int kHashPixelSize = 18;
-    static constexpr int kLockPixelSize = 13;
 
     ChannelGlyph(bool isPrivate, const QColor& color, QWidget* parent = nullptr);
 

@@ -1,9 +1,11 @@
 #include "common/emoji_picker.h"
 
 #include "common/drop_shadow.h"
+#include "common/element_keys.h"
 #include "emoji_shortcodes.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -14,7 +16,6 @@ namespace ostrel {
 namespace {
 
 constexpr int kCell = 32;
-constexpr int kGlyphSize = 20;
 constexpr int kPadding = 6;
 constexpr qreal kRadius = 8;
 
@@ -44,7 +45,7 @@ protected:
             p.fillPath(tile, theme.mutedSurface);
         }
         p.setPen(theme.text);
-        p.setFont(textFont(kGlyphSize));
+        p.setFont(TextStyle::emojiLarge.font());
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -54,7 +55,7 @@ protected:
 EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("emoji-picker"));
+    setObjectName(keys::emojiPicker);
     setAttribute(Qt::WA_TranslucentBackground);
 
     const OstrelTheme& theme = OstrelTheme::of(this);
@@ -68,7 +69,7 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
     for (qsizetype i = 0; i < emoji.size(); ++i) {
         const QString name = emoji[i].name;
         auto* button = new EmojiButton(emoji[i].glyph, this);
-        button->setObjectName(QStringLiteral("emoji-") + name);
+        button->setObjectName(keys::emoji(name));
         button->setToolTip(u':' + name + u':');
         button->setAccessibleName(name);
         grid->addWidget(button, static_cast<int>(i / kColumns), static_cast<int>(i % kColumns));

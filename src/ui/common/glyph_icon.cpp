@@ -1,6 +1,7 @@
 #include "common/glyph_icon.h"
 
 #include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,7 +16,7 @@ QPixmap glyphPixmap(char16_t codePoint, int pixelSize, const QColor& ink, bool o
     pixmap.fill(Qt::transparent);
 
     QPainterPath path;
-    path.addText(0, 0, iconFont(pixelSize), QString(QChar(codePoint)));
+    path.addText(0, 0, TextStyle::icon.at(pixelSize).font(), QString(QChar(codePoint)));
     // Centre the picture's own bounds in the square: icon-font glyphs sit on a baseline.
     const QRectF bounds = path.boundingRect();
     path.translate(QPointF(pixelSize, pixelSize) / 2 - bounds.center());

@@ -3,6 +3,8 @@
 #include "avatar_palette.h"
 #include "common/avatar_photos.h"
 #include "theme/fonts.h"
+#include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -41,8 +43,8 @@ void paintAvatar(QPainter& painter, const QRectF& rect, const QString& userId, c
     }
 
     painter.fillPath(shape, QColor::fromRgba(avatarColor(userId)));
-    painter.setPen(Qt::white);
-    painter.setFont(textFont(std::max(1, qRound(side * 0.45)), QFont::Black));
+    painter.setPen(fixedColor(kInkOnFill));
+    painter.setFont(TextStyle::initials.at(std::max(1, qRound(side * 0.45))).font());
     painter.drawText(rect, Qt::AlignCenter, initials);
     painter.restore();
 }

@@ -1,4 +1,6 @@
 #include "common/modal_barrier.h"
+#include "common/element_keys.h"
+#include "theme/ostrel_theme.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -15,7 +17,7 @@ public:
         : QWidget(window)
         , m_opacity(opacity)
     {
-        setObjectName(QStringLiteral("modal-barrier"));
+        setObjectName(keys::modalBarrier);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(window->rect());
         window->installEventFilter(this);
@@ -36,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        QColor veil(Qt::black);
+        QColor veil = fixedColor(kVeil);
         veil.setAlphaF(m_opacity);
         p.fillRect(rect(), veil);
     }

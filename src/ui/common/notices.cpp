@@ -1,7 +1,9 @@
 #include "common/notices.h"
 
-#include "theme/fonts.h"
+#include "common/element_keys.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -25,7 +27,7 @@ template <typename W> W* outermostWindow(W* view)
 
 template <typename W> auto* existingNotices(W* host)
 {
-    return host->template findChild<Notices*>(QStringLiteral("notices"), Qt::FindDirectChildrenOnly);
+    return host->template findChild<Notices*>(keys::notices, Qt::FindDirectChildrenOnly);
 }
 
 } // namespace
@@ -36,17 +38,18 @@ Notices::Notices(QWidget* host)
     , m_bar(new QLabel(host))
     , m_timer(new QTimer(this))
 {
-    setObjectName(QStringLiteral("notices"));
-    m_bar->setObjectName(QStringLiteral("snack-bar"));
+    setObjectName(keys::notices);
+    m_bar->setObjectName(keys::snackBar);
     m_bar->setTextFormat(Qt::PlainText);
     m_bar->setWordWrap(true);
-    m_bar->setFont(textFont(14, QFont::Bold));
+    m_bar->setFont(TextStyle::labelStrong.font());
     m_bar->setAlignment(Qt::AlignCenter);
     m_bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The notice keeps one look in every palette: light text on near-black.
     m_bar->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 10px 18px; }")
-            .arg(cssColor(QColor(kNoticeSurface)), cssColor(QColor(Qt::white))));
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; padding: 10px 18px; }")
+            .arg(cssColor(fixedColor(kNoticeSurface)), cssColor(fixedColor(kInkOnFill)))
+            .arg(metrics::radius));
     m_bar->hide();
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, m_bar, &QWidget::hide);

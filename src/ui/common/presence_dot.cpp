@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "avatar_palette.h"
+#include "common/element_keys.h"
 #include "common/kavro_avatar.h"
 #include "theme/ostrel_theme.h"
 
@@ -12,22 +13,11 @@
 namespace ostrel {
 namespace {
 
-constexpr int kDmAvatarSize = 20;
-constexpr int kPresenceAvatarSize = 28;
-
 // The centre of the dot's circle for an avatar of `size` with the standard overhang.
 qreal dotCenter(int size)
 {
     const qreal outer = kPresenceDotSize / 2.0 + kPresenceCutoutWidth;
     return size + kPresenceOverhang - outer;
-}
-
-// Places the dot widget (sized for its cutout) with its centre on the avatar's corner point.
-void placeDot(PresenceDot* dot, int avatarSize)
-{
-    const qreal c = dotCenter(avatarSize);
-    dot->move(qRound(c - dot->width() / 2.0), qRound(c - dot->height() / 2.0));
-    dot->raise();
 }
 
 bool activeIn(const AppState* state, const QString& userId)
@@ -36,6 +26,13 @@ bool activeIn(const AppState* state, const QString& userId)
 }
 
 } // namespace
+
+void placePresenceDot(PresenceDot* dot, int avatarSize)
+{
+    const qreal c = dotCenter(avatarSize);
+    dot->move(qRound(c - dot->width() / 2.0), qRound(c - dot->height() / 2.0));
+    dot->raise();
+}
 
 void paintPresenceDot(QPainter& painter, const QPointF& center, bool active, const QColor& awayRing,
                       const QColor& cutout, qreal cutoutWidth)
@@ -133,8 +130,7 @@ void PresenceDot::updateSize()
 void PresenceDot::sync()
 {
     const bool active = activeIn(m_state, m_userId);
-    const QString key =
-        m_keyPrefix + m_userId + (active ? QStringLiteral("-active") : QStringLiteral("-away"));
+    const QString key = keys::presence(m_keyPrefix, m_userId, active);
     if (objectName() != key)
         setObjectName(key);
     if (active == m_active)
@@ -147,72 +143,9 @@ void PresenceDot::paintEvent(QPaintEvent*)
 {
     const OstrelTheme& theme = OstrelTheme::of(this);
     QPainter painter(this);
-    const QColor ring = m_highlighted ? QColor(Qt::white) : theme.presenceAway;
+    const QColor ring = m_highlighted ? fixedColor(kInkOnFill) : theme.presenceAway;
     const QColor cutout = m_sidebarCutout ? theme.sidebarBackground : m_cutout;
     paintPresenceDot(painter, QRectF(rect()).center(), m_active, ring, cutout, m_cutoutWidth);
-}
-
-// ---- DMAvatar ----
-
-DMAvatar::DMAvatar(const AppState* state, const QString& userId, QWidget* parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_userId(userId)
-    , m_avatar(new KavroAvatar(userId, memberInitials(state, userId), kDmAvatarSize, this))
-    , m_dot(new PresenceDot(state, userId, this))
-{
-    setFixedSize(kDmAvatarSize + kPresenceOverhang, kDmAvatarSize + kPresenceOverhang);
-    m_avatar->setObjectName(QStringLiteral("dm-avatar-") + userId);
-    m_dot->setSidebarCutout(kPresenceCutoutWidth);
-    placeDot(m_dot, kDmAvatarSize);
-    if (state)
-        connect(state, &AppState::changed, this, [this](const ChangeSet& what) {
-            if (what.has(StoreChange::members))
-                sync();
-        });
-}
-
-void DMAvatar::sync()
-{
-    m_avatar->setMember(m_userId, memberInitials(m_state, m_userId));
-}
-
-// ---- PresenceAvatar ----
-
-PresenceAvatar::PresenceAvatar(const AppState* state, const QString& userId, const QColor& ringColour,
-                               bool highlighted, QWidget* parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_userId(userId)
-    , m_ringColour(ringColour)
-    , m_avatar(new KavroAvatar(userId, memberInitials(state, userId), kPresenceAvatarSize, this))
-    , m_dot(new PresenceDot(state, userId, this, QStringLiteral("qs-presence-")))
-{
-    setFixedSize(kPresenceAvatarSize + kPresenceOverhang, kPresenceAvatarSize + kPresenceOverhang);
-    m_dot->setCutout(ringColour, kPresenceCutoutWidth);
-    m_dot->setHighlighted(highlighted);
-    placeDot(m_dot, kPresenceAvatarSize);
-    if (state)
-        connect(state, &AppState::changed, this, [this](const ChangeSet& what) {
-            if (what.has(StoreChange::members))
-                sync();
-        });
-}
-
-void PresenceAvatar::setRingColour(const QColor& colour)
-{
-    m_ringColour = colour;
-    m_dot->setCutout(colour, kPresenceCutoutWidth);
-}
-
-void PresenceAvatar::setHighlighted(bool highlighted)
-{
-    m_dot->setHighlighted(highlighted);
-}
-
-void PresenceAvatar::sync()
-{
-    m_avatar->setMember(m_userId, memberInitials(m_state, m_userId));
 }
 
 } // namespace ostrel

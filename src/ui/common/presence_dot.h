@@ -2,6 +2,10 @@
 // Presence: the 9-pixel dot (filled green for an active member, a ring otherwise), and the two
 // avatars that carry it on their bottom-right corner.
 
+#include "common/dm_avatar.h"
+#include "common/element_keys.h"
+#include "common/presence_avatar.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -32,7 +36,7 @@ class PresenceDot : public QWidget
     Q_OBJECT
 public:
     PresenceDot(const AppState* state, const QString& userId, QWidget* parent = nullptr,
-                const QString& keyPrefix = QStringLiteral("presence-"));
+                const QString& keyPrefix = keys::presencePrefix);
 
     // The circle around the dot, `width` pixels on every side; an invalid colour removes it.
     void setCutout(const QColor& color, qreal width);
@@ -61,55 +65,16 @@ private:
     qreal m_cutoutWidth = 0;
 };
 
-// The sidebar's 20-pixel avatar of a direct message's member ("dm-avatar-{id}"), with the presence
-// dot cut out of the sidebar background over its bottom-right corner.
-class DMAvatar : public QWidget
-{
-    Q_OBJECT
-public:
-    DMAvatar(const AppState* state, const QString& userId, QWidget* parent = nullptr);
-
-    [[nodiscard]] KavroAvatar* avatar() const { return m_avatar; }
-    [[nodiscard]] PresenceDot* dot() const { return m_dot; }
-
-private:
-    void sync();
-
-    QPointer<const AppState> m_state;
-    QString m_userId;
-    KavroAvatar* m_avatar;
-    PresenceDot* m_dot;
-};
-
-// A 28-pixel avatar with the presence dot in a circle of `ringColour` (the row's background) over
-// its bottom-right corner; the holder's key is "qs-presence-{id}-active" or "-away".
-class PresenceAvatar : public QWidget
-{
-    Q_OBJECT
-public:
-    PresenceAvatar(const AppState* state, const QString& userId, const QColor& ringColour, bool highlighted,
-                   QWidget* parent = nullptr);
-
-    void setRingColour(const QColor& colour);
-    void setHighlighted(bool highlighted);
-
-    [[nodiscard]] KavroAvatar* avatar() const { return m_avatar; }
-    [[nodiscard]] PresenceDot* dot() const { return m_dot; }
-
-private:
-    void sync();
-
-    QPointer<const AppState> m_state;
-    QString m_userId;
-    QColor m_ringColour;
-    KavroAvatar* m_avatar;
-    PresenceDot* m_dot;
-};
-
 // How far the dot's circle reaches past an avatar's right and bottom edges, and its width around
 // the dot.
 inline constexpr int kPresenceOverhang = 3;
 inline constexpr qreal kPresenceCutoutWidth = 2;
+// The sidebar direct-message avatar's side.
+inline constexpr int kDmAvatarSize = 20;
+
+// Places `dot` (sized for its cutout) with its centre on the corner point of an avatar of
+// `avatarSize` at the widget's origin, above the avatar.
+void placePresenceDot(PresenceDot* dot, int avatarSize);
 
 // Paints a sidebar direct-message avatar (20 px at `topLeft`) with its cut-out presence dot, for
 // painted rows; it takes (20 + kPresenceOverhang) pixels square.

@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -29,11 +30,11 @@ void StoreView::paintEvent(QPaintEvent*)
     p.fillRect(rect(), OstrelTheme::of(this).surface);
 }
 
-QLabel* StoreView::addLine(int pixelSize, int weight)
+QLabel* StoreView::addLine(const TextStyle& style)
 {
     auto* label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(textFont(pixelSize, weight));
+    label->setFont(style.font());
     label->setWordWrap(true);
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->insertWidget(column->count() - 1, label);

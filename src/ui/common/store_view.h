@@ -11,6 +11,7 @@ class QLabel;
 namespace ostrel {
 
 class AppState;
+struct TextStyle;
 
 // A titled column bound to the store: rebuilt on every change.
 class StoreView : public QWidget
@@ -22,7 +23,7 @@ public:
 protected:
     virtual void sync() = 0;
     void paintEvent(QPaintEvent* event) override;
-    QLabel* addLine(int pixelSize, int weight);
+    QLabel* addLine(const TextStyle& style);
 
     QPointer<AppState> m_state;
 };

@@ -58,7 +58,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     p.drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
     const int knob = kTrackHeight - 2 * kKnobMargin;
     const int knobX = isChecked() ? track.right() - kKnobMargin - knob + 1 : track.left() + kKnobMargin;
-    p.setBrush(Qt::white);
+    p.setBrush(fixedColor(kInkOnFill));
     p.drawEllipse(QRect(knobX, track.top() + kKnobMargin, knob, knob));
 
     if (hasFocus()) {

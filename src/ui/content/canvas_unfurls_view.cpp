@@ -1,6 +1,7 @@
 #include "content/canvas_unfurls_view.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "detached.h"
 #include "kavro_api.h"
 
@@ -10,7 +11,7 @@ CanvasUnfurlsView::CanvasUnfurlsView(AppState* state, QWidget* parent)
     : MessageContentView(state, parent)
     , m_store(state)
 {
-    setObjectName(QStringLiteral("canvas-unfurls"));
+    setObjectName(keys::canvasUnfurls);
 }
 
 void CanvasUnfurlsView::setCanvasId(const QString& canvasId)

@@ -49,7 +49,7 @@ public:
 
 private:
     // Names an inline element: its kind ("link", "mention", "color-swatch") and where its run starts.
-    using InlineKey = std::function<QString(const char* kind, qint32 runStart)>;
+    using InlineKey = std::function<QString(QLatin1StringView kind, qint32 runStart)>;
 
     // Message text (content_builder_text.cpp).
     void addRichText(ContentNode& column, const ContentSource& source);

@@ -1,6 +1,7 @@
 // Layout blocks: headers, sections, dividers, actions, context, images, videos, remote files and
 // rich text, each keyed by its index in the message's "blocks" list.
 
+#include "common/element_keys.h"
 #include "content/content_builder.h"
 
 #include "block_layout.h"
@@ -8,29 +9,13 @@
 #include "content/content_styles.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 namespace ostrel {
-namespace {
-
-QTextCharFormat formatOf(const QFont& font, const QColor& color)
-{
-    QTextCharFormat f;
-    f.setFont(font, QTextCharFormat::FontPropertiesAll);
-    f.setForeground(color);
-    return f;
-}
-
-constexpr QRgb kPrimaryFill = 0xFF007A5A;
-constexpr QRgb kDangerFill = 0xFFE01E5A;
-// Darkens a pressed button, whatever its colours.
-constexpr QRgb kPressShade = 0x26000000;
-
-} // namespace
-
 ContentBuilder::InlineKey ContentBuilder::counterKey(const QString& scope)
 {
-    return [this, scope](const char* kind, qint32) {
-        const QString name = scope + u'/' + QLatin1String(kind);
+    return [this, scope](QLatin1StringView kind, qint32) {
+        const QString name = scope + u'/' + kind;
         return name + u'-' + QString::number(m_counters[name]++);
     };
 }
@@ -50,7 +35,7 @@ ContentNode ContentBuilder::icon(char16_t glyph, int size, const QColor& color, 
     n.fixedWidth = box > 0 ? box : size;
     n.fixedHeight = n.fixedWidth;
     n.glyph = icons::glyph(glyph);
-    n.font = iconFont(size);
+    n.font = TextStyle::icon.at(size).font();
     n.color = color;
     return n;
 }
@@ -118,12 +103,12 @@ ContentNode ContentBuilder::buttonNode(const BlockButton& button, const QString&
     bool underline = false;
     switch (button.look) {
     case BlockButtonLook::primary:
-        fill = border = QColor::fromRgba(kPrimaryFill);
-        label = Qt::white;
+        fill = border = fixedColor(kConfirmGreen);
+        label = fixedColor(kInkOnFill);
         break;
     case BlockButtonLook::danger:
-        fill = border = QColor::fromRgba(kDangerFill);
-        label = Qt::white;
+        fill = border = fixedColor(kAlertRed);
+        label = fixedColor(kInkOnFill);
         break;
     case BlockButtonLook::link:
         label = m_theme.accent;
@@ -141,7 +126,7 @@ ContentNode ContentBuilder::buttonNode(const BlockButton& button, const QString&
     n.radius = 4;
     n.fill = fill;
     n.border = border;
-    n.pressFill = QColor::fromRgba(kPressShade);
+    n.pressFill = fixedColor(kPressShade);
     return n;
 }
 
@@ -169,13 +154,13 @@ ContentNode ContentBuilder::richLeavesNode(const QList<BlockRichLeaf>& leaves, c
         case RichLeafKind::link:
             format.setForeground(m_theme.accent);
             format.setFontUnderline(true);
-            n.text->appendKeyed(leaf.value, format, keyOf("link", 0), ContentAction::openLink, leaf.url);
+            n.text->appendKeyed(leaf.value, format, keyOf(keys::link, 0), ContentAction::openLink, leaf.url);
             break;
         case RichLeafKind::emoji:
             n.text->append(u':' + leaf.value + u':', m_styles.body);
             break;
         case RichLeafKind::user:
-            n.text->appendKeyed(u'@' + memberName(leaf.value), m_styles.richMention, keyOf("mention", 0),
+            n.text->appendKeyed(u'@' + memberName(leaf.value), m_styles.richMention, keyOf(keys::mention, 0),
                                 ContentAction::openProfile, leaf.value);
             break;
         case RichLeafKind::channel: {
@@ -185,7 +170,7 @@ ContentNode ContentBuilder::richLeavesNode(const QList<BlockRichLeaf>& leaves, c
             // Only a conversation the member can see opens; an unknown id is shown, not followed.
             const bool known = std::any_of(m_context.conversations.cbegin(), m_context.conversations.cend(),
                                            [&leaf](const Conversation& c) { return c.id() == leaf.value; });
-            n.text->appendKeyed(u'#' + name, m_styles.richMention, keyOf("channel", 0),
+            n.text->appendKeyed(u'#' + name, m_styles.richMention, keyOf(keys::channel, 0),
                                 known ? ContentAction::openConversation : ContentAction::none, leaf.value);
             break;
         }
@@ -201,7 +186,7 @@ void ContentBuilder::addBlocks(ContentNode& root, const QJsonArray& blocks)
 {
     const QList<LayoutBlock> parsed = BlockLayout::parse(blocks);
     ContentNode column(ContentNode::Kind::column);
-    column.key = QStringLiteral("block-layout");
+    column.key = keys::blockLayout;
     column.spacing = 8;
     for (const LayoutBlock& block : parsed)
         column.add(blockNode(block));
@@ -215,13 +200,13 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (const auto* header = std::get_if<HeaderBlock>(&block.content)) {
         ContentNode n = textNode(m_styles.headerFont, 0);
-        n.key = QStringLiteral("bk-header-") + i;
+        n.key = keys::blockHeader(i);
         n.text->append(header->text, formatOf(m_styles.headerFont, m_theme.text));
         return n;
     }
 
     if (const auto* section = std::get_if<SectionBlock>(&block.content)) {
-        const QString key = QStringLiteral("bk-section-") + i;
+        const QString key = keys::blockSection(i);
         ContentNode column(ContentNode::Kind::column);
         column.spacing = 4;
         if (!section->text.isEmpty())
@@ -247,11 +232,11 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
         ContentNode accessory(ContentNode::Kind::spacer);
         bool hasAccessory = false;
         if (const auto* button = std::get_if<BlockButton>(&section->accessory)) {
-            accessory = buttonNode(*button, key + QStringLiteral("/accessory"));
+            accessory = buttonNode(*button, keys::blockAccessory(key));
             hasAccessory = true;
         } else if (const auto* image = std::get_if<BlockImageElement>(&section->accessory)) {
             accessory = imageNode(image->url, image->altText, QSizeF(72, 72), true);
-            accessory.key = key + QStringLiteral("/accessory");
+            accessory.key = keys::blockAccessory(key);
             hasAccessory = true;
         }
         if (!hasAccessory) {
@@ -269,7 +254,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (std::holds_alternative<DividerBlock>(block.content)) {
         ContentNode n(ContentNode::Kind::divider);
-        n.key = QStringLiteral("bk-divider-") + i;
+        n.key = keys::blockDivider(i);
         n.fixedHeight = 9;
         n.color = m_theme.border;
         return n;
@@ -277,7 +262,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (const auto* actions = std::get_if<ActionsBlock>(&block.content)) {
         ContentNode flow(ContentNode::Kind::flow);
-        flow.key = QStringLiteral("bk-actions-") + i;
+        flow.key = keys::blockActions(i);
         flow.spacing = 8;
         for (qsizetype k = 0; k < actions->buttons.size(); ++k)
             flow.add(buttonNode(actions->buttons.at(k),
@@ -287,7 +272,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (const auto* context = std::get_if<ContextBlock>(&block.content)) {
         ContentNode flow(ContentNode::Kind::flow);
-        flow.key = QStringLiteral("bk-context-") + i;
+        flow.key = keys::blockContext(i);
         flow.spacing = 6;
         flow.centreVertically = true;
         for (const BlockContextItem& item : context->items) {
@@ -309,7 +294,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (const auto* imageBlock = std::get_if<ImageBlock>(&block.content)) {
         ContentNode column(ContentNode::Kind::column);
-        column.key = QStringLiteral("bk-image-") + i;
+        column.key = keys::blockImage(i);
         column.spacing = 4;
         if (!imageBlock->title.isEmpty()) {
             ContentNode title = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
@@ -318,14 +303,14 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
         }
         ContentNode picture =
             imageNode(imageBlock->image.url, imageBlock->image.altText, QSizeF(480, 360), false);
-        picture.key = column.key + QStringLiteral("/image");
+        picture.key = keys::blockPicture(column.key);
         column.add(std::move(picture));
         return column;
     }
 
     if (const auto* video = std::get_if<VideoBlock>(&block.content)) {
         ContentNode column(ContentNode::Kind::column);
-        column.key = QStringLiteral("bk-video-") + i;
+        column.key = keys::blockVideo(i);
         column.spacing = 4;
         if (!video->title.isEmpty()) {
             ContentNode title = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
@@ -341,10 +326,10 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
             frame.sizing = ContentNode::Sizing::fixed;
             frame.fixedWidth = 240;
         }
-        frame.key = column.key + QStringLiteral("/frame");
+        frame.key = keys::blockFrame(column.key);
         frame.playSign = true;
         frame.glyph = icons::glyph(icons::playCircle);
-        frame.font = iconFont(48);
+        frame.font = TextStyle::iconHuge.font();
         column.add(std::move(frame));
         if (!video->caption.isEmpty())
             column.add(shortText(video->caption, m_styles.small, m_styles.smallFont));
@@ -353,7 +338,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
 
     if (const auto* file = std::get_if<FileBlock>(&block.content)) {
         ContentNode box(ContentNode::Kind::row);
-        box.key = QStringLiteral("bk-file-") + i;
+        box.key = keys::blockFile(i);
         box.sizing = ContentNode::Sizing::shrink;
         box.border = m_theme.border;
         box.radius = 4;
@@ -367,7 +352,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
     }
 
     const auto& richText = std::get<RichTextBlock>(block.content);
-    const QString key = QStringLiteral("bk-richtext-") + i;
+    const QString key = keys::blockRichText(i);
     ContentNode column(ContentNode::Kind::column);
     column.key = key;
     column.spacing = 4;
@@ -415,7 +400,7 @@ ContentNode ContentBuilder::blockNode(const LayoutBlock& block)
         }
         case RichContainerKind::preformatted: {
             ContentNode box(ContentNode::Kind::column);
-            box.key = counterKey(key)("preformatted", 0);
+            box.key = counterKey(key)(keys::preformatted, 0);
             box.fill = m_theme.borderSubtle;
             box.border = m_theme.border;
             box.radius = 4;

@@ -1,5 +1,6 @@
 // File cards under a message: kind, name, size or clip length, transcript line, and the download.
 
+#include "common/element_keys.h"
 #include "content/content_builder.h"
 
 #include "common/material_icons.h"
@@ -10,14 +11,6 @@
 
 namespace ostrel {
 namespace {
-
-QTextCharFormat formatOf(const QFont& font, const QColor& color)
-{
-    QTextCharFormat f;
-    f.setFont(font, QTextCharFormat::FontPropertiesAll);
-    f.setForeground(color);
-    return f;
-}
 
 char16_t kindIcon(KavroFile::Icon icon)
 {
@@ -65,7 +58,7 @@ ContentNode ContentBuilder::fileCard(const KavroFile& file) const
     };
 
     ContentNode card(ContentNode::Kind::row);
-    card.key = QStringLiteral("file-") + id;
+    card.key = keys::file(id);
     card.maxWidth = 360;
     card.border = m_theme.border;
     card.radius = 6;
@@ -85,7 +78,7 @@ ContentNode ContentBuilder::fileCard(const KavroFile& file) const
 
     ContentNode detail = shortText(file.detailLabel(), formatOf(small, m_theme.timestamp.color), small);
     if (file.isClip())
-        detail.key = QStringLiteral("clip-") + id;
+        detail.key = keys::clip(id);
     column.add(std::move(detail));
 
     if (file.isClip()) {
@@ -93,7 +86,7 @@ ContentNode ContentBuilder::fileCard(const KavroFile& file) const
             file.hasTranscript()
                 ? iconLine(icons::subtitles, QStringLiteral("View transcript"), m_styles.brandInk)
                 : iconLine(icons::subtitlesOff, QStringLiteral("No transcript"), m_theme.textMuted);
-        line.key = QStringLiteral("clip-transcript-") + id;
+        line.key = keys::clipTranscript(id);
         if (file.hasTranscript()) {
             line.action = ContentAction::openTranscript;
             line.target = id;
@@ -102,13 +95,13 @@ ContentNode ContentBuilder::fileCard(const KavroFile& file) const
     } else if (file.isTooLargeToPreview()) {
         ContentNode line =
             iconLine(icons::eyeCrossed, QStringLiteral("Too large to preview"), m_theme.textMuted);
-        line.key = QStringLiteral("file-nopreview-") + id;
+        line.key = keys::fileNoPreview(id);
         column.add(std::move(line));
     }
     card.add(std::move(column));
 
     ContentNode download = icon(icons::download, 20, m_theme.textMuted, 28);
-    download.key = QStringLiteral("file-dl-") + id;
+    download.key = keys::fileDownload(id);
     download.action = ContentAction::download;
     download.target = id;
     download.toolTip = QStringLiteral("Download");
@@ -129,7 +122,7 @@ void ContentBuilder::addUnfurls(ContentNode& root, const QList<CanvasUnfurl>& un
     };
     for (const CanvasUnfurl& unfurl : unfurls) {
         ContentNode card(ContentNode::Kind::row);
-        card.key = QStringLiteral("canvas-unfurl-") + unfurl.id();
+        card.key = keys::canvasUnfurl(unfurl.id());
         QColor fill = m_theme.mutedSurface;
         fill.setAlphaF(0.4);
         card.fill = fill;

@@ -1,5 +1,6 @@
 // The box tree's root and the message text: paragraphs, quotes, lists and fenced code.
 
+#include "common/element_keys.h"
 #include "content/content_builder.h"
 
 #include "block_layout.h"
@@ -16,9 +17,9 @@ namespace ostrel {
 namespace {
 
 // "blockquote", "blockquote-1", … : the first of a kind goes without a number.
-QString ordinalKey(const char* base, qsizetype ordinal)
+QString ordinalKey(QLatin1StringView base, qsizetype ordinal)
 {
-    QString key = QLatin1String(base);
+    QString key = base;
     if (ordinal > 0)
         key += u'-' + QString::number(ordinal);
     return key;
@@ -117,13 +118,13 @@ ContentNode ContentBuilder::textNode(const QFont& font, qreal lineHeight) const
 void ContentBuilder::appendLeading(ContentText& out, const ContentSource::Leading& leading)
 {
     if (!leading.name.isEmpty()) {
-        out.appendKeyed(leading.name, m_styles.senderName, QStringLiteral("author-name"),
-                        ContentAction::openProfile, leading.userId);
+        out.appendKeyed(leading.name, m_styles.senderName, keys::authorName, ContentAction::openProfile,
+                        leading.userId);
         out.appendGap(6, m_styles.body);
     }
     if (!leading.statusGlyph.isEmpty()) {
-        out.appendKeyed(leading.statusGlyph, m_styles.statusGlyph, QStringLiteral("author-status"),
-                        ContentAction::none, {}, leading.statusText);
+        out.appendKeyed(leading.statusGlyph, m_styles.statusGlyph, keys::authorStatus, ContentAction::none,
+                        {}, leading.statusText);
         out.appendGap(6, m_styles.body);
     }
 }
@@ -139,7 +140,7 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
             break;
         case InlineKind::mention: {
             const QString id = inlineRunSource(text, run).toString();
-            out.appendKeyed(u'@' + memberName(id), m_styles.mention, keyOf("mention", run.start),
+            out.appendKeyed(u'@' + memberName(id), m_styles.mention, keyOf(keys::mention, run.start),
                             ContentAction::openProfile, id);
             break;
         }
@@ -150,7 +151,7 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
         case InlineKind::bareLink:
             // The address is entity-decoded for opening ("&amp;" in a query is "&"); it is checked
             // by whoever opens it.
-            out.appendKeyed(inlineRunText(text, run), m_styles.link, keyOf("link", run.start),
+            out.appendKeyed(inlineRunText(text, run), m_styles.link, keyOf(keys::link, run.start),
                             ContentAction::openLink, decodeEntities(inlineRunTarget(text, run)));
             break;
         case InlineKind::bold:
@@ -168,7 +169,7 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
         case InlineKind::colorCode:
             if (m_context.colorSwatches)
                 out.appendSwatch(QColor::fromRgba(run.color), m_theme.border,
-                                 keyOf("color-swatch", run.start));
+                                 keyOf(keys::colorSwatch, run.start));
             out.append(inlineRunText(text, run), m_styles.body);
             break;
         case InlineKind::mark:
@@ -195,8 +196,8 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
 
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const RichBlock& block = blocks.at(i);
-        const InlineKey blockKey = [&rich, &block](const char* kind, qint32 start) {
-            return QLatin1String(kind) + u'-' + QString::number(rich.sourceOffset(block, start));
+        const InlineKey blockKey = [&rich, &block](QLatin1StringView kind, qint32 start) {
+            return kind + u'-' + QString::number(rich.sourceOffset(block, start));
         };
         switch (block.kind()) {
         case RichBlockKind::paragraph: {
@@ -211,10 +212,10 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
         }
         case RichBlockKind::quote: {
             ContentNode row(ContentNode::Kind::row);
-            row.key = ordinalKey("blockquote", block.ordinal());
+            row.key = ordinalKey(keys::blockquote, block.ordinal());
             row.spacing = 10;
             ContentNode bar(ContentNode::Kind::bar);
-            bar.key = row.key + QStringLiteral("/blockquote-bar");
+            bar.key = keys::blockquoteBar(row.key);
             bar.sizing = ContentNode::Sizing::fixed;
             bar.fixedWidth = 4;
             bar.radius = 2;
@@ -229,12 +230,12 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
         }
         case RichBlockKind::list: {
             ContentNode list(ContentNode::Kind::column);
-            list.key = ordinalKey("md-list", block.ordinal());
+            list.key = ordinalKey(keys::markdownList, block.ordinal());
             const std::span<const RichListItem> items = rich.items(block);
             for (size_t k = 0; k < items.size(); ++k) {
                 const RichListItem& item = items[k];
                 ContentNode row(ContentNode::Kind::row);
-                row.key = QStringLiteral("list-item-%1-%2").arg(block.ordinal()).arg(k);
+                row.key = keys::listItem(block.ordinal(), k);
                 row.margin = QMarginsF(4, 2, 0, 2);
                 if (item.isNumbered()) {
                     ContentNode number = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
@@ -256,9 +257,8 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
                 ContentNode n = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
                 n.sizing = ContentNode::Sizing::flex;
                 appendRuns(*n.text, rich.text(item), rich.runs(item),
-                           [&rich, &item](const char* kind, qint32 start) {
-                               return QLatin1String(kind) + u'-' +
-                                      QString::number(rich.sourceOffset(item, start));
+                           [&rich, &item](QLatin1StringView kind, qint32 start) {
+                               return kind + u'-' + QString::number(rich.sourceOffset(item, start));
                            });
                 row.add(std::move(n));
                 list.add(std::move(row));
@@ -268,7 +268,7 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
         }
         case RichBlockKind::code: {
             ContentNode box(ContentNode::Kind::column);
-            box.key = ordinalKey("code-block", block.ordinal());
+            box.key = ordinalKey(keys::codeBlock, block.ordinal());
             box.margin = QMarginsF(0, 2, 0, 2);
             box.padding = QMarginsF(12, 8, 12, 8);
             box.spacing = 6;
@@ -278,7 +278,7 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
             const QStringView lang = rich.language(block);
             if (!lang.isEmpty()) {
                 ContentNode tag = textNode(m_styles.codeLangFont, 0);
-                tag.key = box.key + QStringLiteral("/code-lang");
+                tag.key = keys::codeLanguage(box.key);
                 tag.sizing = ContentNode::Sizing::shrink;
                 tag.text->append(lang.toString().toLower(), m_styles.codeLang);
                 box.add(std::move(tag));

@@ -1,6 +1,7 @@
 #include "content/content_node.h"
 
 #include "content/content_element.h"
+#include "theme/ostrel_theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -278,12 +279,12 @@ void ContentNode::paint(QPainter* painter, QPointF origin, const ContentPaintSta
         // A faint dark disc under the sign keeps it visible on light placeholders and thumbnails.
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0, 0, 0, 90));
+        painter->setBrush(fixedColor(kVeil, 90));
         painter->drawEllipse(box.center(), 20, 20);
         painter->setFont(font);
-        QColor white(Qt::white);
-        white.setAlphaF(0.7);
-        painter->setPen(white);
+        QColor ink = fixedColor(kInkOnFill);
+        ink.setAlphaF(0.7);
+        painter->setPen(ink);
         painter->drawText(box, Qt::AlignCenter, glyph);
         painter->restore();
     }

@@ -18,24 +18,6 @@ QFont monospace(int pixelSize)
     return f;
 }
 
-QTextCharFormat formatOf(const QFont& font, const QColor& color)
-{
-    QTextCharFormat f;
-    f.setFont(font, QTextCharFormat::FontPropertiesAll);
-    f.setForeground(color);
-    return f;
-}
-
-// Fixed colours: the code box and inline code look the same in every palette.
-constexpr QRgb kInlineCodeText = 0xFFC0341D;
-constexpr QRgb kInlineCodeFill = 0xFFF4F4F4;
-constexpr QRgb kCodeFill = 0xFFF6F6F6;
-constexpr QRgb kCodeBorder = 0xFFE0E0E0;
-constexpr QRgb kCodeText = 0xFF1D1C1D;
-constexpr QRgb kCodeMuted = 0xFF616061;
-constexpr QRgb kMentionFill = 0x1A1264A3;
-constexpr QRgb kMarkFill = 0xFFFFF3C4;
-
 ContentStyles make(const OstrelTheme& t)
 {
     ContentStyles s;
@@ -90,6 +72,14 @@ QFont ContentStyles::font(int pixelSize, int weight)
 {
     QFont f = textFont(pixelSize, weight);
     f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
+QTextCharFormat formatOf(const QFont& font, const QColor& color)
+{
+    QTextCharFormat f;
+    f.setFont(font, QTextCharFormat::FontPropertiesAll);
+    f.setForeground(color);
     return f;
 }
 

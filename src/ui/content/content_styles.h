@@ -63,6 +63,9 @@ struct ContentStyles
 };
 
 // `format` with the given colour.
+// A format that sets every font property and the text colour.
+[[nodiscard]] QTextCharFormat formatOf(const QFont& font, const QColor& color);
+
 [[nodiscard]] QTextCharFormat withColor(QTextCharFormat format, const QColor& color);
 
 } // namespace ostrel

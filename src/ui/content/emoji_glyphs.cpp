@@ -1,6 +1,7 @@
 #include "content/emoji_glyphs.h"
 
 #include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QFontMetricsF>
 
@@ -77,7 +78,7 @@ const EmojiGlyphs::Glyph& EmojiGlyphs::of(const QString& cluster, int pixelSize)
     auto it = cache.find(key);
     if (it != cache.end())
         return *it;
-    const QFont font = textFont(pixelSize);
+    const QFont font = TextStyle::body.at(pixelSize).font();
     Glyph g;
     g.text.setTextFormat(Qt::PlainText);
     g.text.setText(cluster);

@@ -1,20 +1,18 @@
 #include "content/file_download.h"
 
 #include "common/notices.h"
+#include "common/ui_log.h"
 #include "detached.h"
 #include "kavro_api.h"
 #include "kavro_file.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <memory>
-
-Q_LOGGING_CATEGORY(lcDownload, "ostrel.ui")
 
 namespace ostrel {
 namespace {
@@ -83,9 +81,9 @@ void FileDownload::start(QWidget* view, KavroApi* api, const KavroFile& file)
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
             // The error's own words never hold the address: the token does not travel in it.
-            qCDebug(lcDownload, "download failed: %s", e.what());
+            qCDebug(lcUi, "download failed: %s", e.what());
         } catch (...) {
-            qCDebug(lcDownload, "download failed");
+            qCDebug(lcUi, "download failed");
         }
         if (guard)
             Notices::show(guard, QStringLiteral("Download failed"));

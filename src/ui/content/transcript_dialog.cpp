@@ -1,10 +1,14 @@
 #include "content/transcript_dialog.h"
 
 #include "clip_transcript.h"
+#include "common/dialog_frame.h"
+#include "common/element_keys.h"
 #include "detached.h"
 #include "kavro_api.h"
 #include "theme/fonts.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,44 +23,22 @@ namespace {
 
 constexpr int kBodyWidth = 420;
 
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
-
 } // namespace
 
 TranscriptDialog::TranscriptDialog(KavroApi* api, const KavroFile& file, QWidget* parent)
     : QDialog(parent)
 {
     const OstrelTheme& theme = OstrelTheme::of(this);
-    setObjectName(QStringLiteral("clip-transcript-dialog-") + file.id());
-    setWindowTitle(file.name());
-    setModal(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, theme.dialogSurface);
-    setPalette(p);
-    setAutoFillBackground(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 20);
-    layout->setSpacing(12);
-    layout->addWidget(
-        plainLabel(file.name(), textFont(theme.messageBody.pixelSize, QFont::Bold), theme.text));
+    setObjectName(keys::clipTranscriptDialog(file.id()));
+    QVBoxLayout* layout = frameDialog(this, file.name(), metrics::dialogGapWide);
+    layout->addWidget(plainLabel(file.name(), TextStyle::bodyStrong.font(), theme.text));
 
     auto* body = new QWidget;
     body->setFixedWidth(kBodyWidth);
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(0, 0, 0, 0);
     m_spinner = new QWidget;
-    m_spinner->setObjectName(QStringLiteral("transcript-loading"));
+    m_spinner->setObjectName(keys::transcriptLoading);
     m_spinner->setFixedHeight(60);
     auto* spinnerLayout = new QHBoxLayout(m_spinner);
     auto* busy = new QProgressBar;
@@ -67,14 +49,9 @@ TranscriptDialog::TranscriptDialog(KavroApi* api, const KavroFile& file, QWidget
     m_body->addWidget(m_spinner);
     layout->addWidget(body);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("transcript-close"));
-    close->setFont(textFont(14, QFont::Bold));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    row->addWidget(close);
-    layout->addLayout(row);
+    close->setObjectName(keys::transcriptClose);
+    addClosingButton(this, layout, close);
 
     if (!api) {
         showNone();
@@ -113,8 +90,8 @@ void TranscriptDialog::showNone()
     m_loading = false;
     m_spinner->hide();
     const OstrelTheme& theme = OstrelTheme::of(this);
-    m_body->addWidget(plainLabel(QStringLiteral("No transcript"), textFont(theme.messageBody.pixelSize),
-                                 theme.messageBody.color));
+    m_body->addWidget(
+        plainLabel(QStringLiteral("No transcript"), theme.messageBody.font(), theme.messageBody.color));
 }
 
 void TranscriptDialog::showTranscript(const ClipTranscript& transcript)
@@ -126,19 +103,16 @@ void TranscriptDialog::showTranscript(const ClipTranscript& transcript)
     auto* lines = new QVBoxLayout(column);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
-    lines->addWidget(
-        plainLabel(transcript.summary(), textFont(theme.timestamp.pixelSize), theme.timestamp.color));
-    lines->addWidget(
-        plainLabel(transcript.text(), textFont(theme.messageBody.pixelSize), theme.messageBody.color));
+    lines->addWidget(plainLabel(transcript.summary(), theme.timestamp.font(), theme.timestamp.color));
+    lines->addWidget(plainLabel(transcript.text(), theme.messageBody.font(), theme.messageBody.color));
     const QColor brand = theme.isDark ? theme.accent : theme.brand;
     for (const Caption& caption : transcript.captions()) {
         auto* row = new QHBoxLayout;
-        auto* time = plainLabel(caption.startLabel(), textFont(12), brand);
+        auto* time = plainLabel(caption.startLabel(), TextStyle::small.font(), brand);
         time->setFixedWidth(44);
         time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         row->addWidget(time);
-        row->addWidget(
-            plainLabel(caption.text(), textFont(theme.messageBody.pixelSize), theme.messageBody.color), 1);
+        row->addWidget(plainLabel(caption.text(), theme.messageBody.font(), theme.messageBody.color), 1);
         lines->addLayout(row);
     }
     lines->addStretch(1);

@@ -1,8 +1,9 @@
 #include "conversation/conversation_area.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/plain_text.h"
-#include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,15 +11,15 @@
 namespace ostrel {
 
 ConversationArea::ConversationArea(AppState* state, QWidget* parent)
-    : StoreView(state, QStringLiteral("conversation-area"), parent)
+    : StoreView(state, keys::conversationArea, parent)
 {
-    m_title = addLine(18, QFont::Black);
-    m_title->setObjectName(QStringLiteral("conversation-title"));
-    m_topic = addLine(13, QFont::Normal);
+    m_title = addLine(TextStyle::title);
+    m_title->setObjectName(keys::conversationTitle);
+    m_topic = addLine(TextStyle::caption);
     m_empty = new QLabel(QStringLiteral("Select a conversation"), this);
-    m_empty->setObjectName(QStringLiteral("select-conversation"));
+    m_empty->setObjectName(keys::selectConversation);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setFont(textFont(15));
+    m_empty->setFont(TextStyle::body.font());
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_empty, 1);
     sync();
 }

@@ -1,8 +1,10 @@
 #include "conversation/profile_panel.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/plain_text.h"
 #include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,11 +13,11 @@
 namespace ostrel {
 
 ProfilePanel::ProfilePanel(AppState* state, QWidget* parent)
-    : StoreView(state, QStringLiteral("profile-panel"), parent)
+    : StoreView(state, keys::profilePanel, parent)
 {
-    m_name = addLine(18, QFont::Black);
+    m_name = addLine(TextStyle::title);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("profile-close"));
+    close->setObjectName(keys::profileClose);
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, close, 0, Qt::AlignLeft);
     connect(close, &QPushButton::clicked, this, [this] {
         if (m_state)

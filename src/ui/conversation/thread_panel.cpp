@@ -1,7 +1,9 @@
 #include "conversation/thread_panel.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,12 +12,12 @@
 namespace ostrel {
 
 ThreadPanel::ThreadPanel(AppState* state, QWidget* parent)
-    : StoreView(state, QStringLiteral("thread-panel"), parent)
+    : StoreView(state, keys::threadPanel, parent)
 {
-    addLine(16, QFont::Black)->setText(QStringLiteral("Thread"));
-    m_replies = addLine(13, QFont::Normal);
+    addLine(TextStyle::titleSmall)->setText(QStringLiteral("Thread"));
+    m_replies = addLine(TextStyle::caption);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("thread-close"));
+    close->setObjectName(keys::threadClose);
     static_cast<QVBoxLayout*>(layout())->insertWidget(2, close, 0, Qt::AlignLeft);
     connect(close, &QPushButton::clicked, this, [this] {
         if (m_state)

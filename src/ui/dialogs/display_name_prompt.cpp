@@ -1,8 +1,10 @@
 #include "dialogs/display_name_prompt.h"
 
+#include "common/confirm_button.h"
+#include "common/element_keys.h"
 #include "display_name.h"
-#include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +17,7 @@ namespace ostrel {
 DisplayNamePrompt::DisplayNamePrompt(const QString& current, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("display-name-prompt"));
+    setObjectName(keys::displayNamePrompt);
     setWindowTitle(QStringLiteral("What should we call you?"));
     setFixedWidth(420);
 
@@ -23,24 +25,24 @@ DisplayNamePrompt::DisplayNamePrompt(const QString& current, QWidget* parent)
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("What should we call you?"), this);
-    title->setFont(textFont(18, QFont::Black));
+    title->setFont(TextStyle::title.font());
     column->addWidget(title);
     auto* explanation = new QLabel(
         QStringLiteral(
             "This is the name teammates see on your messages. You can pick something better than our guess."),
         this);
     explanation->setWordWrap(true);
-    explanation->setFont(textFont(14));
+    explanation->setFont(TextStyle::label.font());
     column->addWidget(explanation);
 
     // The current name came from the server: a plain field, never rich text.
     m_field = new QLineEdit(current, this);
-    m_field->setObjectName(QStringLiteral("display-name-field"));
+    m_field->setObjectName(keys::displayNameField);
     m_field->setPlaceholderText(QStringLiteral("e.g. Ada Lovelace"));
     // A hard limit in UTF-16 units keeps the field from growing without bound; the code-point limit
     // of the name rules decides what may be saved.
     m_field->setMaxLength(2 * kMaxDisplayNameCodePoints);
-    m_field->setFont(textFont(15));
+    m_field->setFont(TextStyle::body.font());
     connect(m_field, &QLineEdit::returnPressed, this, &DisplayNamePrompt::closeWithValue);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         // At most 100 characters (code points), without a counter: further typing is refused.
@@ -52,16 +54,14 @@ DisplayNamePrompt::DisplayNamePrompt(const QString& current, QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* skip = new QPushButton(QStringLiteral("Skip"), this);
-    skip->setObjectName(QStringLiteral("display-name-skip"));
+    skip->setObjectName(keys::displayNameSkip);
     skip->setAutoDefault(false);
     connect(skip, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(skip);
     auto* save = new QPushButton(QStringLiteral("Save"), this);
-    save->setObjectName(QStringLiteral("display-name-save"));
+    save->setObjectName(keys::displayNameSave);
     save->setAutoDefault(false);
-    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border-radius: 4px;"
-                                       " padding: 6px 14px; font-weight: bold; }")
-                            .arg(QColor(kConfirmGreen).name()));
+    styleConfirmButton(save);
     connect(save, &QPushButton::clicked, this, &DisplayNamePrompt::closeWithValue);
     actions->addWidget(save);
     column->addLayout(actions);

@@ -2,13 +2,14 @@
 
 #include "app_controllers.h"
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
 #include "common/toggle_switch.h"
 #include "detached.h"
 #include "nav_layout.h"
-#include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
 #include "update/update_dialogs.h"
@@ -39,7 +40,7 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("preferences-dialog"));
+    setObjectName(keys::preferencesDialog);
     setWindowTitle(QStringLiteral("Preferences"));
     resize(540, 720);
     auto* outer = new QVBoxLayout(this);
@@ -57,71 +58,70 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     m_icon = new QLabel(icons::glyph(icons::tune), body);
-    m_icon->setFont(iconFont(22));
+    m_icon->setFont(TextStyle::iconMedium.font());
     titleRow->addWidget(m_icon);
     auto* title = new QLabel(QStringLiteral("Preferences"), body);
-    title->setFont(textFont(20, QFont::Black));
+    title->setFont(TextStyle::titleLarge.font());
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
 
     auto* themes = new QWidget(body);
-    themes->setObjectName(QStringLiteral("prefs-themes"));
+    themes->setObjectName(keys::prefsThemes);
     auto* themeColumn = new QVBoxLayout(themes);
     themeColumn->setContentsMargins(0, 0, 0, 0);
     themeColumn->setSpacing(6);
     addSection(themeColumn, QStringLiteral("Color mode  (this device)"));
     auto* modes = new QButtonGroup(this);
-    modes->addButton(addRadio(themeColumn, QStringLiteral("prefs-mode-aubergineDark"),
-                              QStringLiteral("Light"), QStringLiteral("Light message pane")));
-    modes->addButton(addRadio(themeColumn, QStringLiteral("prefs-mode-dark"), QStringLiteral("Dark"),
+    modes->addButton(addRadio(themeColumn, keys::prefsModeAubergineDark, QStringLiteral("Light"),
+                              QStringLiteral("Light message pane")));
+    modes->addButton(addRadio(themeColumn, keys::prefsModeDark, QStringLiteral("Dark"),
                               QStringLiteral("Dark surfaces throughout")));
     addSection(themeColumn, QStringLiteral("Theme  (this workspace)"));
     auto* looks = new QButtonGroup(this);
-    looks->addButton(addRadio(themeColumn, QStringLiteral("prefs-theme-aubergine"),
-                              QStringLiteral("Aubergine"), QStringLiteral("Classic dark sidebar")));
-    looks->addButton(addRadio(themeColumn, QStringLiteral("prefs-theme-aubergineLight"),
-                              QStringLiteral("Aubergine light"), QStringLiteral("Light lilac sidebar")));
+    looks->addButton(addRadio(themeColumn, keys::prefsThemeAubergine, QStringLiteral("Aubergine"),
+                              QStringLiteral("Classic dark sidebar")));
+    looks->addButton(addRadio(themeColumn, keys::prefsThemeAubergineLight, QStringLiteral("Aubergine light"),
+                              QStringLiteral("Light lilac sidebar")));
     column->addWidget(themes);
 
     addSection(column, QStringLiteral("Navigation bar"));
     for (const QString& item : {QStringLiteral("threads"), QStringLiteral("activity")})
-        addSwitch(column, QStringLiteral("prefs-nav-") + item, QStringLiteral("Show %1").arg(navLabel(item)),
-                  {}, true);
-    addSwitch(column, QStringLiteral("prefs-nav-labels"), QStringLiteral("Show labels"),
+        addSwitch(column, keys::prefsNav(item), QStringLiteral("Show %1").arg(navLabel(item)), {}, true);
+    addSwitch(column, keys::prefsNavLabels, QStringLiteral("Show labels"),
               QStringLiteral("Show text under the nav bar icons instead of icons alone"));
-    addSwitch(column, QStringLiteral("prefs-full-names"), QStringLiteral("Show full names"),
+    addSwitch(column, keys::prefsFullNames, QStringLiteral("Show full names"),
               QStringLiteral("Display members by their full name instead of display name"));
 
     addSection(column, QStringLiteral("Messages & media"));
     auto* densities = new QButtonGroup(this);
-    densities->addButton(addRadio(column, QStringLiteral("prefs-density-clean"), QStringLiteral("Clean"),
+    densities->addButton(addRadio(column, keys::prefsDensityClean, QStringLiteral("Clean"),
                                   QStringLiteral("Show avatars, more spacing")));
-    densities->addButton(addRadio(column, QStringLiteral("prefs-density-compact"), QStringLiteral("Compact"),
+    densities->addButton(addRadio(column, keys::prefsDensityCompact, QStringLiteral("Compact"),
                                   QStringLiteral("Hide avatars, tighter spacing")));
-    addSwitch(column, QStringLiteral("prefs-show-typing"), QStringLiteral("Show typing indicators"),
+    addSwitch(column, keys::prefsShowTyping, QStringLiteral("Show typing indicators"),
               QStringLiteral("Show when other people are typing"));
-    addSwitch(column, QStringLiteral("prefs-clock-24h"), QStringLiteral("Use a 24-hour clock"),
+    addSwitch(column, keys::prefsClock24h, QStringLiteral("Use a 24-hour clock"),
               QStringLiteral("Show timestamps like 14:05 instead of 2:05 PM"));
-    addSwitch(column, QStringLiteral("prefs-color-swatches"), QStringLiteral("Show color swatches"),
+    addSwitch(column, keys::prefsColorSwatches, QStringLiteral("Show color swatches"),
               QStringLiteral("Preview a hex color next to it in a message"));
     addSwitch(
-        column, QStringLiteral("prefs-formatting-toolbar"), QStringLiteral("Show the formatting toolbar"),
+        column, keys::prefsFormattingToolbar, QStringLiteral("Show the formatting toolbar"),
         QStringLiteral("Show bold, italic, strikethrough and code buttons in the message box. The keyboard "
                        "shortcuts keep working either way"));
 
     addSection(column, QStringLiteral("Mark as read"));
     auto* when = new QLabel(QStringLiteral("When I view a conversation:"), body);
-    when->setFont(textFont(14));
+    when->setFont(TextStyle::label.font());
     column->addWidget(when);
     auto* reads = new QButtonGroup(this);
-    reads->addButton(addRadio(column, QStringLiteral("prefs-mark-as-read-left_off_and_read"),
+    reads->addButton(addRadio(column, keys::prefsMarkAsReadLeftOffAndRead,
                               QStringLiteral("Start where you left off and mark the conversation as read"),
                               {}));
-    reads->addButton(addRadio(column, QStringLiteral("prefs-mark-as-read-newest_and_read"),
+    reads->addButton(addRadio(column, keys::prefsMarkAsReadNewestAndRead,
                               QStringLiteral("Start at the newest message and mark the conversation as read"),
                               {}));
     reads->addButton(
-        addRadio(column, QStringLiteral("prefs-mark-as-read-newest_keep_unread"),
+        addRadio(column, keys::prefsMarkAsReadNewestKeepUnread,
                  QStringLiteral("Start at the newest message but leave the unseen messages unread"), {}));
     column->addStretch(1);
     scroll->setWidget(body);
@@ -130,33 +130,33 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(24, 0, 24, 0);
     auto* check = new QPushButton(QStringLiteral("Check for updates"), this);
-    check->setObjectName(QStringLiteral("prefs-check-updates"));
+    check->setObjectName(keys::prefsCheckUpdates);
     check->setFlat(true);
     connect(check, &QPushButton::clicked, this,
             [this] { startDetached(checkForUpdatesInteractively(this)); });
     actions->addWidget(check);
     actions->addStretch(1);
     auto* done = new QPushButton(QStringLiteral("Done"), this);
-    done->setObjectName(QStringLiteral("prefs-done"));
+    done->setObjectName(keys::prefsDone);
     done->setFlat(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     actions->addWidget(done);
     outer->addLayout(actions);
 
     // What each control changes.
-    connect(control("prefs-mode-aubergineDark"), &QAbstractButton::toggled, this, [](bool on) {
+    connect(control(keys::prefsModeAubergineDark), &QAbstractButton::toggled, this, [](bool on) {
         if (on)
             appTheme().setMode(OstrelMode::aubergineDark);
     });
-    connect(control("prefs-mode-dark"), &QAbstractButton::toggled, this, [](bool on) {
+    connect(control(keys::prefsModeDark), &QAbstractButton::toggled, this, [](bool on) {
         if (on)
             appTheme().setMode(OstrelMode::dark);
     });
-    connect(control("prefs-theme-aubergine"), &QAbstractButton::toggled, this, [](bool on) {
+    connect(control(keys::prefsThemeAubergine), &QAbstractButton::toggled, this, [](bool on) {
         if (on)
             appWorkspaceTheme().setTheme(OstrelWorkspaceTheme::aubergine);
     });
-    connect(control("prefs-theme-aubergineLight"), &QAbstractButton::toggled, this, [](bool on) {
+    connect(control(keys::prefsThemeAubergineLight), &QAbstractButton::toggled, this, [](bool on) {
         if (on)
             appWorkspaceTheme().setTheme(OstrelWorkspaceTheme::aubergineLight);
     });
@@ -170,27 +170,23 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
         if (m_state)
             startDetached(this, m_state->updateDisplayPrefs(changes));
     };
-    onState(QStringLiteral("prefs-nav-threads"),
-            [](AppState& s, bool) { s.toggleNavItem(QStringLiteral("threads")); });
-    onState(QStringLiteral("prefs-nav-activity"),
-            [](AppState& s, bool) { s.toggleNavItem(QStringLiteral("activity")); });
-    onState(QStringLiteral("prefs-full-names"), [](AppState& s, bool on) { s.setShowFullNames(on); });
-    onState(QStringLiteral("prefs-nav-labels"), [update](AppState&, bool on) { update({.navLabels = on}); });
-    onState(QStringLiteral("prefs-show-typing"),
-            [update](AppState&, bool on) { update({.showTyping = on}); });
-    onState(QStringLiteral("prefs-clock-24h"), [update](AppState&, bool on) { update({.clock24h = on}); });
-    onState(QStringLiteral("prefs-color-swatches"),
-            [update](AppState&, bool on) { update({.colorSwatches = on}); });
-    onState(QStringLiteral("prefs-formatting-toolbar"),
+    onState(keys::prefsNavThreads, [](AppState& s, bool) { s.toggleNavItem(QStringLiteral("threads")); });
+    onState(keys::prefsNavActivity, [](AppState& s, bool) { s.toggleNavItem(QStringLiteral("activity")); });
+    onState(keys::prefsFullNames, [](AppState& s, bool on) { s.setShowFullNames(on); });
+    onState(keys::prefsNavLabels, [update](AppState&, bool on) { update({.navLabels = on}); });
+    onState(keys::prefsShowTyping, [update](AppState&, bool on) { update({.showTyping = on}); });
+    onState(keys::prefsClock24h, [update](AppState&, bool on) { update({.clock24h = on}); });
+    onState(keys::prefsColorSwatches, [update](AppState&, bool on) { update({.colorSwatches = on}); });
+    onState(keys::prefsFormattingToolbar,
             [update](AppState&, bool on) { update({.formattingToolbar = on}); });
     for (const QString& density : {QStringLiteral("clean"), QStringLiteral("compact")})
-        onState(QStringLiteral("prefs-density-") + density, [update, density](AppState&, bool on) {
+        onState(keys::prefsDensity(density), [update, density](AppState&, bool on) {
             if (on)
                 update({.density = density});
         });
     for (const QString& value : {QStringLiteral("left_off_and_read"), QStringLiteral("newest_and_read"),
                                  QStringLiteral("newest_keep_unread")})
-        onState(QStringLiteral("prefs-mark-as-read-") + value, [update, value](AppState&, bool on) {
+        onState(keys::prefsMarkAsRead(value), [update, value](AppState&, bool on) {
             if (on)
                 update({.markAsRead = value});
         });
@@ -219,7 +215,7 @@ void PreferencesDialog::restyle()
 void PreferencesDialog::addSection(QVBoxLayout* column, const QString& text)
 {
     auto* label = new QLabel(text, column->parentWidget());
-    label->setFont(textFont(12, QFont::Bold));
+    label->setFont(TextStyle::smallStrong.font());
     label->setContentsMargins(0, 14, 0, 2);
     m_mutedLabels.append(label);
     column->addWidget(label);
@@ -230,7 +226,7 @@ QAbstractButton* PreferencesDialog::addRadio(QVBoxLayout* column, const QString&
 {
     auto* radio = new QRadioButton(title, column->parentWidget());
     radio->setObjectName(key);
-    radio->setFont(textFont(14));
+    radio->setFont(TextStyle::label.font());
     column->addWidget(radio);
     addCaption(column, caption, 24);
     m_controls.insert(key, radio);
@@ -244,7 +240,7 @@ QAbstractButton* PreferencesDialog::addSwitch(QVBoxLayout* column, const QString
                                ? static_cast<QAbstractButton*>(new QCheckBox(title, column->parentWidget()))
                                : new ToggleSwitch(title, column->parentWidget());
     box->setObjectName(key);
-    box->setFont(textFont(14));
+    box->setFont(TextStyle::label.font());
     column->addWidget(box);
     addCaption(column, caption, 0);
     m_controls.insert(key, box);
@@ -256,7 +252,7 @@ void PreferencesDialog::addCaption(QVBoxLayout* column, const QString& caption, 
     if (caption.isEmpty())
         return;
     auto* second = new QLabel(caption, column->parentWidget());
-    second->setFont(textFont(12));
+    second->setFont(TextStyle::small.font());
     second->setContentsMargins(indent, 0, 48, 4);
     second->setWordWrap(true);
     column->addWidget(second);
@@ -266,11 +262,11 @@ void PreferencesDialog::addCaption(QVBoxLayout* column, const QString& caption, 
 void PreferencesDialog::syncThemes()
 {
     const bool dark = appTheme().mode() == OstrelMode::dark;
-    setChecked(control("prefs-mode-dark"), dark);
-    setChecked(control("prefs-mode-aubergineDark"), !dark);
+    setChecked(control(keys::prefsModeDark), dark);
+    setChecked(control(keys::prefsModeAubergineDark), !dark);
     const bool light = appWorkspaceTheme().workspaceTheme() == OstrelWorkspaceTheme::aubergineLight;
-    setChecked(control("prefs-theme-aubergineLight"), light);
-    setChecked(control("prefs-theme-aubergine"), !light);
+    setChecked(control(keys::prefsThemeAubergineLight), light);
+    setChecked(control(keys::prefsThemeAubergine), !light);
     update();
 }
 
@@ -279,19 +275,19 @@ void PreferencesDialog::syncState()
     if (!m_state)
         return;
     const DisplayPrefs& prefs = m_state->prefs();
-    setChecked(control("prefs-nav-threads"), !m_state->isNavHidden(QStringLiteral("threads")));
-    setChecked(control("prefs-nav-activity"), !m_state->isNavHidden(QStringLiteral("activity")));
-    setChecked(control("prefs-nav-labels"), prefs.navLabels());
-    setChecked(control("prefs-full-names"), m_state->showFullNames());
-    setChecked(control("prefs-density-clean"), prefs.density() == u"clean");
-    setChecked(control("prefs-density-compact"), prefs.density() == u"compact");
-    setChecked(control("prefs-show-typing"), prefs.showTyping());
-    setChecked(control("prefs-clock-24h"), prefs.clock24h());
-    setChecked(control("prefs-color-swatches"), prefs.colorSwatches());
-    setChecked(control("prefs-formatting-toolbar"), prefs.formattingToolbar());
+    setChecked(control(keys::prefsNavThreads), !m_state->isNavHidden(QStringLiteral("threads")));
+    setChecked(control(keys::prefsNavActivity), !m_state->isNavHidden(QStringLiteral("activity")));
+    setChecked(control(keys::prefsNavLabels), prefs.navLabels());
+    setChecked(control(keys::prefsFullNames), m_state->showFullNames());
+    setChecked(control(keys::prefsDensityClean), prefs.density() == u"clean");
+    setChecked(control(keys::prefsDensityCompact), prefs.density() == u"compact");
+    setChecked(control(keys::prefsShowTyping), prefs.showTyping());
+    setChecked(control(keys::prefsClock24h), prefs.clock24h());
+    setChecked(control(keys::prefsColorSwatches), prefs.colorSwatches());
+    setChecked(control(keys::prefsFormattingToolbar), prefs.formattingToolbar());
     for (const QString& value : {QStringLiteral("left_off_and_read"), QStringLiteral("newest_and_read"),
                                  QStringLiteral("newest_keep_unread")})
-        setChecked(control(QStringLiteral("prefs-mark-as-read-") + value), prefs.markAsRead() == value);
+        setChecked(control(keys::prefsMarkAsRead(value)), prefs.markAsRead() == value);
 }
 
 void PreferencesDialog::paintEvent(QPaintEvent*)

@@ -1,10 +1,11 @@
 #include "dialogs/shortcuts_help_dialog.h"
 
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
 #include "shortcut_table.h"
-#include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,7 @@ public:
     KeyCap(const QString& text, QWidget* parent)
         : QLabel(text, parent)
     {
-        setFont(textFont(12, QFont::Bold));
+        setFont(TextStyle::smallStrong.font());
         setAlignment(Qt::AlignCenter);
         setContentsMargins(7, 2, 7, 4);
         setMinimumWidth(24);
@@ -51,7 +52,7 @@ protected:
 ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("shortcuts-help"));
+    setObjectName(keys::shortcutsHelp);
     setWindowTitle(QStringLiteral("Keyboard shortcuts"));
     setAccessibleName(QStringLiteral("Keyboard shortcuts"));
     setMaximumSize(560, 660);
@@ -66,29 +67,29 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget* parent)
     header->setAutoFillBackground(true);
     QPalette hp = header->palette();
     hp.setColor(QPalette::Window, theme.brand);
-    hp.setColor(QPalette::WindowText, Qt::white);
+    hp.setColor(QPalette::WindowText, fixedColor(kInkOnFill));
     header->setPalette(hp);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 0, 10, 0);
     auto* icon = new QLabel(icons::glyph(icons::keyboard), header);
-    icon->setFont(iconFont(20));
+    icon->setFont(TextStyle::icon.font());
     headerRow->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("Keyboard shortcuts"), header);
-    title->setFont(textFont(16, QFont::Black));
+    title->setFont(TextStyle::titleSmall.font());
     headerRow->addWidget(title, 1);
     auto* close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("shortcuts-help-close"));
+    close->setObjectName(keys::shortcutsHelpClose);
     close->setToolTip(QStringLiteral("Close"));
     close->setText(icons::glyph(icons::close));
-    close->setFont(iconFont(18));
+    close->setFont(TextStyle::iconSmall.font());
     close->setAutoRaise(true);
-    close->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    close->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(fixedColor(kInkOnFill))));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     headerRow->addWidget(close);
     column->addWidget(header);
 
     auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("shortcuts-help-list"));
+    scroll->setObjectName(keys::shortcutsHelpList);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
@@ -102,19 +103,18 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget* parent)
         if (entries.isEmpty())
             continue;
         auto* section = new QLabel(shortcutCategoryTitle(category).toUpper(), body);
-        section->setObjectName(QStringLiteral("shortcut-section-") +
-                               shortcutCategoryTitle(category).toLower());
-        section->setFont(textFont(11, QFont::Black));
+        section->setObjectName(keys::shortcutSection(shortcutCategoryTitle(category).toLower()));
+        section->setFont(TextStyle::overline.font());
         section->setContentsMargins(0, 10, 0, 2);
         rows->addWidget(section);
         for (const OstrelShortcut& entry : entries) {
             auto* row = new QWidget(body);
-            row->setObjectName(QStringLiteral("shortcut-row-") + shortcutActionName(entry.action));
+            row->setObjectName(keys::shortcutRow(shortcutActionName(entry.action)));
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 2, 0, 2);
             line->setSpacing(4);
             auto* text = new QLabel(entry.description, row);
-            text->setFont(textFont(14));
+            text->setFont(TextStyle::label.font());
             line->addWidget(text, 1);
             for (const QString& cap : entry.keyCaps(hostKeyNames()))
                 line->addWidget(new KeyCap(cap, row));

@@ -1,11 +1,14 @@
 #include "dialogs/status_dialog.h"
 
 #include "app_state.h"
+#include "common/confirm_button.h"
+#include "common/element_keys.h"
 #include "common/modal_barrier.h"
 #include "detached.h"
 #include "emoji_shortcodes.h"
-#include "theme/fonts.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -29,7 +32,7 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("status-sheet"));
+    setObjectName(keys::statusSheet);
     setWindowTitle(QStringLiteral("Set a status"));
     setFixedWidth(380);
     const UserStatus current = state ? state->myStatus() : UserStatus();
@@ -39,7 +42,7 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("Set a status"), this);
-    title->setFont(textFont(18, QFont::Black));
+    title->setFont(TextStyle::title.font());
     column->addWidget(title);
 
     auto* tiles = new QGridLayout;
@@ -47,9 +50,9 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     int i = 0;
     for (const QString& name : presetEmoji()) {
         auto* tile = new QPushButton(emojiGlyph(name), this);
-        tile->setObjectName(QStringLiteral("status-emoji-") + name);
+        tile->setObjectName(keys::statusEmoji(name));
         tile->setFixedSize(38, 38);
-        tile->setFont(textFont(18));
+        tile->setFont(TextStyle::emoji.font());
         tile->setCursor(Qt::PointingHandCursor);
         connect(tile, &QPushButton::clicked, this, [this, name] { chooseEmoji(name); });
         tiles->addWidget(tile, i / 8, i % 8);
@@ -60,21 +63,21 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
 
     auto* textRow = new QHBoxLayout;
     m_glyph = new QLabel(this);
-    m_glyph->setObjectName(QStringLiteral("status-chosen-glyph"));
-    m_glyph->setFont(textFont(20));
+    m_glyph->setObjectName(keys::statusChosenGlyph);
+    m_glyph->setFont(TextStyle::emojiLarge.font());
     textRow->addWidget(m_glyph);
     m_text = new QLineEdit(current.text(), this);
-    m_text->setObjectName(QStringLiteral("status-text-field"));
+    m_text->setObjectName(keys::statusTextField);
     m_text->setPlaceholderText(QStringLiteral("What's your status?"));
     m_text->setMaxLength(100);
-    m_text->setFont(textFont(14));
+    m_text->setFont(TextStyle::label.font());
     textRow->addWidget(m_text, 1);
     column->addLayout(textRow);
 
     auto* expiryRow = new QHBoxLayout;
     expiryRow->addWidget(new QLabel(QStringLiteral("Clear after"), this));
     m_expiry = new QComboBox(this);
-    m_expiry->setObjectName(QStringLiteral("status-expiry"));
+    m_expiry->setObjectName(keys::statusExpiry);
     m_expiry->addItem(QStringLiteral("Don't clear"), 0);
     m_expiry->addItem(QStringLiteral("1 hour"), 60);
     m_expiry->addItem(QStringLiteral("4 hours"), 240);
@@ -85,22 +88,19 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
     auto* actions = new QHBoxLayout;
     if (current.isSet()) {
         auto* clearButton = new QPushButton(QStringLiteral("Clear status"), this);
-        clearButton->setObjectName(QStringLiteral("status-clear"));
+        clearButton->setObjectName(keys::statusClear);
         connect(clearButton, &QPushButton::clicked, this, [this] { startDetached(this, clear()); });
         actions->addWidget(clearButton);
     }
     actions->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("status-cancel"));
+    cancel->setObjectName(keys::statusCancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(cancel);
     auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
-    saveButton->setObjectName(QStringLiteral("status-save"));
+    saveButton->setObjectName(keys::statusSave);
     saveButton->setDefault(true);
-    saveButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border-radius: 4px;"
-                       " padding: 6px 14px; font-weight: bold; }")
-            .arg(QColor(kConfirmGreen).name()));
+    styleConfirmButton(saveButton);
     connect(saveButton, &QPushButton::clicked, this, [this] { startDetached(this, save()); });
     actions->addWidget(saveButton);
     column->addLayout(actions);
@@ -119,15 +119,17 @@ void StatusDialog::syncTiles()
 {
     const OstrelTheme& theme = OstrelTheme::of(this);
     for (QPushButton* tile : m_tiles) {
-        const bool chosen = tile->objectName() == QStringLiteral("status-emoji-") + m_emoji;
+        const bool chosen = tile->objectName() == keys::statusEmoji(m_emoji);
         tile->setProperty("chosen", chosen);
         tile->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2;"
-                                                    " border-radius: 6px; }")
+                                                    " border-radius: %3px; }")
                                          .arg(cssColor(theme.hover), cssColor(theme.accent))
+                                         .arg(metrics::radius)
                                    : QStringLiteral("QPushButton { background: transparent; border: 1px solid"
-                                                    " transparent; border-radius: 6px; }"
+                                                    " transparent; border-radius: %2px; }"
                                                     "QPushButton:hover { background: %1; }")
-                                         .arg(cssColor(theme.hover)));
+                                         .arg(cssColor(theme.hover))
+                                         .arg(metrics::radius));
     }
     m_glyph->setText(emojiGlyph(m_emoji));
 }

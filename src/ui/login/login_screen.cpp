@@ -2,13 +2,16 @@
 
 #include "api_error.h"
 #include "common/busy_button.h"
+#include "common/element_keys.h"
 #include "common/open_external_url.h"
+#include "common/ui_log.h"
 #include "detached.h"
 #include "kavro_api.h"
 #include "shell/current_api.h"
 #include "sso_code.h"
-#include "theme/fonts.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +26,7 @@ namespace ostrel {
 namespace {
 
 constexpr int kColumnWidth = 400;
-constexpr int kButtonHeight = 44;
+constexpr int kButtonHeight = metrics::largeButtonHeight;
 
 // Keeps the code field at most eight characters of upper case, trimming what is pasted around it.
 class SsoCodeValidator : public QValidator
@@ -44,26 +47,34 @@ public:
 
 QString loginStyleSheet()
 {
-    const QString green = cssColor(QColor::fromRgba(kConfirmGreen));
+    // The sign-in card shows the light palette's content colours whatever the member chose.
+    const OstrelTheme& card = OstrelTheme::forPalette(OstrelPalette::aubergineLight);
+    const QString ink = cssColor(fixedColor(kInkOnFill));
     return QStringLiteral(R"(
-#login-card { background: #FFFFFF; border-radius: 12px; }
-#login-card QLabel { color: #1D1C1D; }
-QLabel#login-help { color: #616061; }
-QLabel#login-error { color: %2; }
+#login-card { background: %1; border-radius: %9px; }
+#login-card QLabel { color: %2; }
+QLabel#login-help { color: %3; }
+QLabel#login-error { color: %4; }
 QPushButton#sso-google-button, QPushButton#sso-continue-button {
-    background: %1; color: #FFFFFF; border: none; border-radius: 6px; padding: 0 18px;
+    background: %5; color: %1; border: none; border-radius: %10px; padding: 0 18px;
 }
-QPushButton#sso-google-button:hover, QPushButton#sso-continue-button:hover { background: #00694D; }
-QPushButton#sso-google-button:pressed, QPushButton#sso-continue-button:pressed { background: #005A42; }
-QPushButton#sso-google-button:disabled { background: rgba(0, 122, 90, 128); }
-QPushButton#sso-continue-button:disabled { background: rgba(0, 122, 90, 200); }
+QPushButton#sso-google-button:hover, QPushButton#sso-continue-button:hover { background: %6; }
+QPushButton#sso-google-button:pressed, QPushButton#sso-continue-button:pressed { background: %7; }
+QPushButton#sso-google-button:disabled { background: %11; }
+QPushButton#sso-continue-button:disabled { background: %12; }
 QLineEdit#sso-code-field {
-    background: #FFFFFF; color: #1D1C1D; border: 1px solid #8D8D8E; border-radius: 6px; padding: 0 12px;
-    selection-background-color: #1264A3; selection-color: #FFFFFF;
+    background: %1; color: %2; border: 1px solid %13; border-radius: %10px; padding: 0 12px;
+    selection-background-color: %14; selection-color: %1;
 }
-QLineEdit#sso-code-field:focus { border: 2px solid #1D9BD1; padding: 0 11px; }
+QLineEdit#sso-code-field:focus { border: 2px solid %8; padding: 0 11px; }
 )")
-        .arg(green, cssColor(QColor::fromRgba(kAlertRed)));
+        .arg(ink, cssColor(card.text), cssColor(card.textMuted), cssColor(fixedColor(kAlertRed)),
+             cssColor(fixedColor(kConfirmGreen)), cssColor(fixedColor(kConfirmGreenHover)),
+             cssColor(fixedColor(kConfirmGreenPressed)), cssColor(fixedColor(kFocusBlue)))
+        .arg(metrics::radiusLarge)
+        .arg(metrics::radius)
+        .arg(cssColor(fixedColor(kConfirmGreen, 128)), cssColor(fixedColor(kConfirmGreen, 200)),
+             cssColor(card.inputBorder), cssColor(card.selection));
 }
 
 } // namespace
@@ -73,64 +84,64 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
     , m_baseUrl(std::move(baseUrl))
     , m_enterWorkspace(std::move(enterWorkspace))
 {
-    setObjectName(QStringLiteral("login-screen"));
+    setObjectName(keys::loginScreen);
     setStyleSheet(loginStyleSheet());
 
     auto* wordmark = new QLabel(QStringLiteral("OSTREL"));
-    wordmark->setObjectName(QStringLiteral("ostrel-wordmark"));
-    QFont markFont = textFont(44, QFont::Black);
+    wordmark->setObjectName(keys::wordmark);
+    QFont markFont = TextStyle::display.font();
     markFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     wordmark->setFont(markFont);
-    wordmark->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    wordmark->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(fixedColor(kInkOnFill))));
     wordmark->setAlignment(Qt::AlignHCenter);
 
     auto* subtitle = new QLabel(QStringLiteral("Sign in to Vennick"));
-    subtitle->setFont(textFont(17));
-    subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 190);"));
+    subtitle->setFont(TextStyle::bodyLarge.font());
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(fixedColor(kInkOnFill, 190))));
     subtitle->setAlignment(Qt::AlignHCenter);
 
     auto* card = new QWidget;
-    card->setObjectName(QStringLiteral("login-card"));
+    card->setObjectName(keys::loginCard);
     card->setAttribute(Qt::WA_StyledBackground);
 
     m_googleButton = new QPushButton(QStringLiteral("Sign in with Google (Vennick)"));
-    m_googleButton->setObjectName(QStringLiteral("sso-google-button"));
-    m_googleButton->setFont(textFont(15, QFont::Bold));
+    m_googleButton->setObjectName(keys::ssoGoogleButton);
+    m_googleButton->setFont(TextStyle::bodyStrong.font());
     m_googleButton->setFixedHeight(kButtonHeight);
     m_googleButton->setCursor(Qt::PointingHandCursor);
     connect(m_googleButton, &QPushButton::clicked, this, &LoginScreen::openSignOnPage);
 
     auto* help = new QLabel(QStringLiteral(
         "Your browser will open. Sign in with your Vennick Google account, then enter the code shown."));
-    help->setObjectName(QStringLiteral("login-help"));
-    help->setFont(textFont(13));
+    help->setObjectName(keys::loginHelp);
+    help->setFont(TextStyle::caption.font());
     help->setWordWrap(true);
 
     auto* codeLabel = new QLabel(QStringLiteral("One-time code"));
-    codeLabel->setFont(textFont(14, QFont::Bold));
+    codeLabel->setFont(TextStyle::labelStrong.font());
 
     m_codeField = new QLineEdit;
-    m_codeField->setObjectName(QStringLiteral("sso-code-field"));
+    m_codeField->setObjectName(keys::ssoCodeField);
     m_codeField->setPlaceholderText(QStringLiteral("ABCD2345"));
     m_codeField->setValidator(new SsoCodeValidator(m_codeField));
-    QFont codeFont = textFont(18, QFont::Bold);
+    QFont codeFont = TextStyle::fieldStrong.font();
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     m_codeField->setFont(codeFont);
     m_codeField->setFixedHeight(kButtonHeight);
     connect(m_codeField, &QLineEdit::returnPressed, this, &LoginScreen::continueWithCode);
 
     m_continueButton = new BusyButton(QStringLiteral("Continue"));
-    m_continueButton->setObjectName(QStringLiteral("sso-continue-button"));
-    m_continueButton->setFont(textFont(15, QFont::Bold));
+    m_continueButton->setObjectName(keys::ssoContinueButton);
+    m_continueButton->setFont(TextStyle::bodyStrong.font());
     m_continueButton->setFixedHeight(kButtonHeight);
     m_continueButton->setMinimumWidth(110);
     m_continueButton->setCursor(Qt::PointingHandCursor);
     connect(m_continueButton, &QPushButton::clicked, this, &LoginScreen::continueWithCode);
 
     m_errorLabel = new QLabel;
-    m_errorLabel->setObjectName(QStringLiteral("login-error"));
+    m_errorLabel->setObjectName(keys::loginError);
     m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setFont(textFont(13));
+    m_errorLabel->setFont(TextStyle::caption.font());
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_errorLabel->setContentsMargins(0, 10, 0, 0);
@@ -242,6 +253,7 @@ QCoro::Task<> LoginScreen::_signIn(QString code)
             co_return;
         co_await m_enterWorkspace(api, api->userId());
     } catch (...) {
+        qCDebug(lcUi, "signing in failed");
         failure = std::current_exception();
     }
     // On success the workspace replaces this screen and busy stays set; a failure that arrives

@@ -1,10 +1,11 @@
 #include "navigation/channel_browser.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
-#include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ ChannelBrowser::ChannelBrowser(AppState* state, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("channel-browser"));
+    setObjectName(keys::channelBrowser);
     setWindowTitle(QStringLiteral("Browse channels"));
     setAccessibleName(QStringLiteral("Browse channels"));
     setFixedWidth(600);
@@ -31,14 +32,14 @@ ChannelBrowser::ChannelBrowser(AppState* state, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Browse channels"), this);
-    title->setObjectName(QStringLiteral("browse-title"));
-    title->setFont(textFont(20, QFont::Black));
+    title->setObjectName(keys::browseTitle);
+    title->setFont(TextStyle::titleLarge.font());
     header->addWidget(title, 1);
     auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("browse-close"));
+    close->setObjectName(keys::browseClose);
     close->setToolTip(QStringLiteral("Close"));
     close->setText(icons::glyph(icons::close));
-    close->setFont(iconFont(20));
+    close->setFont(TextStyle::icon.font());
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
@@ -46,13 +47,13 @@ ChannelBrowser::ChannelBrowser(AppState* state, QWidget* parent)
 
     auto* fieldRow = new QHBoxLayout;
     auto* icon = new QLabel(icons::glyph(icons::search), this);
-    icon->setFont(iconFont(18));
+    icon->setFont(TextStyle::iconSmall.font());
     icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.textMuted)));
     fieldRow->addWidget(icon);
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("browse-search-field"));
+    m_search->setObjectName(keys::browseSearchField);
     m_search->setPlaceholderText(QStringLiteral("Search by name or topic"));
-    m_search->setFont(textFont(15));
+    m_search->setFont(TextStyle::body.font());
     fieldRow->addWidget(m_search, 1);
     column->addLayout(fieldRow);
 

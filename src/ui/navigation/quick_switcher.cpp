@@ -2,11 +2,12 @@
 
 #include "app_state.h"
 #include "common/channel_glyph.h"
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
 #include "conversation.h"
-#include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,7 @@ QuickSwitcher::QuickSwitcher(AppState* state, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("quick-switcher"));
+    setObjectName(keys::quickSwitcher);
     setWindowTitle(QStringLiteral("Quick switcher"));
     setAccessibleName(QStringLiteral("Quick switcher"));
     setFixedWidth(600);
@@ -34,14 +35,14 @@ QuickSwitcher::QuickSwitcher(AppState* state, QWidget* parent)
     auto* fieldRow = new QHBoxLayout;
     fieldRow->setContentsMargins(16, 10, 16, 10);
     auto* icon = new QLabel(icons::glyph(icons::search), this);
-    icon->setFont(iconFont(20));
+    icon->setFont(TextStyle::icon.font());
     icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.textMuted)));
     fieldRow->addWidget(icon);
     m_field = new QLineEdit(this);
-    m_field->setObjectName(QStringLiteral("quick-switcher-field"));
+    m_field->setObjectName(keys::quickSwitcherField);
     m_field->setPlaceholderText(QStringLiteral("Jump to a channel or a person"));
     m_field->setFrame(false);
-    m_field->setFont(textFont(17));
+    m_field->setFont(TextStyle::bodyLarge.font());
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     fieldRow->addWidget(m_field, 1);
     column->addLayout(fieldRow);
@@ -54,7 +55,7 @@ QuickSwitcher::QuickSwitcher(AppState* state, QWidget* parent)
     auto* hints = new QLabel(QStringLiteral("Up/Down to browse, Enter to open, Esc to close"), this);
     hints->setFixedHeight(34);
     hints->setContentsMargins(16, 0, 16, 0);
-    hints->setFont(textFont(12));
+    hints->setFont(TextStyle::small.font());
     hints->setStyleSheet(
         QStringLiteral("color: %1; background: %2; border-top: 1px solid %3;")
             .arg(cssColor(theme.textMuted), cssColor(theme.mutedSurface), cssColor(theme.border)));
@@ -71,9 +72,10 @@ void QuickSwitcher::paintEvent(QPaintEvent*)
 
 ChannelGlyph* quickSwitcherGlyph(const Conversation& conversation, bool highlighted, QWidget* parent)
 {
-    auto* glyph = new ChannelGlyph(conversation.isPrivate(),
-                                   highlighted ? QColor(Qt::white) : OstrelTheme::of(parent).text, parent);
-    glyph->setObjectName(QStringLiteral("qs-glyph-") + conversation.id());
+    auto* glyph =
+        new ChannelGlyph(conversation.isPrivate(),
+                         highlighted ? fixedColor(kInkOnFill) : OstrelTheme::of(parent).text, parent);
+    glyph->setObjectName(keys::quickSwitcherGlyph(conversation.id()));
     return glyph;
 }
 

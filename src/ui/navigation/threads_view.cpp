@@ -1,17 +1,19 @@
 #include "navigation/threads_view.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "theme/fonts.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 
 namespace ostrel {
 
 ThreadsView::ThreadsView(AppState* state, QWidget* parent)
-    : StoreView(state, QStringLiteral("threads-view"), parent)
+    : StoreView(state, keys::threadsView, parent)
 {
-    addLine(18, QFont::Black)->setText(QStringLiteral("Threads"));
-    m_count = addLine(13, QFont::Normal);
+    addLine(TextStyle::title)->setText(QStringLiteral("Threads"));
+    m_count = addLine(TextStyle::caption);
     sync();
 }
 

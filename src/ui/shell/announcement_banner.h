@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QToolButton;
 
@@ -36,6 +38,7 @@ private:
     ElidedLabel* m_text;
     QToolButton* m_dismiss;
     bool m_warning = false;
+    std::optional<bool> m_styledWarning; // the level the labels were last styled for
 };
 
 } // namespace ostrel

@@ -2,8 +2,10 @@
 
 #include "app_controllers.h"
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "kavro_api.h"
 #include "login/login_screen.h"
+#include "shell/update_gate.h"
 #include "shell/workspace_screen.h"
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
@@ -16,21 +18,12 @@
 
 namespace ostrel {
 
-UpdateGate::UpdateGate(QWidget* content, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("update-gate"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-}
-
 KavroApp::KavroApp(QString baseUrl, QWidget* parent)
     : QWidget(parent)
     , m_baseUrl(std::move(baseUrl))
     , m_route(new QStackedWidget(this))
 {
-    setObjectName(QStringLiteral("kavro-app"));
+    setObjectName(keys::kavroApp);
     setWindowTitle(QStringLiteral("OSTREL"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(this);

@@ -14,16 +14,8 @@ namespace ostrel {
 class KavroApi;
 
 class LoginScreen;
+class UpdateGate;
 class WorkspaceScreen;
-
-// The root's home: holds only the sign-in screen. It runs no check of its own; the member starts
-// the update check from the preferences.
-class UpdateGate : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit UpdateGate(QWidget* content, QWidget* parent = nullptr);
-};
 
 class KavroApp : public QWidget
 {

@@ -1,9 +1,13 @@
 #include "shell/nav_tab_strip.h"
 
+#include "common/element_keys.h"
 #include "common/material_icons.h"
+#include "shell/nav_more_button.h"
+#include "shell/ostrel_nav_button.h"
 #include "shell_size.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -16,26 +20,8 @@
 namespace ostrel {
 namespace {
 
-const QColor kMutedLilac(0xD8, 0xC8, 0xDF);
-constexpr int kIconPx = 20;
-constexpr int kTileSize = 40;
+constexpr int kIconPx = TextStyle::icon.pixelSize;
 constexpr int kMoreEntryHeight = 60;
-
-// Paints an icon with an optional label under it, centred in `rect`.
-void paintNavItem(QPainter& p, const QRect& rect, char16_t icon, const QString& label, bool showLabel,
-                  const QColor& colour)
-{
-    const int labelHeight = showLabel ? 14 : 0;
-    const int top = rect.top() + (rect.height() - kIconPx - labelHeight - (showLabel ? 4 : 0)) / 2;
-    p.setPen(colour);
-    p.setFont(iconFont(kIconPx));
-    p.drawText(QRect(rect.left(), top, rect.width(), kIconPx), Qt::AlignCenter, icons::glyph(icon));
-    if (!showLabel)
-        return;
-    p.setFont(textFont(11, QFont::Bold));
-    p.drawText(QRect(rect.left(), top + kIconPx + 4, rect.width(), labelHeight),
-               Qt::AlignHCenter | Qt::AlignTop, label);
-}
 
 // One entry of the More menu: the icon, the label and, under it, why the item is there. Clicking
 // it triggers its action.
@@ -62,12 +48,12 @@ protected:
         if (underMouse())
             p.fillRect(rect(), theme.hover);
         p.setPen(theme.text);
-        p.setFont(iconFont(kIconPx));
+        p.setFont(TextStyle::icon.font());
         p.drawText(QRect(14, 0, kIconPx, height()), Qt::AlignCenter, icons::glyph(icons::navIcon(m_slot.id)));
-        p.setFont(textFont(14, QFont::Bold));
+        p.setFont(TextStyle::labelStrong.font());
         p.drawText(QRect(48, 10, width() - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, navLabel(m_slot.id));
         p.setPen(theme.textMuted);
-        p.setFont(textFont(12));
+        p.setFont(TextStyle::small.font());
         p.drawText(QRect(48, 31, width() - 60, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    navMoreCauseText(*m_slot.moreCause));
     }
@@ -84,96 +70,10 @@ private:
 
 } // namespace
 
-OstrelNavButton::OstrelNavButton(const QString& id, bool showLabel, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_id(id)
-    , m_showLabel(showLabel)
-{
-    setObjectName(QStringLiteral("nav-") + id);
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    if (!showLabel) {
-        setToolTip(navLabel(id));
-    }
-    setAccessibleName(navLabel(id));
-}
-
-QSize OstrelNavButton::sizeHint() const
-{
-    return {kRailWidth, kNavSlotHeight};
-}
-
-void OstrelNavButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void OstrelNavButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void OstrelNavButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool selected = isChecked();
-    const QRect tile((width() - kTileSize) / 2, m_showLabel ? 6 : (height() - kTileSize) / 2, kTileSize,
-                     kTileSize);
-    if (selected || m_hovered || hasFocus()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, selected ? 56 : 28));
-        p.drawRoundedRect(tile, 8, 8);
-    }
-    const QColor colour = selected ? QColor(Qt::white) : kMutedLilac;
-    if (m_showLabel) {
-        p.setPen(colour);
-        p.setFont(iconFont(kIconPx));
-        p.drawText(tile, Qt::AlignCenter, icons::glyph(icons::navIcon(m_id)));
-        p.setFont(textFont(11, QFont::Bold));
-        p.drawText(QRect(0, tile.bottom() + 4, width(), 16), Qt::AlignHCenter | Qt::AlignTop, navLabel(m_id));
-    } else {
-        paintNavItem(p, tile, icons::navIcon(m_id), {}, false, colour);
-    }
-}
-
-NavMoreButton::NavMoreButton(bool showLabel, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_showLabel(showLabel)
-{
-    setObjectName(QStringLiteral("nav-more"));
-    setToolTip(QStringLiteral("More"));
-    setAccessibleName(QStringLiteral("More"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-}
-
-QSize NavMoreButton::sizeHint() const
-{
-    return {kRailWidth, kNavMoreButtonHeight};
-}
-
-void NavMoreButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 28));
-        p.drawRoundedRect(QRect((width() - kTileSize) / 2, 0, kTileSize, height()), 8, 8);
-    }
-    paintNavItem(p, rect(), icons::threeDotsHorizontal, QStringLiteral("More"), m_showLabel, kMutedLilac);
-}
-
 NavTabStrip::NavTabStrip(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("nav-tab-strip"));
+    setObjectName(keys::navTabStrip);
     rebuild();
 }
 
@@ -244,10 +144,10 @@ void NavTabStrip::rebuild()
 QMenu* NavTabStrip::buildMoreMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("nav-more-menu"));
+    menu->setObjectName(keys::navMoreMenu);
     for (const NavSlot& slot : m_layout.inMore()) {
         auto* action = new QWidgetAction(menu);
-        action->setObjectName(QStringLiteral("more-%1-%2").arg(slot.id, navMoreCauseName(*slot.moreCause)));
+        action->setObjectName(keys::navMoreEntry(slot.id, navMoreCauseName(*slot.moreCause)));
         action->setText(navLabel(slot.id));
         action->setDefaultWidget(new MoreEntry(slot, action, menu));
         connect(action, &QAction::triggered, this, [this, menu, id = slot.id] {

@@ -4,7 +4,6 @@
 
 #include "nav_layout.h"
 
-#include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -15,44 +14,7 @@ class QMenu;
 
 namespace ostrel {
 
-// One item on the bar ("nav-{id}"): its icon and, with labels on, its label under it.
-class OstrelNavButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    OstrelNavButton(const QString& id, bool showLabel, QWidget* parent = nullptr);
-
-    [[nodiscard]] const QString& id() const { return m_id; }
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    // The strip decides which item is marked, not the click.
-    void nextCheckState() override {}
-
-private:
-    QString m_id;
-    bool m_showLabel;
-    bool m_hovered = false;
-};
-
-// The three-dots button ("nav-more") that opens the More menu.
-class NavMoreButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    NavMoreButton(bool showLabel, QWidget* parent = nullptr);
-
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool m_showLabel;
-};
+class NavMoreButton;
 
 class NavTabStrip : public QWidget
 {

@@ -1,5 +1,6 @@
 #include "shell/region_focus_ring.h"
 
+#include "common/element_keys.h"
 #include "theme/ostrel_theme.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@ namespace ostrel {
 RegionFocusRing::RegionFocusRing(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("region-focus-ring"));
+    setObjectName(keys::regionFocusRing);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hide();
@@ -50,7 +51,7 @@ void RegionFocusRing::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(kFocusBlue), kWidth));
+    p.setPen(QPen(fixedColor(kFocusBlue), kWidth));
     p.setBrush(Qt::NoBrush);
     const qreal inset = kWidth / 2.0;
     p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4, 4);

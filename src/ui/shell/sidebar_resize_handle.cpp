@@ -1,5 +1,6 @@
 #include "shell/sidebar_resize_handle.h"
 
+#include "common/element_keys.h"
 #include "shell_size.h"
 #include "theme/ostrel_theme.h"
 
@@ -13,8 +14,6 @@
 namespace ostrel {
 namespace {
 
-const QColor kActiveBlue(0xFF1D9BD1);
-
 // The centred bar: 3 pixels of active blue while the handle is in use, else the divider colour.
 class ResizeBar : public QWidget
 {
@@ -23,7 +22,7 @@ public:
         : QWidget(parent)
         , m_active(active)
     {
-        setObjectName(QStringLiteral("sidebar-resize-bar"));
+        setObjectName(keys::sidebarResizeBar);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -31,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), *m_active ? kActiveBlue : OstrelTheme::of(this).sidebarDivider);
+        p.fillRect(rect(), *m_active ? QColor::fromRgba(kFocusBlue) : OstrelTheme::of(this).sidebarDivider);
     }
 
 private:
@@ -94,7 +93,7 @@ SidebarResizeHandle::SidebarResizeHandle(QWidget* parent)
     : QWidget(parent)
     , m_animation(new QVariantAnimation(this))
 {
-    setObjectName(QStringLiteral("sidebar-resize-handle"));
+    setObjectName(keys::sidebarResizeHandle);
     setFixedWidth(kSidebarResizeHandleWidth);
     setCursor(Qt::SplitHCursor);
     setFocusPolicy(Qt::StrongFocus);

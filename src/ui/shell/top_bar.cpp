@@ -1,8 +1,12 @@
 #include "shell/top_bar.h"
 
+#include "common/element_keys.h"
+#include "common/glyph_icon.h"
 #include "common/material_icons.h"
 #include "theme/fonts.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QAction>
 #include <QIcon>
@@ -16,57 +20,48 @@ namespace ostrel {
 namespace {
 
 constexpr int kSearchWidth = 520;
-constexpr int kSearchHeight = 28;
-
-// An icon from the icon font, drawn in `colour`.
-QIcon glyphIcon(char16_t icon, const QColor& colour, int px)
-{
-    QPixmap pixmap(px * 2, px * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(colour);
-    p.setFont(iconFont(px));
-    p.drawText(QRect(0, 0, px, px), Qt::AlignCenter, icons::glyph(icon));
-    return QIcon(pixmap);
-}
+constexpr int kSearchHeight = metrics::fieldHeight;
 
 } // namespace
 
 TopBar::TopBar(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("top-bar"));
+    setObjectName(keys::topBar);
     setFixedHeight(kHeight);
 
     auto* word = new QLabel(QStringLiteral("OSTREL"), this);
-    QFont wordFont = textFont(15, QFont::Black);
+    QFont wordFont = TextStyle::heading.font();
     wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
     word->setFont(wordFont);
-    word->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    word->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(fixedColor(kInkOnFill))));
     word->adjustSize();
     m_word = word;
 
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("search-field"));
+    m_search->setObjectName(keys::searchField);
     m_search->setPlaceholderText(QStringLiteral("Search Vennick"));
     m_search->setFixedHeight(kSearchHeight);
-    m_search->setFont(textFont(13));
-    m_search->addAction(glyphIcon(icons::search, QColor(255, 255, 255, 200), 16), QLineEdit::LeadingPosition);
+    m_search->setFont(TextStyle::caption.font());
+    m_search->addAction(
+        QIcon(glyphPixmap(icons::search, metrics::iconSmall, fixedColor(kInkOnFill, 200), false, 2)),
+        QLineEdit::LeadingPosition);
+    const QColor ink = fixedColor(kInkOnFill);
     m_search->setStyleSheet(
-        QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 0.16); color: #FFFFFF;"
-                       " border: 1px solid rgba(255, 255, 255, 0.28); border-radius: 6px;"
-                       " padding: 0 8px; }"
-                       "QLineEdit:focus { background: rgba(255, 255, 255, 0.24); }"));
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+                       " padding: 0 %5px; }"
+                       "QLineEdit:focus { background: %6; }")
+            .arg(cssColorAt(ink, 0.16), cssColor(ink), cssColorAt(ink, 0.28))
+            .arg(metrics::radius)
+            .arg(metrics::fieldPadding)
+            .arg(cssColorAt(ink, 0.24)));
     QPalette palette = m_search->palette();
-    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 190));
+    palette.setColor(QPalette::PlaceholderText, fixedColor(kInkOnFill, 190));
     m_search->setPalette(palette);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(m_search->text()); });
 
-    m_help = makeIconButton(QStringLiteral("topbar-help-button"), icons::keyboard,
-                            QStringLiteral("Keyboard shortcuts"));
-    m_prefs = makeIconButton(QStringLiteral("topbar-preferences-button"), icons::tune,
-                             QStringLiteral("Preferences"));
+    m_help = makeIconButton(keys::topBarHelpButton, icons::keyboard, QStringLiteral("Keyboard shortcuts"));
+    m_prefs = makeIconButton(keys::topBarPreferencesButton, icons::tune, QStringLiteral("Preferences"));
     connect(m_help, &QToolButton::clicked, this, &TopBar::helpRequested);
     connect(m_prefs, &QToolButton::clicked, this, &TopBar::preferencesRequested);
 }
@@ -77,13 +72,15 @@ QToolButton* TopBar::makeIconButton(const QString& key, char16_t icon, const QSt
     button->setObjectName(key);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setIcon(glyphIcon(icon, Qt::white, 18));
-    button->setIconSize(QSize(18, 18));
+    button->setIcon(QIcon(glyphPixmap(icon, metrics::icon, fixedColor(kInkOnFill), false, 2)));
+    button->setIconSize(QSize(metrics::icon, metrics::icon));
     button->setFixedSize(30, 30);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; }"
-                                         "QToolButton:hover { background: rgba(255, 255, 255, 0.18); }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; }"
+                                         "QToolButton:hover { background: %2; }")
+                              .arg(metrics::radius)
+                              .arg(cssColorAt(fixedColor(kInkOnFill), 0.18)));
     return button;
 }
 

@@ -1,10 +1,11 @@
 #include "shell/workspace_rail.h"
 
+#include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "shell/nav_tab_strip.h"
 #include "shell_size.h"
-#include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -20,7 +21,7 @@ public:
     explicit WorkspaceTile(QWidget* parent)
         : QWidget(parent)
     {
-        setObjectName(QStringLiteral("workspace-tile"));
+        setObjectName(keys::workspaceTile);
         setFixedSize(40, 40);
     }
 
@@ -30,10 +31,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(fixedColor(kInkOnFill));
         p.drawRoundedRect(rect(), 8, 8);
         p.setPen(OstrelTheme::of(this).brand);
-        p.setFont(textFont(20, QFont::Black));
+        p.setFont(TextStyle::titleLarge.font());
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("A"));
     }
 };
@@ -45,7 +46,7 @@ public:
     explicit WorkspaceTab(QWidget* parent)
         : QWidget(parent)
     {
-        setObjectName(QStringLiteral("rail-workspace"));
+        setObjectName(keys::railWorkspace);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(QStringLiteral("Vennick"));
         auto* layout = new QVBoxLayout(this);
@@ -53,9 +54,9 @@ public:
         layout->setSpacing(4);
         layout->addWidget(new WorkspaceTile(this), 0, Qt::AlignHCenter);
         auto* name = new QLabel(QStringLiteral("Vennick"), this);
-        name->setObjectName(QStringLiteral("rail-workspace-name"));
-        name->setFont(textFont(11, QFont::Bold));
-        name->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+        name->setObjectName(keys::railWorkspaceName);
+        name->setFont(TextStyle::badge.font());
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(fixedColor(kInkOnFill))));
         name->setAlignment(Qt::AlignHCenter);
         layout->addWidget(name, 0, Qt::AlignHCenter);
     }
@@ -67,7 +68,7 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(255, 255, 255, 160), 2));
+        p.setPen(QPen(fixedColor(kInkOnFill, 160), 2));
         p.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 8, 8);
     }
     void focusInEvent(QFocusEvent* event) override
@@ -87,7 +88,7 @@ protected:
 WorkspaceRail::WorkspaceRail(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("workspace-rail"));
+    setObjectName(keys::workspaceRail);
     setFixedWidth(kRailWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 12);
@@ -98,9 +99,9 @@ WorkspaceRail::WorkspaceRail(QWidget* parent)
     m_strip->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_strip, 1);
     auto* add = new QLabel(icons::glyph(icons::circledPlus), this);
-    add->setObjectName(QStringLiteral("rail-add"));
-    add->setFont(iconFont(24));
-    add->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.7);"));
+    add->setObjectName(keys::railAdd);
+    add->setFont(TextStyle::iconLarge.font());
+    add->setStyleSheet(QStringLiteral("color: %1;").arg(cssColorAt(fixedColor(kInkOnFill), 0.7)));
     add->setAlignment(Qt::AlignCenter);
     layout->addWidget(add, 0, Qt::AlignHCenter);
 }

@@ -3,8 +3,10 @@
 #include "api_error.h"
 #include "app_controllers.h"
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/modal_barrier.h"
 #include "common/notices.h"
+#include "common/ui_log.h"
 #include "conversation/conversation_area.h"
 #include "conversation/profile_panel.h"
 #include "conversation/thread_panel.h"
@@ -94,13 +96,13 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     , m_sidebar(new SidebarView(state, this))
     , m_handle(new SidebarResizeHandle(this))
     , m_primary(new PrimaryViewSizeScope(this))
-    , m_secondary(new Holder(QStringLiteral("secondary-view"), this))
+    , m_secondary(new Holder(keys::secondaryView, this))
     , m_controlStrip(new QWidget(this))
     , m_ring(new RegionFocusRing(this))
 {
-    setObjectName(QStringLiteral("workspace-screen"));
+    setObjectName(keys::workspaceScreen);
     setFocusPolicy(Qt::StrongFocus);
-    m_primary->setObjectName(QStringLiteral("primary-view"));
+    m_primary->setObjectName(keys::primaryView);
     auto* primaryLayout = new QVBoxLayout(m_primary);
     primaryLayout->setContentsMargins(0, 0, 0, 0);
     m_secondary->setFixedWidth(kSecondaryViewWidth);
@@ -322,6 +324,7 @@ QCoro::Task<> WorkspaceScreen::saveDisplayName(QString name)
     try {
         co_await state->setMyDisplayName(name);
     } catch (...) {
+        qCDebug(lcUi, "saving the display name failed");
         failure = std::current_exception();
     }
     if (!failure || !self || !self->isVisible())
@@ -426,6 +429,8 @@ QCoro::Task<> WorkspaceScreen::_markAllRead()
     try {
         marked = co_await state->markAllRead();
     } catch (...) {
+        // The notice below tells the member; the failure's detail goes to the debug log only.
+        qCDebug(lcUi, "marking everything as read failed");
     }
     if (!self)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "common/avatar_photos.h"
+#include "common/element_keys.h"
 #include "common/presence_dot.h"
 #include "detached.h"
 #include "emoji_shortcodes.h"
@@ -9,6 +10,7 @@
 #include "sidebar_order.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -27,11 +29,10 @@ constexpr int kLeadingWidth = 20;
 constexpr int kBadgeHeight = 18;
 constexpr int kDotSize = 8;
 constexpr qreal kMutedOpacity = 0.64;
-const QColor kBadgeRed(kAlertRed);
 
 QString rowKey(const QString& id)
 {
-    return QStringLiteral("conv-") + id;
+    return keys::conv(id);
 }
 
 // The text style of a row: selected, unread or ordinary.
@@ -53,7 +54,7 @@ SidebarList::SidebarList(AppState* state, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("sidebar-list"));
+    setObjectName(keys::sidebarList);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
@@ -122,7 +123,7 @@ QList<SidebarElement> SidebarList::lineElements(qsizetype index) const
     const int w = viewport()->width();
     if (line.kind == SidebarLine::Kind::sectionTitle) {
         const QRect titleRect(kInset, top, w - 2 * kInset, kTitleHeight);
-        out.append(SidebarElement::make(line.sectionId + QStringLiteral("-section"), titleRect, line.title));
+        out.append(SidebarElement::make(keys::section(line.sectionId), titleRect, line.title));
         if (!line.addKey.isEmpty())
             out.append(SidebarElement::make(line.addKey, QRect(w - kInset - 26, top + 8, 22, 22),
                                             QStringLiteral("+"), {}, 1.0, line.addToolTip));
@@ -130,7 +131,7 @@ QList<SidebarElement> SidebarList::lineElements(qsizetype index) const
     }
     const QRect row(kInset, top, w - 2 * kInset, kRowHeight);
     if (line.kind == SidebarLine::Kind::app) {
-        out.append(SidebarElement::make(QStringLiteral("app-") + line.app.id(), row, line.app.name()));
+        out.append(SidebarElement::make(keys::app(line.app.id()), row, line.app.name()));
         return out;
     }
     const Conversation& conv = line.conversation;
@@ -138,23 +139,23 @@ QList<SidebarElement> SidebarList::lineElements(qsizetype index) const
     const qreal opacity = conv.isMuted() ? kMutedOpacity : 1.0;
     const QString label = conv.isDM() && m_state ? m_state->sidebarLabel(conv) : conv.name();
     out.append(SidebarElement::make(key, row, label, key, opacity));
-    out.append(SidebarElement::make(QStringLiteral("conv-opacity-") + conv.id(), row, {}, key, opacity));
+    out.append(SidebarElement::make(keys::convOpacity(conv.id()), row, {}, key, opacity));
     const QRect leading(row.left() + 10, row.top() + (kRowHeight - kLeadingWidth) / 2, kLeadingWidth,
                         kLeadingWidth);
     if (conv.isGroupDM())
-        out.append(SidebarElement::make(QStringLiteral("groupdm-count-") + conv.id(), leading,
-                                        groupDmCountText(conv, me()), key, opacity));
+        out.append(SidebarElement::make(keys::groupDmCount(conv.id()), leading, groupDmCountText(conv, me()),
+                                        key, opacity));
     if (conv.badgeCount() >= 1) {
         const QString text = sidebarBadgeText(conv.badgeCount());
         const int bw =
-            std::max(kBadgeHeight, QFontMetrics(textFont(11, QFont::Bold)).horizontalAdvance(text) + 12);
+            std::max(kBadgeHeight, QFontMetrics(TextStyle::badge.font()).horizontalAdvance(text) + 12);
         const QRect badge(row.right() - 8 - bw, row.top() + (kRowHeight - kBadgeHeight) / 2, bw,
                           kBadgeHeight);
-        out.append(SidebarElement::make(QStringLiteral("unread-badge"), badge, text, key, opacity));
+        out.append(SidebarElement::make(keys::unreadBadge, badge, text, key, opacity));
     } else if (conv.hasBadgeDot()) {
         const QRect dot(row.right() - 10 - kDotSize, row.top() + (kRowHeight - kDotSize) / 2, kDotSize,
                         kDotSize);
-        out.append(SidebarElement::make(QStringLiteral("unread-badge-dot"), dot, {}, key, opacity));
+        out.append(SidebarElement::make(keys::unreadBadgeDot, dot, {}, key, opacity));
     }
     return out;
 }
@@ -190,7 +191,8 @@ QString SidebarList::elementAt(const QPoint& point) const
     const QList<SidebarElement> candidates = lineElements(index);
     // The "+" button lies on its title line: the smaller target wins.
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-        const bool clickable = it->rowKey.isEmpty() ? !it->key.endsWith(u"-section") : it->key == it->rowKey;
+        const bool clickable =
+            it->rowKey.isEmpty() ? !it->key.endsWith(keys::sectionSuffix) : it->key == it->rowKey;
         if (clickable && it->rect.contains(point))
             return it->key;
     }
@@ -229,7 +231,7 @@ void SidebarList::paintEvent(QPaintEvent* event)
     const qsizetype focused = hasFocus() && m_showFocus ? lineIndex(m_focusKey) : -1;
     if (focused >= 0) {
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(kFocusBlue), 2));
+        p.setPen(QPen(fixedColor(kFocusBlue), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(lineElements(focused).first().rect).adjusted(1, 1, -1, -1), 6, 6);
     }
@@ -245,14 +247,14 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
     const QRect box = parts.first().rect;
     if (line.kind == SidebarLine::Kind::sectionTitle) {
         p.setPen(theme.sectionHeader.color);
-        p.setFont(textFont(10));
+        p.setFont(TextStyle::tiny.font());
         p.drawText(QRect(box.left() + 4, top + 10, 14, kTitleHeight - 12), Qt::AlignCenter,
                    m_collapsed.contains(line.sectionId) ? QStringLiteral("▶") : QStringLiteral("▼"));
         p.setFont(theme.sectionHeader.font());
         p.drawText(QRect(box.left() + 22, top + 10, box.width() - 56, kTitleHeight - 12),
                    Qt::AlignLeft | Qt::AlignVCenter, line.title);
         if (parts.size() > 1) {
-            p.setFont(textFont(18, QFont::Bold));
+            p.setFont(TextStyle::fieldStrong.font());
             p.drawText(parts[1].rect, Qt::AlignCenter, QStringLiteral("+"));
         }
         p.restore();
@@ -268,10 +270,10 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
         const QString code =
             line.app.iconEmoji().isEmpty() ? QStringLiteral("robot_face") : line.app.iconEmoji();
         p.setPen(theme.sidebarText);
-        p.setFont(textFont(14));
+        p.setFont(TextStyle::label.font());
         p.drawText(QRect(box.left() + 10, box.top(), kLeadingWidth, kRowHeight), Qt::AlignCenter,
                    emojiGlyph(code));
-        p.setFont(textFont(15));
+        p.setFont(TextStyle::body.font());
         p.drawText(QRect(box.left() + 38, box.top(), box.width() - 46, kRowHeight),
                    Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(line.app.name(), Qt::ElideRight, box.width() - 46));
@@ -291,13 +293,13 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
                         kLeadingWidth);
     if (!conv.isDM()) {
         p.setPen(style.color);
-        p.setFont(textFont(conv.isPrivate() ? 11 : 15, QFont::Bold));
+        p.setFont((conv.isPrivate() ? TextStyle::badge : TextStyle::bodyStrong).font());
         p.drawText(leading, Qt::AlignCenter, conv.isPrivate() ? QStringLiteral("🔒") : QStringLiteral("#"));
     } else if (conv.isGroupDM()) {
         p.setPen(QPen(style.color, 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(leading).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
-        p.setFont(textFont(10, QFont::Bold));
+        p.setFont(TextStyle::tinyStrong.font());
         p.drawText(leading, Qt::AlignCenter, groupDmCountText(conv, me()));
     } else {
         const QString peer = dmPeer(conv, me());
@@ -307,17 +309,17 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
     }
     int labelRight = box.right() - 8;
     for (const SidebarElement& part : parts) {
-        if (part.key == u"unread-badge") {
+        if (part.key == keys::unreadBadge) {
             p.setPen(Qt::NoPen);
-            p.setBrush(kBadgeRed);
+            p.setBrush(fixedColor(kAlertRed));
             p.drawRoundedRect(part.rect, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
-            p.setPen(Qt::white);
-            p.setFont(textFont(11, QFont::Bold));
+            p.setPen(fixedColor(kInkOnFill));
+            p.setFont(TextStyle::badge.font());
             p.drawText(part.rect, Qt::AlignCenter, part.text);
             labelRight = part.rect.left() - 6;
-        } else if (part.key == u"unread-badge-dot") {
+        } else if (part.key == keys::unreadBadgeDot) {
             p.setPen(Qt::NoPen);
-            p.setBrush(kBadgeRed);
+            p.setBrush(fixedColor(kAlertRed));
             p.drawEllipse(part.rect);
             labelRight = part.rect.left() - 6;
         }
@@ -335,13 +337,13 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
 void SidebarList::mouseMoveEvent(QMouseEvent* event)
 {
     const QString key = elementAt(event->position().toPoint());
-    const QString row = key.startsWith(u"conv-") || key.startsWith(u"app-") ? key : QString();
+    const QString row = key.startsWith(keys::convPrefix) || key.startsWith(keys::appPrefix) ? key : QString();
     if (row != m_hoveredRow) {
         m_hoveredRow = row;
         viewport()->update();
     }
-    viewport()->setCursor(key.isEmpty() || key.startsWith(u"app-") ? Qt::ArrowCursor
-                                                                   : Qt::PointingHandCursor);
+    viewport()->setCursor(key.isEmpty() || key.startsWith(keys::appPrefix) ? Qt::ArrowCursor
+                                                                           : Qt::PointingHandCursor);
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
@@ -360,12 +362,12 @@ void SidebarList::mouseReleaseEvent(QMouseEvent* event)
         return QAbstractScrollArea::mouseReleaseEvent(event);
     const QPoint point = event->position().toPoint();
     const QString key = elementAt(point);
-    if (key == u"new-channel-button")
+    if (key == keys::newChannelButton)
         emit addChannelsRequested();
-    else if (key == u"new-dm-button")
+    else if (key == keys::newDmButton)
         emit newMessageRequested();
-    else if (key.startsWith(u"conv-"))
-        startDetached(this, m_state->select(key.mid(5)));
+    else if (key.startsWith(keys::convPrefix))
+        startDetached(this, m_state->select(key.mid(keys::convPrefix.size())));
     // Keyboard steps go on from the line clicked last.
     if (!m_lines.isEmpty()) {
         const qsizetype index = lineAtY(point.y() + verticalScrollBar()->value());
@@ -383,9 +385,9 @@ QString SidebarList::lineKey(qsizetype index) const
     const SidebarLine& line = m_lines[index];
     switch (line.kind) {
     case SidebarLine::Kind::sectionTitle:
-        return line.sectionId + QStringLiteral("-section");
+        return keys::section(line.sectionId);
     case SidebarLine::Kind::app:
-        return QStringLiteral("app-") + line.app.id();
+        return keys::app(line.app.id());
     case SidebarLine::Kind::conversation:
         break;
     }
@@ -437,7 +439,7 @@ void SidebarList::toggleSection(const QString& sectionId)
     rebuild();
     // A focused row that just disappeared hands focus to its title.
     if (!m_focusKey.isEmpty() && lineIndex(m_focusKey) < 0)
-        m_focusKey = sectionId + QStringLiteral("-section");
+        m_focusKey = keys::section(sectionId);
 }
 
 void SidebarList::activateFocused()
@@ -486,7 +488,7 @@ void SidebarList::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
         // From a row to its section's title; a title collapses.
         if (current >= 0 && m_lines[current].kind != SidebarLine::Kind::sectionTitle)
-            focusLine(lineIndex(m_lines[current].sectionId + QStringLiteral("-section")));
+            focusLine(lineIndex(keys::section(m_lines[current].sectionId)));
         else if (current >= 0 && !isSectionCollapsed(m_lines[current].sectionId))
             toggleSection(m_lines[current].sectionId);
         break;

@@ -1,10 +1,12 @@
 #include "sidebar/sidebar_menu.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "detached.h"
 #include "sidebar/sidebar_rows.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -39,19 +41,19 @@ public:
         row->setSpacing(6);
         auto* check = new QLabel(checked ? QStringLiteral("✓") : QString(), this);
         check->setFixedWidth(22);
-        check->setFont(textFont(14, QFont::Bold));
+        check->setFont(TextStyle::labelStrong.font());
         if (checked && !checkKey.isEmpty())
             check->setObjectName(checkKey);
         row->addWidget(check);
         auto* column = new QVBoxLayout;
         column->setSpacing(1);
         auto* title = new QLabel(label, this);
-        title->setObjectName(objectName() + QStringLiteral("-label"));
-        title->setFont(textFont(14, checked ? QFont::Bold : QFont::Normal));
+        title->setObjectName(keys::menuEntryLabel(objectName()));
+        title->setFont((checked ? TextStyle::labelStrong : TextStyle::label).font());
         column->addWidget(title);
         if (!caption.isEmpty()) {
             auto* small = new QLabel(caption, this);
-            small->setFont(textFont(12));
+            small->setFont(TextStyle::small.font());
             QPalette palette = small->palette();
             palette.setColor(QPalette::WindowText, OstrelTheme::of(this).textMuted);
             small->setPalette(palette);
@@ -81,7 +83,7 @@ private:
 void addHeader(QMenu* menu, const QString& text)
 {
     auto* label = new QLabel(text.toUpper(), menu);
-    label->setFont(textFont(11, QFont::Black));
+    label->setFont(TextStyle::overline.font());
     label->setContentsMargins(14, 8, 14, 4);
     label->setEnabled(false);
     auto* action = new QWidgetAction(menu);
@@ -112,29 +114,29 @@ void addEntry(QMenu* menu, const QString& choice, const QString& key, const QStr
 QMenu* buildManageSidebarMenu(const AppState& state, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("manage-sidebar-menu"));
+    menu->setObjectName(keys::manageSidebarMenu);
     addHeader(menu, QStringLiteral("Sort"));
     const QList<std::pair<QString, QString>> modes{
         {QStringLiteral("alphabetical"), QStringLiteral("Alphabetical")},
         {QStringLiteral("recent"), QStringLiteral("Recent activity")},
         {QStringLiteral("unread"), QStringLiteral("Unread")}};
     for (const auto& [mode, label] : modes)
-        addEntry(menu, QStringLiteral("sort:") + mode, QStringLiteral("sidebar-sort-") + mode,
-                 QStringLiteral("sort-check-") + mode, state.sidebarSort() == mode, label);
+        addEntry(menu, QStringLiteral("sort:") + mode, keys::sidebarSort(mode), keys::sortCheck(mode),
+                 state.sidebarSort() == mode, label);
     menu->addSeparator();
     addHeader(menu, QStringLiteral("Filter"));
-    addEntry(menu, QStringLiteral("filter:active-only"), QStringLiteral("sidebar-filter-active-only"),
-             QStringLiteral("filter-check-active-only"), state.activeOnly(), QStringLiteral("Active only"),
+    addEntry(menu, QStringLiteral("filter:active-only"), keys::sidebarFilterActiveOnly,
+             keys::filterCheckActiveOnly, state.activeOnly(), QStringLiteral("Active only"),
              QStringLiteral("Hide conversations with no activity in the past 30 days"));
-    addEntry(menu, QStringLiteral("filter:unreads-only"), QStringLiteral("sidebar-filter-unreads-only"),
-             QStringLiteral("filter-check-unreads-only"), state.unreadsOnly(), QStringLiteral("Unreads only"),
+    addEntry(menu, QStringLiteral("filter:unreads-only"), keys::sidebarFilterUnreadsOnly,
+             keys::filterCheckUnreadsOnly, state.unreadsOnly(), QStringLiteral("Unreads only"),
              QStringLiteral("Show only conversations with unread messages"));
-    addEntry(menu, QStringLiteral("filter:hide-muted"), QStringLiteral("sidebar-filter-hide-muted"),
-             QStringLiteral("filter-check-hide-muted"), state.hideMuted(),
+    addEntry(menu, QStringLiteral("filter:hide-muted"), keys::sidebarFilterHideMuted,
+             keys::filterCheckHideMuted, state.hideMuted(),
              state.hideMuted() ? QStringLiteral("Show muted conversations")
                                : QStringLiteral("Hide muted conversations"));
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("sections"), QStringLiteral("sidebar-sections-reorder"), {}, false,
+    addEntry(menu, QStringLiteral("sections"), keys::sidebarSectionsReorder, {}, false,
              QStringLiteral("Reorder sections…"));
     return menu;
 }
@@ -155,23 +157,23 @@ SectionOrderDialog::SectionOrderDialog(AppState* state, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("sidebar-sections-dialog"));
+    setObjectName(keys::sidebarSectionsDialog);
     setWindowTitle(QStringLiteral("Reorder sections"));
     setFixedSize(340, 260);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     auto* title = new QLabel(QStringLiteral("Reorder sections"), this);
-    title->setFont(textFont(16, QFont::Black));
+    title->setFont(TextStyle::titleSmall.font());
     column->addWidget(title);
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("sidebar-sections-list"));
+    m_list->setObjectName(keys::sidebarSectionsList);
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSpacing(2);
     column->addWidget(m_list, 1);
     auto* done = new QPushButton(QStringLiteral("Done"), this);
-    done->setObjectName(QStringLiteral("sidebar-sections-done"));
+    done->setObjectName(keys::sidebarSectionsDone);
     column->addWidget(done, 0, Qt::AlignRight);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -210,9 +212,9 @@ void SectionOrderDialog::rebuild()
     for (const QString& id : order) {
         auto* item = new QListWidgetItem(QStringLiteral("⠿   ") + sidebarSectionTitle(id), m_list);
         item->setData(Qt::UserRole, id);
-        item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("section-tile-") + id);
+        item->setData(Qt::AccessibleDescriptionRole, keys::sectionTile(id));
         item->setSizeHint(QSize(0, 36));
-        item->setFont(textFont(14, QFont::Bold));
+        item->setFont(TextStyle::labelStrong.font());
     }
     m_rebuilding = false;
 }

@@ -1,6 +1,7 @@
 #include "sidebar/sidebar_rows.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "kavro_api.h"
 
 namespace ostrel {
@@ -49,10 +50,10 @@ QList<SidebarLine> buildSidebarLines(const AppState& state)
             title(id);
             rows(id, starred);
         } else if (id == u"channels") {
-            title(id, QStringLiteral("new-channel-button"), QStringLiteral("Add channels"));
+            title(id, keys::newChannelButton, QStringLiteral("Add channels"));
             rows(id, [&](const Conversation& c) { return !c.isDM() && !state.isStarred(c.id()); });
         } else if (id == u"dms") {
-            title(id, QStringLiteral("new-dm-button"), QStringLiteral("New message"));
+            title(id, keys::newDmButton, QStringLiteral("New message"));
             rows(id, [&](const Conversation& c) { return c.isDM() && !state.isStarred(c.id()); });
         } else if (id == u"apps" && !state.apps().isEmpty()) {
             title(id);

@@ -1,6 +1,7 @@
 #include "sidebar/sidebar_view.h"
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "common/elided_label.h"
 #include "common/glyph_icon.h"
 #include "common/kavro_avatar.h"
@@ -13,8 +14,9 @@
 #include "kavro_api.h"
 #include "sidebar/sidebar_list.h"
 #include "sidebar/sidebar_menu.h"
-#include "theme/fonts.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
+#include "theme/text_style.h"
 #include "theme/theme_scope.h"
 
 #include <QHBoxLayout>
@@ -33,8 +35,8 @@ QToolButton* headerButton(const QString& key, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(key);
-    button->setFixedSize(28, 28);
-    button->setFont(iconFont(18));
+    button->setFixedSize(metrics::headerButton, metrics::headerButton);
+    button->setFont(TextStyle::iconSmall.font());
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     return button;
@@ -46,25 +48,25 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
-    setObjectName(QStringLiteral("sidebar"));
+    setObjectName(keys::sidebar);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("sidebar-header"));
+    header->setObjectName(keys::sidebarHeader);
     header->setFixedHeight(kHeaderHeight);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 0, 10, 1);
     row->setSpacing(4);
     // At narrow widths the name gives way to the buttons and ends in an ellipsis.
     m_name = new ElidedLabel(header);
-    m_name->setObjectName(QStringLiteral("workspace-name"));
-    m_name->setFont(textFont(18, QFont::Black));
+    m_name->setObjectName(keys::workspaceName);
+    m_name->setFont(TextStyle::title.font());
     m_name->setText(QStringLiteral("Vennick"));
     row->addWidget(m_name, 1);
 
-    m_activeOnly = headerButton(QStringLiteral("sidebar-active-only-toggle"), header);
+    m_activeOnly = headerButton(keys::activeOnlyToggle, header);
     m_activeOnly->setIconSize(QSize(kBoltSize, kBoltSize));
     m_activeOnlyMarker = new QWidget(m_activeOnly);
     m_activeOnlyMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -75,7 +77,7 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
             startDetached(this, m_state->setActiveOnly(!m_state->activeOnly()));
     });
 
-    m_manage = headerButton(QStringLiteral("manage-sidebar-button"), header);
+    m_manage = headerButton(keys::manageSidebarButton, header);
     m_manage->setText(icons::glyph(icons::tune));
     m_manage->setToolTip(QStringLiteral("Manage my sidebar"));
     m_manage->setAccessibleName(QStringLiteral("Manage my sidebar"));
@@ -83,16 +85,15 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
     connect(m_manage, &QToolButton::clicked, this, &SidebarView::openManageMenu);
 
     m_status = new QToolButton(header);
-    m_status->setObjectName(QStringLiteral("my-status-button"));
-    m_status->setFixedSize(32, 32);
+    m_status->setObjectName(keys::myStatusButton);
+    m_status->setFixedSize(metrics::statusButton, metrics::statusButton);
     m_status->setAutoRaise(true);
     m_status->setCursor(Qt::PointingHandCursor);
     m_statusEmoji = new QLabel(m_status);
-    m_statusEmoji->setObjectName(QStringLiteral("my-status-emoji"));
+    m_statusEmoji->setObjectName(keys::myStatusEmoji);
     m_statusEmoji->setAlignment(Qt::AlignCenter);
-    m_statusEmoji->setFont(textFont(9));
+    m_statusEmoji->setFont(TextStyle::micro.font());
     m_statusEmoji->setGeometry(18, 18, 14, 14);
-    m_statusEmoji->setStyleSheet(QStringLiteral("background: #FFFFFF; border-radius: 4px;"));
     row->addWidget(m_status);
     connect(m_status, &QToolButton::clicked, this, &SidebarView::statusRequested);
     column->addWidget(header);
@@ -106,8 +107,8 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
 
     if (state)
         connect(state, &AppState::changed, this, &SidebarView::sync);
-    connect(&ThemeScope::instance(), &ThemeScope::changed, this, &SidebarView::sync);
-    sync();
+    connect(&ThemeScope::instance(), &ThemeScope::changed, this, &SidebarView::applyLooks);
+    applyLooks();
 }
 
 QColor SidebarView::headerInk() const
@@ -115,42 +116,55 @@ QColor SidebarView::headerInk() const
     // The header's text and icons are white on the aubergine sidebars; the light aubergine sidebar
     // is pale, so there they take its dark unread-text colour to stay readable.
     const OstrelTheme& theme = OstrelTheme::of(this);
-    return theme.name == u"aubergineLight" ? theme.sidebarTextUnread : QColor(Qt::white);
+    return theme.name == u"aubergineLight" ? theme.sidebarTextUnread : fixedColor(kInkOnFill);
+}
+
+void SidebarView::applyLooks()
+{
+    const QColor ink = headerInk();
+    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColorAt(ink, 1.0)));
+    m_statusEmoji->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                     .arg(fixedColor(kInkOnFill).name())
+                                     .arg(metrics::radiusSmall));
+    m_manage->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: %3px; }"
+                                           "QToolButton:hover { background: %2; }")
+                                .arg(cssColorAt(ink, 0.8), cssColorAt(ink, 0.12))
+                                .arg(metrics::radius));
+    m_styledActiveOnly.reset();
+    sync();
+}
+
+void SidebarView::styleActiveOnly(bool on)
+{
+    if (m_styledActiveOnly == on)
+        return;
+    m_styledActiveOnly = on;
+    const QColor ink = headerInk();
+    // The lightning is filled while the filter is on and outlined while it is off.
+    QColor boltInk = ink;
+    boltInk.setAlphaF(on ? 1.0 : 0.6);
+    m_activeOnly->setIcon(glyphPixmap(icons::flash, kBoltSize, boltInk, !on, devicePixelRatioF()));
+    m_activeOnly->setStyleSheet(
+        on ? QStringLiteral("QToolButton { color: %1; background: %2; border-radius: %3px; }")
+                 .arg(cssColorAt(ink, 1.0), cssColorAt(ink, 0.24))
+                 .arg(metrics::radius)
+           : QStringLiteral("QToolButton { color: %1; border: none; border-radius: %3px; }"
+                            "QToolButton:hover { background: %2; }")
+                 .arg(cssColorAt(ink, 0.6), cssColorAt(ink, 0.12))
+                 .arg(metrics::radius));
 }
 
 void SidebarView::sync()
 {
-    const QColor ink = headerInk();
-    const auto inkAt = [&ink](double alpha) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)")
-            .arg(ink.red())
-            .arg(ink.green())
-            .arg(ink.blue())
-            .arg(alpha);
-    };
-    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(inkAt(1.0)));
     if (!m_state)
         return;
     const bool on = m_state->activeOnly();
     m_activeOnly->setToolTip(
         on ? QStringLiteral("Active only: on -- showing conversations active in the past 30 days")
            : QStringLiteral("Active only -- hide conversations with no recent activity"));
-    // The lightning is filled while the filter is on and outlined while it is off.
-    QColor boltInk = ink;
-    boltInk.setAlphaF(on ? 1.0 : 0.6);
-    m_activeOnly->setIcon(glyphPixmap(icons::flash, kBoltSize, boltInk, !on, devicePixelRatioF()));
-    m_activeOnly->setStyleSheet(
-        on ? QStringLiteral("QToolButton { color: %1; background: %2; border-radius: 6px; }")
-                 .arg(inkAt(1.0), inkAt(0.24))
-           : QStringLiteral("QToolButton { color: %1; border: none; border-radius: 6px; }"
-                            "QToolButton:hover { background: %2; }")
-                 .arg(inkAt(0.6), inkAt(0.12)));
-    m_manage->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 6px; }"
-                                           "QToolButton:hover { background: %2; }")
-                                .arg(inkAt(0.8), inkAt(0.12)));
+    styleActiveOnly(on);
     // A marker inside the switch names its state: "active-only-on" or "active-only-off".
-    m_activeOnlyMarker->setObjectName(on ? QStringLiteral("active-only-on")
-                                         : QStringLiteral("active-only-off"));
+    m_activeOnlyMarker->setObjectName(on ? keys::activeOnlyOn : keys::activeOnlyOff);
 
     const QString me = m_state->myId();
     const std::optional<User> user = me.isEmpty() ? std::nullopt : m_state->user(me);

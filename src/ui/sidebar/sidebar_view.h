@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QToolButton;
 
@@ -41,6 +43,10 @@ protected:
 
 private:
     void sync();
+    // Styles the header for the current palette; runs when the palette changes, not on store changes.
+    void applyLooks();
+    // Styles the active-only switch for its state, when that state differs from the styled one.
+    void styleActiveOnly(bool on);
     // The colour of the header's name and icons in the current palette.
     [[nodiscard]] QColor headerInk() const;
 
@@ -52,6 +58,7 @@ private:
     QToolButton* m_status;
     KavroAvatar* m_avatar = nullptr;
     QLabel* m_statusEmoji;
+    std::optional<bool> m_styledActiveOnly;
     SidebarList* m_list;
 };
 

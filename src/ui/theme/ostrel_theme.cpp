@@ -183,4 +183,25 @@ QString cssColor(const QColor& color)
         .arg(color.alpha());
 }
 
+QString cssColorAt(const QColor& color, double opacity)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(opacity);
+}
+
+QColor fixedColor(QRgb rgba)
+{
+    return QColor::fromRgba(rgba);
+}
+
+QColor fixedColor(QRgb rgba, int alpha)
+{
+    QColor c = QColor::fromRgba(rgba);
+    c.setAlpha(alpha);
+    return c;
+}
+
 } // namespace ostrel

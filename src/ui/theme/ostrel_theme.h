@@ -87,6 +87,34 @@ inline constexpr QRgb kAlertRed = 0xFFE01E5A;
 inline constexpr QRgb kFocusBlue = 0xFF1D9BD1;
 // The surface of the notices at the bottom of the window.
 inline constexpr QRgb kNoticeSurface = 0xFF1D1C1D;
+// Ink on filled colours: the brand bars, green and red buttons, the blue banner, the notices.
+inline constexpr QRgb kInkOnFill = 0xFFFFFFFF;
+// The green buttons' hover and pressed shades.
+inline constexpr QRgb kConfirmGreenHover = 0xFF00694D;
+inline constexpr QRgb kConfirmGreenPressed = 0xFF005A42;
+// The announcement banner: amber with dark ink for a warning, blue for information.
+inline constexpr QRgb kWarningAmber = 0xFFF2C744;
+inline constexpr QRgb kInkOnWarning = 0xFF1D1C1D;
+inline constexpr QRgb kInfoBlue = 0xFF1264A3;
+// The navigation strip's ink for tabs that are not selected.
+inline constexpr QRgb kNavMutedInk = 0xFFD8C8DF;
+// The dark veil behind modal dialogs and under a video's play sign.
+inline constexpr QRgb kVeil = 0xFF000000;
+// Darkens a pressed block button, whatever its colours.
+inline constexpr QRgb kPressShade = 0x26000000;
+// Code and marks in messages look the same in every palette.
+inline constexpr QRgb kInlineCodeText = 0xFFC0341D;
+inline constexpr QRgb kInlineCodeFill = 0xFFF4F4F4;
+inline constexpr QRgb kCodeFill = 0xFFF6F6F6;
+inline constexpr QRgb kCodeBorder = 0xFFE0E0E0;
+inline constexpr QRgb kCodeText = 0xFF1D1C1D;
+inline constexpr QRgb kCodeMuted = 0xFF616061;
+inline constexpr QRgb kMentionFill = 0x1A1264A3;
+inline constexpr QRgb kMarkFill = 0xFFFFF3C4;
+
+// A fixed colour as given, or at another alpha from 0 to 255.
+[[nodiscard]] QColor fixedColor(QRgb rgba);
+[[nodiscard]] QColor fixedColor(QRgb rgba, int alpha);
 
 // The widget toolkit's own palette derived from a theme: dark or light base by brightness,
 // brand as highlight, surface as window and base, text in the theme's text colour.
@@ -94,5 +122,7 @@ inline constexpr QRgb kNoticeSurface = 0xFF1D1C1D;
 
 // A "#AARRGGBB"-free CSS colour for style sheets: rgba(r, g, b, a).
 [[nodiscard]] QString cssColor(const QColor& color);
+// The colour at an opacity from 0 to 1 for style sheets: rgba(r, g, b, opacity).
+[[nodiscard]] QString cssColorAt(const QColor& color, double opacity);
 
 } // namespace ostrel

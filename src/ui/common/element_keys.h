@@ -1,0 +1,365 @@
+#pragma once
+// Element keys: the names views give their widgets (objectName) and their painted elements (hit
+// rectangles), and the names tests find them by. Each key is written here once.
+
+#include <QLatin1StringView>
+#include <QString>
+
+namespace ostrel::keys {
+
+using Key = QLatin1StringView;
+
+// The application root and its update gate.
+inline constexpr Key kavroApp{"kavro-app"};
+inline constexpr Key updateGate{"update-gate"};
+
+// Shared overlays: the modal barrier, the notice host and its snack bar, the emoji picker.
+inline constexpr Key modalBarrier{"modal-barrier"};
+inline constexpr Key notices{"notices"};
+inline constexpr Key snackBar{"snack-bar"};
+inline constexpr Key emojiPicker{"emoji-picker"};
+inline QString emoji(const QString& name)
+{
+    return QStringLiteral("emoji-") + name;
+}
+
+// Presence dots: "{prefix}{id}-active" or "{prefix}{id}-away"; a DM avatar holds one.
+inline constexpr Key presencePrefix{"presence-"};
+inline constexpr Key quickSwitcherPresencePrefix{"qs-presence-"};
+inline QString presence(const QString& prefix, const QString& userId, bool active)
+{
+    return prefix + userId + (active ? QStringLiteral("-active") : QStringLiteral("-away"));
+}
+inline QString dmAvatar(const QString& userId)
+{
+    return QStringLiteral("dm-avatar-") + userId;
+}
+
+// Login screen.
+inline constexpr Key loginScreen{"login-screen"};
+inline constexpr Key wordmark{"ostrel-wordmark"};
+inline constexpr Key loginCard{"login-card"};
+inline constexpr Key ssoGoogleButton{"sso-google-button"};
+inline constexpr Key loginHelp{"login-help"};
+inline constexpr Key ssoCodeField{"sso-code-field"};
+inline constexpr Key ssoContinueButton{"sso-continue-button"};
+inline constexpr Key loginError{"login-error"};
+
+// Workspace screen: its panes and the views held in them.
+inline constexpr Key workspaceScreen{"workspace-screen"};
+inline constexpr Key primaryView{"primary-view"};
+inline constexpr Key secondaryView{"secondary-view"};
+inline constexpr Key regionFocusRing{"region-focus-ring"};
+inline constexpr Key sidebarResizeHandle{"sidebar-resize-handle"};
+inline constexpr Key sidebarResizeBar{"sidebar-resize-bar"};
+
+// Top bar.
+inline constexpr Key topBar{"top-bar"};
+inline constexpr Key searchField{"search-field"};
+inline constexpr Key topBarHelpButton{"topbar-help-button"};
+inline constexpr Key topBarPreferencesButton{"topbar-preferences-button"};
+
+// Announcement banner.
+inline constexpr Key announcementBanner{"announcement-banner"};
+inline constexpr Key announcementText{"announcement-text"};
+inline constexpr Key announcementDismiss{"announcement-dismiss"};
+
+// Workspace rail.
+inline constexpr Key workspaceRail{"workspace-rail"};
+inline constexpr Key workspaceTile{"workspace-tile"};
+inline constexpr Key railWorkspace{"rail-workspace"};
+inline constexpr Key railWorkspaceName{"rail-workspace-name"};
+inline constexpr Key railAdd{"rail-add"};
+
+// Navigation tab strip: a tab per item, the "more" button and its menu entries.
+inline constexpr Key navTabStrip{"nav-tab-strip"};
+inline constexpr Key navMore{"nav-more"};
+inline constexpr Key navMoreMenu{"nav-more-menu"};
+inline QString navTab(const QString& id)
+{
+    return QStringLiteral("nav-") + id;
+}
+inline QString navMoreEntry(const QString& id, const QString& cause)
+{
+    return QStringLiteral("more-%1-%2").arg(id, cause);
+}
+
+// Sidebar header and its controls.
+inline constexpr Key sidebar{"sidebar"};
+inline constexpr Key sidebarHeader{"sidebar-header"};
+inline constexpr Key workspaceName{"workspace-name"};
+inline constexpr Key myStatusButton{"my-status-button"};
+inline constexpr Key myStatusEmoji{"my-status-emoji"};
+inline constexpr Key activeOnlyToggle{"sidebar-active-only-toggle"};
+inline constexpr Key activeOnlyOn{"active-only-on"};
+inline constexpr Key activeOnlyOff{"active-only-off"};
+inline constexpr Key manageSidebarButton{"manage-sidebar-button"};
+
+// Sidebar list (painted): section titles, their "+" buttons, rows and their parts.
+inline constexpr Key sidebarList{"sidebar-list"};
+inline constexpr Key newChannelButton{"new-channel-button"};
+inline constexpr Key newDmButton{"new-dm-button"};
+inline constexpr Key unreadBadge{"unread-badge"};
+inline constexpr Key unreadBadgeDot{"unread-badge-dot"};
+inline constexpr Key convPrefix{"conv-"};
+inline constexpr Key appPrefix{"app-"};
+inline constexpr Key sectionSuffix{"-section"};
+inline QString section(const QString& sectionId)
+{
+    return sectionId + sectionSuffix;
+}
+inline QString conv(const QString& id)
+{
+    return convPrefix + id;
+}
+inline QString convOpacity(const QString& id)
+{
+    return QStringLiteral("conv-opacity-") + id;
+}
+inline QString groupDmCount(const QString& id)
+{
+    return QStringLiteral("groupdm-count-") + id;
+}
+inline QString app(const QString& id)
+{
+    return appPrefix + id;
+}
+
+// Manage-sidebar menu and the sections dialog.
+inline constexpr Key manageSidebarMenu{"manage-sidebar-menu"};
+inline constexpr Key sidebarFilterActiveOnly{"sidebar-filter-active-only"};
+inline constexpr Key sidebarFilterUnreadsOnly{"sidebar-filter-unreads-only"};
+inline constexpr Key sidebarFilterHideMuted{"sidebar-filter-hide-muted"};
+inline constexpr Key filterCheckActiveOnly{"filter-check-active-only"};
+inline constexpr Key filterCheckUnreadsOnly{"filter-check-unreads-only"};
+inline constexpr Key filterCheckHideMuted{"filter-check-hide-muted"};
+inline constexpr Key sidebarSectionsReorder{"sidebar-sections-reorder"};
+inline constexpr Key sidebarSectionsDialog{"sidebar-sections-dialog"};
+inline constexpr Key sidebarSectionsList{"sidebar-sections-list"};
+inline constexpr Key sidebarSectionsDone{"sidebar-sections-done"};
+inline QString sidebarSort(const QString& mode)
+{
+    return QStringLiteral("sidebar-sort-") + mode;
+}
+inline QString sortCheck(const QString& mode)
+{
+    return QStringLiteral("sort-check-") + mode;
+}
+inline QString menuEntryLabel(const QString& entry)
+{
+    return entry + QStringLiteral("-label");
+}
+inline QString sectionTile(const QString& id)
+{
+    return QStringLiteral("section-tile-") + id;
+}
+
+// Conversation area and the side panels.
+inline constexpr Key conversationArea{"conversation-area"};
+inline constexpr Key conversationTitle{"conversation-title"};
+inline constexpr Key selectConversation{"select-conversation"};
+inline constexpr Key threadPanel{"thread-panel"};
+inline constexpr Key threadClose{"thread-close"};
+inline constexpr Key profilePanel{"profile-panel"};
+inline constexpr Key profileClose{"profile-close"};
+
+// Navigation views: threads, activity, search, the channel browser, the quick switcher.
+inline constexpr Key threadsView{"threads-view"};
+inline constexpr Key activityView{"activity-view"};
+inline constexpr Key searchPanel{"search-panel"};
+inline constexpr Key searchClose{"search-close"};
+inline constexpr Key channelBrowser{"channel-browser"};
+inline constexpr Key browseTitle{"browse-title"};
+inline constexpr Key browseClose{"browse-close"};
+inline constexpr Key browseSearchField{"browse-search-field"};
+inline constexpr Key quickSwitcher{"quick-switcher"};
+inline constexpr Key quickSwitcherField{"quick-switcher-field"};
+inline QString quickSwitcherGlyph(const QString& id)
+{
+    return QStringLiteral("qs-glyph-") + id;
+}
+
+// Message content (painted): author line, text blocks, files, canvases and app blocks.
+inline constexpr Key authorName{"author-name"};
+inline constexpr Key authorStatus{"author-status"};
+// Inline runs and text blocks are "{kind}-{n}"; a run inside a rich-text block is "{block}/{kind}-{n}".
+inline constexpr Key mention{"mention"};
+inline constexpr Key link{"link"};
+inline constexpr Key channel{"channel"};
+inline constexpr Key colorSwatch{"color-swatch"};
+inline constexpr Key preformatted{"preformatted"};
+inline constexpr Key blockquote{"blockquote"};
+inline constexpr Key markdownList{"md-list"};
+inline constexpr Key codeBlock{"code-block"};
+inline QString listItem(qsizetype ordinal, qsizetype index)
+{
+    return QStringLiteral("list-item-%1-%2").arg(ordinal).arg(index);
+}
+inline QString blockquoteBar(const QString& row)
+{
+    return row + QStringLiteral("/blockquote-bar");
+}
+inline QString codeLanguage(const QString& box)
+{
+    return box + QStringLiteral("/code-lang");
+}
+inline QString file(const QString& id)
+{
+    return QStringLiteral("file-") + id;
+}
+inline QString fileDownload(const QString& id)
+{
+    return QStringLiteral("file-dl-") + id;
+}
+inline QString fileNoPreview(const QString& id)
+{
+    return QStringLiteral("file-nopreview-") + id;
+}
+inline QString clip(const QString& id)
+{
+    return QStringLiteral("clip-") + id;
+}
+inline QString clipTranscript(const QString& id)
+{
+    return QStringLiteral("clip-transcript-") + id;
+}
+inline QString canvasUnfurl(const QString& id)
+{
+    return QStringLiteral("canvas-unfurl-") + id;
+}
+inline constexpr Key canvasUnfurls{"canvas-unfurls"};
+inline constexpr Key blockLayout{"block-layout"};
+inline QString blockHeader(const QString& i)
+{
+    return QStringLiteral("bk-header-") + i;
+}
+inline QString blockSection(const QString& i)
+{
+    return QStringLiteral("bk-section-") + i;
+}
+inline QString blockDivider(const QString& i)
+{
+    return QStringLiteral("bk-divider-") + i;
+}
+inline QString blockActions(const QString& i)
+{
+    return QStringLiteral("bk-actions-") + i;
+}
+inline QString blockContext(const QString& i)
+{
+    return QStringLiteral("bk-context-") + i;
+}
+inline QString blockImage(const QString& i)
+{
+    return QStringLiteral("bk-image-") + i;
+}
+inline QString blockVideo(const QString& i)
+{
+    return QStringLiteral("bk-video-") + i;
+}
+inline QString blockFile(const QString& i)
+{
+    return QStringLiteral("bk-file-") + i;
+}
+inline QString blockRichText(const QString& i)
+{
+    return QStringLiteral("bk-richtext-") + i;
+}
+inline QString blockAccessory(const QString& block)
+{
+    return block + QStringLiteral("/accessory");
+}
+inline QString blockButton(const QString& flow, int k)
+{
+    return flow + QStringLiteral("/button-") + QString::number(k);
+}
+inline QString blockPicture(const QString& block)
+{
+    return block + QStringLiteral("/image");
+}
+inline QString blockFrame(const QString& block)
+{
+    return block + QStringLiteral("/frame");
+}
+
+// Clip transcript dialog.
+inline constexpr Key transcriptLoading{"transcript-loading"};
+inline constexpr Key transcriptClose{"transcript-close"};
+inline QString clipTranscriptDialog(const QString& fileId)
+{
+    return QStringLiteral("clip-transcript-dialog-") + fileId;
+}
+
+// Display-name prompt.
+inline constexpr Key displayNamePrompt{"display-name-prompt"};
+inline constexpr Key displayNameField{"display-name-field"};
+inline constexpr Key displayNameSkip{"display-name-skip"};
+inline constexpr Key displayNameSave{"display-name-save"};
+
+// Keyboard shortcuts help.
+inline constexpr Key shortcutsHelp{"shortcuts-help"};
+inline constexpr Key shortcutsHelpClose{"shortcuts-help-close"};
+inline constexpr Key shortcutsHelpList{"shortcuts-help-list"};
+inline QString shortcutSection(const QString& category)
+{
+    return QStringLiteral("shortcut-section-") + category;
+}
+inline QString shortcutRow(const QString& action)
+{
+    return QStringLiteral("shortcut-row-") + action;
+}
+
+// Status sheet.
+inline constexpr Key statusSheet{"status-sheet"};
+inline constexpr Key statusChosenGlyph{"status-chosen-glyph"};
+inline constexpr Key statusTextField{"status-text-field"};
+inline constexpr Key statusExpiry{"status-expiry"};
+inline constexpr Key statusClear{"status-clear"};
+inline constexpr Key statusCancel{"status-cancel"};
+inline constexpr Key statusSave{"status-save"};
+inline QString statusEmoji(const QString& name)
+{
+    return QStringLiteral("status-emoji-") + name;
+}
+
+// Preferences dialog.
+inline constexpr Key preferencesDialog{"preferences-dialog"};
+inline constexpr Key prefsThemes{"prefs-themes"};
+inline constexpr Key prefsModeAubergineDark{"prefs-mode-aubergineDark"};
+inline constexpr Key prefsModeDark{"prefs-mode-dark"};
+inline constexpr Key prefsThemeAubergine{"prefs-theme-aubergine"};
+inline constexpr Key prefsThemeAubergineLight{"prefs-theme-aubergineLight"};
+inline constexpr Key prefsNavThreads{"prefs-nav-threads"};
+inline constexpr Key prefsNavActivity{"prefs-nav-activity"};
+inline constexpr Key prefsNavLabels{"prefs-nav-labels"};
+inline constexpr Key prefsFullNames{"prefs-full-names"};
+inline constexpr Key prefsDensityClean{"prefs-density-clean"};
+inline constexpr Key prefsDensityCompact{"prefs-density-compact"};
+inline constexpr Key prefsShowTyping{"prefs-show-typing"};
+inline constexpr Key prefsClock24h{"prefs-clock-24h"};
+inline constexpr Key prefsColorSwatches{"prefs-color-swatches"};
+inline constexpr Key prefsFormattingToolbar{"prefs-formatting-toolbar"};
+inline constexpr Key prefsMarkAsReadLeftOffAndRead{"prefs-mark-as-read-left_off_and_read"};
+inline constexpr Key prefsMarkAsReadNewestAndRead{"prefs-mark-as-read-newest_and_read"};
+inline constexpr Key prefsMarkAsReadNewestKeepUnread{"prefs-mark-as-read-newest_keep_unread"};
+inline constexpr Key prefsCheckUpdates{"prefs-check-updates"};
+inline constexpr Key prefsDone{"prefs-done"};
+inline QString prefsNav(const QString& item)
+{
+    return QStringLiteral("prefs-nav-") + item;
+}
+inline QString prefsDensity(const QString& density)
+{
+    return QStringLiteral("prefs-density-") + density;
+}
+inline QString prefsMarkAsRead(const QString& value)
+{
+    return QStringLiteral("prefs-mark-as-read-") + value;
+}
+
+// Update dialogs.
+inline constexpr Key updateDialog{"update-dialog"};
+inline constexpr Key updateLater{"update-later"};
+inline constexpr Key updateCheckDialog{"update-check-dialog"};
+
+} // namespace ostrel::keys
