@@ -5,6 +5,12 @@ function(ostrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# ostrel_strict(TARGET): Qt's strictness on the client's own code: no implicit conversion from
+# 8-bit strings or to URLs, and string concatenation through QStringBuilder.
+function(ostrel_strict target)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
+endfunction()
+
 # ostrel_library(NAME DIR LIBS...): a static library of every .cpp/.h below DIR.
 function(ostrel_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -20,6 +26,7 @@ function(ostrel_library name dir)
   target_include_directories(${name} PUBLIC ${dir})
   target_link_libraries(${name} PUBLIC ${ARGN})
   ostrel_warnings(${name})
+  ostrel_strict(${name})
   ostrel_precompile(${name} ${name})
 endfunction()
 
@@ -45,8 +52,7 @@ function(ostrel_tests dir)
       target_precompile_headers(${name} REUSE_FROM ostrel_test_pch)
     endif()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;http_proxy=;https_proxy=;HTTP_PROXY=;HTTPS_PROXY=;all_proxy=;ALL_PROXY=;no_proxy=*"
-      TIMEOUT 300)
+    # The test main sets the offscreen platform and turns the proxy off itself.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()

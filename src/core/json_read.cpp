@@ -113,7 +113,8 @@ DecodeError::DecodeError(QString key, QString reason)
 DecodeError DecodeError::nestedIn(const QString& outer) const
 {
     const bool indexed = m_key.startsWith(QLatin1Char('['));
-    return DecodeError(indexed ? outer + m_key : outer + QLatin1Char('.') + m_key, m_reason);
+    return DecodeError(indexed ? QString(outer + m_key) : QString(outer + QLatin1Char('.') + m_key),
+                       m_reason);
 }
 
 // Keys written as literals arrive as UTF-8; when they are plain ASCII (all of ours are) they are

@@ -194,8 +194,8 @@ QCoro::Task<QSet<QString>> KavroApi::activeConversationIds()
     const QJsonArray items = optList(answer, "conversations");
     QSet<QString> ids;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QJsonValue id =
-            objectValue(items.at(i), QStringLiteral("conversations[%1]").arg(i)).value("id");
+        const QJsonValue id = objectValue(items.at(i), QStringLiteral("conversations[%1]").arg(i))
+                                  .value(QLatin1StringView("id"));
         if (id.isUndefined())
             continue;
         if (const QString text = api::textForm(id); !text.isEmpty())

@@ -1,6 +1,7 @@
 // The palettes as views see them, and how a palette change reaches every view.
 
 #include "app_controllers.h"
+#include "support/test_main.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
@@ -303,5 +304,5 @@ void TstTheme::fontsFallBackQuietly()
     QCOMPARE(iconFont(20).family(), QString("Material Icons"));
 }
 
-QTEST_MAIN(TstTheme)
+OSTREL_GUI_TEST_MAIN(TstTheme)
 #include "tst_theme.moc"

@@ -14,7 +14,7 @@
 namespace ostrel {
 ContentBuilder::InlineKey ContentBuilder::counterKey(const QString& scope)
 {
-    return [this, scope](QLatin1StringView kind, qint32) {
+    return [this, scope](QLatin1StringView kind, qint32) -> QString {
         const QString name = scope + u'/' + kind;
         return name + u'-' + QString::number(m_counters[name]++);
     };
@@ -157,11 +157,11 @@ ContentNode ContentBuilder::richLeavesNode(const QList<BlockRichLeaf>& leaves, c
             n.text->appendKeyed(leaf.value, format, keyOf(keys::link, 0), ContentAction::openLink, leaf.url);
             break;
         case RichLeafKind::emoji:
-            n.text->append(u':' + leaf.value + u':', m_styles.body);
+            n.text->append(QString(u':' + leaf.value + u':'), m_styles.body);
             break;
         case RichLeafKind::user:
-            n.text->appendKeyed(u'@' + memberName(leaf.value), m_styles.richMention, keyOf(keys::mention, 0),
-                                ContentAction::openProfile, leaf.value);
+            n.text->appendKeyed(QString(u'@' + memberName(leaf.value)), m_styles.richMention,
+                                keyOf(keys::mention, 0), ContentAction::openProfile, leaf.value);
             break;
         case RichLeafKind::channel: {
             const QString name = channelName(leaf.value);
@@ -170,12 +170,12 @@ ContentNode ContentBuilder::richLeavesNode(const QList<BlockRichLeaf>& leaves, c
             // Only a conversation the member can see opens; an unknown id is shown, not followed.
             const bool known = std::any_of(m_context.conversations.cbegin(), m_context.conversations.cend(),
                                            [&leaf](const Conversation& c) { return c.id() == leaf.value; });
-            n.text->appendKeyed(u'#' + name, m_styles.richMention, keyOf(keys::channel, 0),
+            n.text->appendKeyed(QString(u'#' + name), m_styles.richMention, keyOf(keys::channel, 0),
                                 known ? ContentAction::openConversation : ContentAction::none, leaf.value);
             break;
         }
         case RichLeafKind::broadcast:
-            n.text->append(u'@' + leaf.value, m_styles.richMention);
+            n.text->append(QString(u'@' + leaf.value), m_styles.richMention);
             break;
         }
     }

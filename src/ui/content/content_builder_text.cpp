@@ -140,7 +140,7 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
             break;
         case InlineKind::mention: {
             const QString id = inlineRunSource(text, run).toString();
-            out.appendKeyed(u'@' + memberName(id), m_styles.mention, keyOf(keys::mention, run.start),
+            out.appendKeyed(QString(u'@' + memberName(id)), m_styles.mention, keyOf(keys::mention, run.start),
                             ContentAction::openProfile, id);
             break;
         }
@@ -196,7 +196,7 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
 
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const RichBlock& block = blocks.at(i);
-        const InlineKey blockKey = [&rich, &block](QLatin1StringView kind, qint32 start) {
+        const InlineKey blockKey = [&rich, &block](QLatin1StringView kind, qint32 start) -> QString {
             return kind + u'-' + QString::number(rich.sourceOffset(block, start));
         };
         switch (block.kind()) {
@@ -244,7 +244,7 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
                     number.padding.setRight(8);
                     number.text->setAlignment(Qt::AlignRight);
                     number.text->setWrap(false);
-                    number.text->append(rich.number(item).toString() + u'.', m_styles.body);
+                    number.text->append(QString(rich.number(item).toString() + u'.'), m_styles.body);
                     row.add(std::move(number));
                 } else {
                     ContentNode bullet(ContentNode::Kind::bullet);
@@ -257,7 +257,7 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
                 ContentNode n = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
                 n.sizing = ContentNode::Sizing::flex;
                 appendRuns(*n.text, rich.text(item), rich.runs(item),
-                           [&rich, &item](QLatin1StringView kind, qint32 start) {
+                           [&rich, &item](QLatin1StringView kind, qint32 start) -> QString {
                                return kind + u'-' + QString::number(rich.sourceOffset(item, start));
                            });
                 row.add(std::move(n));

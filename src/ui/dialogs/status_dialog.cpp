@@ -23,8 +23,10 @@ namespace ostrel {
 
 const QStringList& StatusDialog::presetEmoji()
 {
-    static const QStringList names{"calendar", "speech_balloon",        "coffee",     "palm_tree",
-                                   "house",    "face_with_thermometer", "headphones", "bus"};
+    static const QStringList names{QStringLiteral("calendar"),   QStringLiteral("speech_balloon"),
+                                   QStringLiteral("coffee"),     QStringLiteral("palm_tree"),
+                                   QStringLiteral("house"),      QStringLiteral("face_with_thermometer"),
+                                   QStringLiteral("headphones"), QStringLiteral("bus")};
     return names;
 }
 
