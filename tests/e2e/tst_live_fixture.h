@@ -24,8 +24,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QWebSocket>
 #include <QTest>
+#include <QWebSocket>
 
 #include <memory>
 
