@@ -18,6 +18,7 @@
 #include "support/screen_fixture.h"
 #include "support/test_main.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
