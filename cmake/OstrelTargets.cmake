@@ -11,7 +11,7 @@ function(ostrel_strict target)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# ostrel_library(NAME DIR LIBS...): a static library of every .cpp/.h below DIR.
+# ostrel_library(NAME DIR LIBS...): a library of every .cpp/.h below DIR.
 function(ostrel_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   file(GLOB_RECURSE cpp_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -22,7 +22,8 @@ function(ostrel_library name dir)
     target_link_libraries(${name} INTERFACE ${ARGN})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  # Shared: a change inside one layer relinks that layer alone, not every program and test above it.
+  add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${dir})
   target_link_libraries(${name} PUBLIC ${ARGN})
   ostrel_warnings(${name})
