@@ -3,6 +3,7 @@
 // sees the token, a failed download leaves the chosen file as it was, and a cancelled dialog sends
 // nothing.
 
+#include "common/element_keys.h"
 #include "common/notices.h"
 #include "content/file_download.h"
 #include "content/message_content_view.h"
@@ -51,7 +52,7 @@ class TstFileDownload : public QObject
         view.resize(600, view.heightForWidth(600));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        test::clickElement(view, QStringLiteral("file-dl-") + file.id());
+        test::clickElement(view, keys::fileDownload(file.id()));
     }
 
 private slots:

@@ -3,6 +3,7 @@
 
 #include "app_controllers.h"
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "kavro_api.h"
 #include "login/login_screen.h"
 #include "shell/current_api.h"
@@ -49,7 +50,7 @@ void TstSignIn::initTestCase()
 
 void TstSignIn::typeCode(KavroApp& app, const QString& code)
 {
-    auto* field = test::byKey<QLineEdit>(app, "sso-code-field");
+    auto* field = test::byKey<QLineEdit>(app, keys::ssoCodeField);
     field->clear();
     QTest::keyClicks(field, code);
     QTest::keyClick(field, Qt::Key_Return);

@@ -1,9 +1,9 @@
 #pragma once
 // Finding the views' elements the way a test names them: by element key (the widget's objectName).
 //
-//     auto* field = byKey<QLineEdit>(screen, "sso-code-field");   // fails the test unless exactly one
-//     QVERIFY(!findByKey(screen, "search-panel"));                // none is fine, two is a failure
-//     clickElement(list, "conv-C2");                              // a painted row, by its hit rectangle
+//     auto* field = byKey<QLineEdit>(screen, keys::ssoCodeField); // fails the test unless exactly one
+//     QVERIFY(!findByKey(screen, keys::searchPanel));             // none is fine, two is a failure
+//     clickElement(list, keys::conv("C2"));                       // a painted row, by its hit rectangle
 //
 // A failed lookup records a test failure naming the key, the type and the root, then throws
 // ElementLookupFailed: Qt Test ends the run there, where a null pointer would have crashed it.

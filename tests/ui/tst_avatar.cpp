@@ -4,8 +4,11 @@
 
 #include "avatar_palette.h"
 #include "common/avatar_photos.h"
+#include "common/dm_avatar.h"
+#include "common/element_keys.h"
 #include "common/emoji_picker.h"
 #include "common/kavro_avatar.h"
+#include "common/presence_avatar.h"
 #include "common/presence_dot.h"
 #include "kavro_api.h"
 #include "shell/current_api.h"
@@ -175,6 +178,7 @@ void TstAvatar::presenceDot()
     QCOMPARE(image.pixelColor(30, 6).rgb(), theme.presenceAway.rgb()); // on the ring
 
     // Without a store nobody is active; an unknown member's avatar shows "?".
+    // The names are written out: the dots and avatars carry the exact key texts the design gives.
     PresenceDot dot(nullptr, QStringLiteral("U7"));
     QCOMPARE(dot.objectName(), QStringLiteral("presence-U7-away"));
     QCOMPARE(dot.size(), QSize(9, 9));
@@ -198,13 +202,13 @@ void TstAvatar::emojiPicker()
     QStringList picks;
     EmojiPicker picker([&picks](const QString& name) { picks << name; });
     QSignalSpy picked(&picker, &EmojiPicker::picked);
-    QCOMPARE(picker.objectName(), QStringLiteral("emoji-picker"));
+    QCOMPARE(picker.objectName(), QString(keys::emojiPicker));
     const QList<QAbstractButton*> buttons = picker.findChildren<QAbstractButton*>();
     QCOMPARE(buttons.size(), 16);
-    QCOMPARE(buttons.first()->objectName(), QStringLiteral("emoji-thumbsup"));
-    QCOMPARE(buttons.last()->objectName(), QStringLiteral("emoji-bug"));
+    QCOMPARE(buttons.first()->objectName(), keys::emoji("thumbsup"));
+    QCOMPARE(buttons.last()->objectName(), keys::emoji("bug"));
 
-    auto* sparkles = byKey<QAbstractButton>(picker, QStringLiteral("emoji-sparkles"));
+    auto* sparkles = byKey<QAbstractButton>(picker, keys::emoji("sparkles"));
     QVERIFY(sparkles);
     QCOMPARE(sparkles->toolTip(), QStringLiteral(":sparkles:"));
     picker.show();

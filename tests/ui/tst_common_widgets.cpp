@@ -75,7 +75,7 @@ void TstCommonWidgets::channelGlyph()
 
     QWidget row;
     std::unique_ptr<ChannelGlyph> plain(quickSwitcherGlyph(channel, false, &row));
-    QCOMPARE(plain->objectName(), QString("qs-glyph-C7"));
+    QCOMPARE(plain->objectName(), QString("qs-glyph-C7")); // the exact key text
     QCOMPARE(plain->text(), text);
     QCOMPARE(ChannelGlyph::glyphFont(isPrivate).pixelSize(), pixelSize);
     QCOMPARE(ChannelGlyph::glyphFont(isPrivate).weight(), QFont::Bold);

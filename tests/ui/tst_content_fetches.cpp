@@ -4,6 +4,7 @@
 // timed captions), against an in-process server.
 
 #include "app_state.h"
+#include "common/element_keys.h"
 #include "content/canvas_unfurls_view.h"
 #include "content/transcript_dialog.h"
 #include "content/untrusted_images.h"
@@ -102,20 +103,20 @@ void TstContentFetches::canvasPreviews()
     view.resize(600, 10);
     view.setCanvasId("CV1");
     QCOMPARE(view.heightForWidth(600), 0); // nothing while pending
-    QTRY_VERIFY(view.contentLayout().keys().contains("canvas-unfurl-u2"));
+    QTRY_VERIFY(view.contentLayout().keys().contains(keys::canvasUnfurl("u2")));
     // Both images settle; the broken one is left out of its card, the other is drawn.
     QTRY_VERIFY(UntrustedImages::instance().state(QString::fromUtf8(bad)) == UntrustedImages::State::failed &&
                 UntrustedImages::instance().state(QString::fromUtf8(good)) == UntrustedImages::State::ready);
     const MessageContentLayout& layout = view.contentLayout();
-    QCOMPARE(layout.keys(), QStringList({"canvas-unfurl-u1", "canvas-unfurl-u2"}));
+    QCOMPARE(layout.keys(), QStringList({keys::canvasUnfurl("u1"), keys::canvasUnfurl("u2")}));
     QVERIFY(layout.showsImage(QString::fromUtf8(good)));
     // The title is shown as typed; an empty one gives way to the address.
     QCOMPARE(layout.shownText(),
              QStringLiteral("<b>A</b>\nabout a\nhttps://a.example\nhttps://b.example\nhttps://b.example"));
-    QVERIFY(layout.clickableAt(layout.elementRect("canvas-unfurl-u1").center()) == nullptr);
-    const QRectF first = layout.elementRect("canvas-unfurl-u1");
+    QVERIFY(layout.clickableAt(layout.elementRect(keys::canvasUnfurl("u1")).center()) == nullptr);
+    const QRectF first = layout.elementRect(keys::canvasUnfurl("u1"));
     QVERIFY(first.height() >= 72 + 16); // the preview image sets the card's height
-    QVERIFY(layout.elementRect("canvas-unfurl-u2").height() < first.height());
+    QVERIFY(layout.elementRect(keys::canvasUnfurl("u2")).height() < first.height());
 
     // The same id never fetches again; another id does, and its failure shows nothing.
     view.setCanvasId("CV1");
@@ -156,7 +157,7 @@ void TstContentFetches::transcript()
     const KavroFile file =
         KavroFile::fromJson({{"id", "F1"}, {"name", "<b>standup</b>.webm"}, {"clip_kind", "camera"}});
     TranscriptDialog dialog(m_state->api(), file);
-    QCOMPARE(dialog.objectName(), QStringLiteral("clip-transcript-dialog-F1"));
+    QCOMPARE(dialog.objectName(), QStringLiteral("clip-transcript-dialog-F1")); // the exact key text
     QVERIFY(dialog.isLoading());
     QTRY_VERIFY(!dialog.isLoading());
     QCOMPARE(labelTexts(&dialog), QStringList{"<b>standup</b>.webm"} + shown);

@@ -2,6 +2,7 @@
 // the answer (asked only for a made-up name, saved normalised, failures as a notice).
 
 #include "app_controllers.h"
+#include "common/element_keys.h"
 #include "dialogs/display_name_prompt.h"
 #include "shell/workspace_screen.h"
 #include "support/by_key.h"
@@ -77,7 +78,7 @@ DisplayNamePrompt* TstDisplayNamePrompt::showScreen(const QString& name, bool ma
         return nullptr;
     // The prompt opens from the event loop once the first frame has been painted.
     const auto prompt = [this] {
-        return findByKey<DisplayNamePrompt>(m_screen.get(), QStringLiteral("display-name-prompt"));
+        return findByKey<DisplayNamePrompt>(m_screen.get(), QString(keys::displayNamePrompt));
     };
     if (madeUp)
         (void)QTest::qWaitFor([&] { return prompt() != nullptr; }, 5000);
@@ -98,13 +99,13 @@ void TstDisplayNamePrompt::dialogTexts()
         texts << label->text();
     QVERIFY(texts.contains(QStringLiteral(
         "This is the name teammates see on your messages. You can pick something better than our guess.")));
-    auto* field = byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"));
+    auto* field = byKey<QLineEdit>(prompt, QString(keys::displayNameField));
     QVERIFY(field);
     QCOMPARE(field->text(), QStringLiteral("ada.l"));
     QVERIFY(!field->placeholderText().isEmpty());
     QCOMPARE(QApplication::focusWidget(), field);
-    QCOMPARE(byKey<QPushButton>(prompt, QStringLiteral("display-name-skip"))->text(), QStringLiteral("Skip"));
-    QCOMPARE(byKey<QPushButton>(prompt, QStringLiteral("display-name-save"))->text(), QStringLiteral("Save"));
+    QCOMPARE(byKey<QPushButton>(prompt, QString(keys::displayNameSkip))->text(), QStringLiteral("Skip"));
+    QCOMPARE(byKey<QPushButton>(prompt, QString(keys::displayNameSave))->text(), QStringLiteral("Save"));
 }
 
 void TstDisplayNamePrompt::closing_data()
@@ -124,13 +125,13 @@ void TstDisplayNamePrompt::closing()
     DisplayNamePrompt prompt(QStringLiteral("ada.l"));
     prompt.show();
     QVERIFY(QTest::qWaitForWindowActive(&prompt));
-    auto* field = byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"));
+    auto* field = byKey<QLineEdit>(prompt, QString(keys::displayNameField));
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Ada Lovelace"));
     if (how == u"save")
-        QTest::mouseClick(byKey<QPushButton>(prompt, QStringLiteral("display-name-save")), Qt::LeftButton);
+        QTest::mouseClick(byKey<QPushButton>(prompt, QString(keys::displayNameSave)), Qt::LeftButton);
     else if (how == u"skip")
-        QTest::mouseClick(byKey<QPushButton>(prompt, QStringLiteral("display-name-skip")), Qt::LeftButton);
+        QTest::mouseClick(byKey<QPushButton>(prompt, QString(keys::displayNameSkip)), Qt::LeftButton);
     else if (how == u"enter")
         QTest::keyClick(field, Qt::Key_Return);
     else
@@ -146,7 +147,7 @@ void TstDisplayNamePrompt::fieldLimit()
     DisplayNamePrompt prompt({});
     prompt.show();
     QVERIFY(QTest::qWaitForWindowActive(&prompt));
-    auto* field = byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"));
+    auto* field = byKey<QLineEdit>(prompt, QString(keys::displayNameField));
     QTest::keyClicks(field, QString(120, u'x'));
     QCOMPARE(field->text(), QString(100, u'x'));
 }
@@ -161,7 +162,7 @@ void TstDisplayNamePrompt::savesNormalisedName()
     m_stub->on("PATCH", "/auth/me", HttpStub::json("{\"display_name\":\"Ada L.\"}"));
     DisplayNamePrompt* prompt = showScreen(QStringLiteral("user4711"), true);
     QVERIFY(prompt);
-    auto* field = byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"));
+    auto* field = byKey<QLineEdit>(prompt, QString(keys::displayNameField));
     QCOMPARE(field->text(), QStringLiteral("user4711"));
     field->setText(QStringLiteral("  Ada   Lovelace "));
     QTest::keyClick(field, Qt::Key_Return);
@@ -183,16 +184,16 @@ void TstDisplayNamePrompt::savesNormalisedName()
     // Asked once: a later repaint does not ask again.
     m_screen->repaint();
     QTest::qWait(50); // proves the prompt does NOT open again: a grace time in which it would have
-    QVERIFY(!findByKey<DisplayNamePrompt>(m_screen.get(), QStringLiteral("display-name-prompt")));
+    QVERIFY(!findByKey<DisplayNamePrompt>(m_screen.get(), QString(keys::displayNamePrompt)));
 }
 
 void TstDisplayNamePrompt::invalidNameSendsNothing()
 {
     DisplayNamePrompt* prompt = showScreen(QStringLiteral("user4711"), true);
     QVERIFY(prompt);
-    auto* field = byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"));
+    auto* field = byKey<QLineEdit>(prompt, QString(keys::displayNameField));
     field->setText(QStringLiteral("   "));
-    QTest::mouseClick(byKey<QPushButton>(prompt, QStringLiteral("display-name-save")), Qt::LeftButton);
+    QTest::mouseClick(byKey<QPushButton>(prompt, QString(keys::displayNameSave)), Qt::LeftButton);
     QTest::qWait(100); // proves nothing is sent: a grace time in which a request would have arrived
     QCOMPARE(countRequests(*m_stub, "PATCH", "/auth/me"), 0);
     QVERIFY(m_screen->noticeText().isEmpty());
@@ -218,8 +219,8 @@ void TstDisplayNamePrompt::failureNotice()
                refused ? HttpStub::json(409, "{\"error\":\"name_taken\"}") : StubResponse::drop());
     DisplayNamePrompt* prompt = showScreen(QStringLiteral("user4711"), true);
     QVERIFY(prompt);
-    byKey<QLineEdit>(prompt, QStringLiteral("display-name-field"))->setText(QStringLiteral("Ada"));
-    QTest::mouseClick(byKey<QPushButton>(prompt, QStringLiteral("display-name-save")), Qt::LeftButton);
+    byKey<QLineEdit>(prompt, QString(keys::displayNameField))->setText(QStringLiteral("Ada"));
+    QTest::mouseClick(byKey<QPushButton>(prompt, QString(keys::displayNameSave)), Qt::LeftButton);
     QTRY_COMPARE(m_screen->noticeText(), notice);
     // Nothing changed: the name is still the made-up one.
     QVERIFY(m_state->api()->displayNameAuto());

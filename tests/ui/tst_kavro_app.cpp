@@ -1,6 +1,7 @@
 // The root window: start-up from the device settings, and the hand-over after the code exchange.
 
 #include "app_controllers.h"
+#include "common/element_keys.h"
 #include "login/login_screen.h"
 #include "shell/kavro_app.h"
 #include "sidebar_width_controller.h"
@@ -67,7 +68,7 @@ void TstKavroApp::rootFrame()
     QCOMPARE(app.locale().name(), QString("en_US"));
     QVERIFY(app.loginScreen());
     QVERIFY(app.loginScreen()->isVisible());
-    QCOMPARE(app.loginScreen()->parentWidget()->objectName(), QString("update-gate"));
+    QCOMPARE(app.loginScreen()->parentWidget()->objectName(), QString(keys::updateGate));
     QVERIFY(!app.workspaceScreen());
 }
 
@@ -81,8 +82,8 @@ void TstKavroApp::bootstrapFailureStaysOnSignIn()
             HttpStub::json(R"({"access_token":"tok","user_id":"U1","tenant_id":"T1"})"));
     KavroApp app(stub.baseUrl());
     app.show();
-    QTest::keyClicks(byKey<QLineEdit>(app, "sso-code-field"), "abcd2345");
-    QTest::keyClick(byKey<QLineEdit>(app, "sso-code-field"), Qt::Key_Return);
+    QTest::keyClicks(byKey<QLineEdit>(app, keys::ssoCodeField), "abcd2345");
+    QTest::keyClick(byKey<QLineEdit>(app, keys::ssoCodeField), Qt::Key_Return);
     QTRY_VERIFY(app.loginScreen()->error().has_value());
     QCOMPARE(
         *app.loginScreen()->error(),

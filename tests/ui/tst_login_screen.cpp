@@ -3,6 +3,7 @@
 
 #include "api_error.h"
 #include "common/busy_button.h"
+#include "common/element_keys.h"
 #include "kavro_api.h"
 #include "login/login_screen.h"
 #include "shell/current_api.h"
@@ -61,9 +62,9 @@ private slots:
 
 private:
     LoginScreen* makeScreen(const QString& baseUrl);
-    QLineEdit* field() const { return byKey<QLineEdit>(m_screen, "sso-code-field"); }
-    BusyButton* continueButton() const { return byKey<BusyButton>(m_screen, "sso-continue-button"); }
-    QLabel* errorLabel() const { return byKey<QLabel>(m_screen, "login-error"); }
+    QLineEdit* field() const { return byKey<QLineEdit>(m_screen, keys::ssoCodeField); }
+    BusyButton* continueButton() const { return byKey<BusyButton>(m_screen, keys::ssoContinueButton); }
+    QLabel* errorLabel() const { return byKey<QLabel>(m_screen, keys::loginError); }
     void typeAndContinue(const QString& text);
 
     HttpStub* m_stub = nullptr;
@@ -298,7 +299,7 @@ void TstLoginScreen::busyWhileExchanging()
     QVERIFY(!continueButton()->isEnabled());
     QVERIFY(continueButton()->isBusy());
     QVERIFY(continueButton()->text().isEmpty());
-    QVERIFY(!byKey<QPushButton>(m_screen, "sso-google-button")->isEnabled());
+    QVERIFY(!byKey<QPushButton>(m_screen, keys::ssoGoogleButton)->isEnabled());
     QVERIFY(!errorLabel()->isVisible());
     // Enter while busy starts no second exchange.
     QTRY_COMPARE(m_stub->requests().size(), 1);
@@ -370,7 +371,7 @@ void TstLoginScreen::signOnPageOpensInBrowser()
 {
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("http", &recorder, "open");
-    QTest::mouseClick(byKey<QPushButton>(m_screen, "sso-google-button"), Qt::LeftButton);
+    QTest::mouseClick(byKey<QPushButton>(m_screen, keys::ssoGoogleButton), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler("http");
     QCOMPARE(recorder.urls, (QList<QUrl>{QUrl(m_stub->baseUrl() + "/desktop-auth")}));
     QVERIFY(!m_screen->error());
@@ -382,7 +383,7 @@ void TstLoginScreen::browserFailureTellsAddress()
     // Only http and https pages are handed to the desktop; anything else counts as a failure.
     delete m_screen;
     m_screen = makeScreen("file:///etc");
-    QTest::mouseClick(byKey<QPushButton>(m_screen, "sso-google-button"), Qt::LeftButton);
+    QTest::mouseClick(byKey<QPushButton>(m_screen, keys::ssoGoogleButton), Qt::LeftButton);
     QCOMPARE(
         errorLabel()->text(),
         QString("Could not open a browser. Visit file:///etc/desktop-auth yourself, then enter the code."));

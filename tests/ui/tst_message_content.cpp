@@ -91,6 +91,7 @@ void TstMessageContent::everyKeyHasARectangle_data()
     QTest::addColumn<QStringList>("clickable"); // those among them that react to clicks
     QTest::addColumn<QStringList>("absent");
 
+    // The painted keys are written out: the rows check the exact key texts the design gives them.
     const QList<ContentSource> f = contentFixture();
     const ContentSource& m0 = f.at(0);
     const QStringList inline0{at("mention", m0, "<@"),

@@ -1,6 +1,7 @@
 // Pieces of the shell around the sidebar: the shortcut help's key names on this platform, the
 // resize handle as assistive technology drives it, and a long announcement.
 
+#include "common/element_keys.h"
 #include "dialogs/shortcuts_help_dialog.h"
 #include "shell/announcement_banner.h"
 #include "shell/sidebar_resize_handle.h"
@@ -52,7 +53,7 @@ void TstShellPieces::helpShowsPlatformKeyNames()
     QFETCH(QString, action);
     QFETCH(QStringList, caps);
     ShortcutsHelpDialog dialog;
-    QWidget* row = byKey(dialog, "shortcut-row-" + action);
+    QWidget* row = byKey(dialog, keys::shortcutRow(action));
     QVERIFY(row);
     // The description first, then one label per cap.
     QStringList shown;
@@ -116,14 +117,14 @@ void TstShellPieces::longAnnouncementElides()
     banner.resize(480, AnnouncementBanner::kHeight);
     banner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&banner));
-    auto* label = byKey<QLabel>(banner, "announcement-text");
+    auto* label = byKey<QLabel>(banner, keys::announcementText);
     QCOMPARE(label->text(), text);
     const QString shown = test::shownText(label);
     QVERIFY2(test::shownTextFits(label), qPrintable(shown));
     QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
     QVERIFY(text.startsWith(shown.chopped(1).trimmed()));
     // The dismiss button is still there, right of the text.
-    QWidget* dismiss = byKey(banner, "announcement-dismiss");
+    QWidget* dismiss = byKey(banner, keys::announcementDismiss);
     QVERIFY(dismiss->isVisible());
     QVERIFY(label->geometry().right() < dismiss->geometry().left());
 

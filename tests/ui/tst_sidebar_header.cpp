@@ -1,6 +1,8 @@
 // The sidebar's workspace header and rows as a member meets them: the name at narrow widths, the
 // active-only switch's picture in each state, and direct messages with the built-in bot.
 
+#include "common/dm_avatar.h"
+#include "common/element_keys.h"
 #include "common/kavro_avatar.h"
 #include "common/presence_dot.h"
 #include "sidebar/sidebar_list.h"
@@ -75,7 +77,7 @@ void TstSidebarHeader::workspaceNameElides()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    auto* name = byKey<QLabel>(view, "workspace-name");
+    auto* name = byKey<QLabel>(view, keys::workspaceName);
     QCOMPARE(name->text(), QString("Vennick"));
     const QString shown = test::shownText(name);
     QVERIFY2(test::shownTextFits(name), qPrintable(shown));
@@ -95,13 +97,13 @@ void TstSidebarHeader::activeOnlyGlyphFollowsState()
     SidebarView view(ws.state.get());
     view.resize(260, 400);
     view.show();
-    auto* toggle = byKey<QToolButton>(view, "sidebar-active-only-toggle");
-    QVERIFY(findByKey(toggle, "active-only-off"));
+    auto* toggle = byKey<QToolButton>(view, keys::activeOnlyToggle);
+    QVERIFY(findByKey(toggle, keys::activeOnlyOff));
     const QImage off = glyphImage(toggle);
 
     QTest::mouseClick(toggle, Qt::LeftButton);
     QVERIFY(ws.state->activeOnly());
-    QVERIFY(findByKey(toggle, "active-only-on"));
+    QVERIFY(findByKey(toggle, keys::activeOnlyOn));
     const QImage on = glyphImage(toggle);
     QVERIFY2(on != off, "the switch draws the same picture on and off");
     QVERIFY2(inkedPixels(on) > inkedPixels(off) * 3 / 2,
@@ -125,7 +127,7 @@ void TstSidebarHeader::botDirectMessage()
     SidebarList list(ws.state.get());
     list.resize(260, 400);
 
-    QCOMPARE(list.element("conv-DB")->text, QString("OSTREL"));
+    QCOMPARE(list.element(keys::conv("DB"))->text, QString("OSTREL"));
     const Conversation dm = ws.state->conversations().first();
     QCOMPARE(dmPeer(dm, "u1"), User::botId());
     QCOMPARE(memberInitials(ws.state.get(), dmPeer(dm, "u1")), QString("O"));

@@ -2,6 +2,7 @@
 // section order dialog.
 
 #include "app_controllers.h"
+#include "common/element_keys.h"
 #include "sidebar/sidebar_list.h"
 #include "sidebar/sidebar_menu.h"
 #include "sidebar/sidebar_view.h"
@@ -50,7 +51,7 @@ QStringList rowsOf(const SidebarList& list, const QString& section)
 std::optional<SidebarElement> rowElement(const SidebarList& list, const QString& id, const QString& key)
 {
     for (const SidebarElement& e : list.elements()) {
-        if (e.rowKey == QStringLiteral("conv-") + id && e.key == key)
+        if (e.rowKey == keys::conv(id) && e.key == key)
             return e;
     }
     return std::nullopt;
@@ -104,10 +105,10 @@ void TstSidebarView::sections()
     QCOMPARE(sectionTitles(*list), fetch<QStringList>("titles"));
     QCOMPARE(rowsOf(*list, "channels"), fetch<QStringList>("channels"));
     QCOMPARE(rowsOf(*list, "dms"), fetch<QStringList>("dms"));
-    QCOMPARE(list->element("starred-section").has_value(), !stars.isEmpty());
-    QCOMPARE(list->element("apps-section").has_value(), !apps.isEmpty());
-    QCOMPARE(list->element("new-channel-button")->toolTip, QString("Add channels"));
-    QCOMPARE(list->element("new-dm-button")->toolTip, QString("New message"));
+    QCOMPARE(list->element(keys::section("starred")).has_value(), !stars.isEmpty());
+    QCOMPARE(list->element(keys::section("apps")).has_value(), !apps.isEmpty());
+    QCOMPARE(list->element(keys::newChannelButton)->toolTip, QString("Add channels"));
+    QCOMPARE(list->element(keys::newDmButton)->toolTip, QString("New message"));
     if (!apps.isEmpty())
         QCOMPARE(list->element("app-A1")->text, QString("Helper"));
 }
@@ -138,13 +139,13 @@ void TstSidebarView::rows()
     SidebarList list(ws.state.get());
     list.resize(260, 800);
 
-    const auto row = list.element("conv-" + id);
+    const auto row = list.element(keys::conv(id));
     QVERIFY(row);
     QCOMPARE(row->text, fetch<QString>("label"));
-    const auto badge = rowElement(list, id, "unread-badge");
+    const auto badge = rowElement(list, id, keys::unreadBadge);
     QCOMPARE(badge ? badge->text : QString(), fetch<QString>("badge"));
-    QCOMPARE(rowElement(list, id, "unread-badge-dot").has_value(), fetch<bool>("dot"));
-    QCOMPARE(rowElement(list, id, "conv-opacity-" + id)->opacity, fetch<double>("opacity"));
+    QCOMPARE(rowElement(list, id, keys::unreadBadgeDot).has_value(), fetch<bool>("dot"));
+    QCOMPARE(rowElement(list, id, keys::convOpacity(id))->opacity, fetch<double>("opacity"));
 }
 
 void TstSidebarView::clickSelects()
@@ -157,9 +158,9 @@ void TstSidebarView::clickSelects()
     SidebarList* list = view.list();
 
     // A group DM listing only the member, 12 strong, counts "9+" others.
-    QCOMPARE(list->element("groupdm-count-G1")->text, QString("9+"));
+    QCOMPARE(list->element(keys::groupDmCount("G1"))->text, QString("9+"));
 
-    clickElement(list, "conv-C2");
+    clickElement(list, keys::conv("C2"));
     QTRY_COMPARE(ws.state->selectedId().value_or(QString()), QString("C2"));
     QTRY_COMPARE(countRequests(ws.stub, "GET", "/kavro/conversations/C2/history"), 1);
 }
@@ -172,20 +173,21 @@ void TstSidebarView::manageMenu()
     SidebarView view(ws.state.get());
 
     std::unique_ptr<QMenu> menu(buildManageSidebarMenu(*ws.state, &view));
-    QVERIFY(findByKey(menu, "sort-check-" + ws.state->sidebarSort()));
-    QVERIFY(!findByKey(menu, "filter-check-hide-muted"));
-    QCOMPARE(byKey(menu, "sidebar-filter-hide-muted-label")->property("text").toString(),
+    QVERIFY(findByKey(menu, keys::sortCheck(ws.state->sidebarSort())));
+    QVERIFY(!findByKey(menu, keys::filterCheckHideMuted));
+    QCOMPARE(byKey(menu, keys::menuEntryLabel(keys::sidebarFilterHideMuted))->property("text").toString(),
              QString("Hide muted conversations"));
 
-    applySidebarMenuChoice(*ws.state, byKey<QAction>(menu, "sidebar-filter-hide-muted")->data().toString());
+    applySidebarMenuChoice(*ws.state, byKey<QAction>(menu, keys::sidebarFilterHideMuted)->data().toString());
     QVERIFY(ws.state->hideMuted());
-    QVERIFY(!view.list()->element("conv-C3"));
+    QVERIFY(!view.list()->element(keys::conv("C3")));
     menu.reset(buildManageSidebarMenu(*ws.state, &view));
-    QVERIFY(findByKey(menu, "filter-check-hide-muted"));
-    QCOMPARE(byKey(menu, "sidebar-filter-hide-muted-label")->property("text").toString(),
+    QVERIFY(findByKey(menu, keys::filterCheckHideMuted));
+    QCOMPARE(byKey(menu, keys::menuEntryLabel(keys::sidebarFilterHideMuted))->property("text").toString(),
              QString("Show muted conversations"));
 
-    applySidebarMenuChoice(*ws.state, byKey<QAction>(menu, "sidebar-sort-alphabetical")->data().toString());
+    applySidebarMenuChoice(*ws.state,
+                           byKey<QAction>(menu, keys::sidebarSort("alphabetical"))->data().toString());
     QCOMPARE(ws.state->sidebarSort(), QString("alphabetical"));
     QTRY_COMPARE(countRequests(ws.stub, "PUT", "/kavro/sidebar-sort"), 1);
     QCOMPARE(ws.stub.lastRequest().body, QByteArray(R"({"mode":"alphabetical"})"));
@@ -200,7 +202,7 @@ void TstSidebarView::sectionDialogReorders()
     });
     QVERIFY(ws.start());
     SectionOrderDialog dialog(ws.state.get());
-    QCOMPARE(dialog.objectName(), QString("sidebar-sections-dialog"));
+    QCOMPARE(dialog.objectName(), QString(keys::sidebarSectionsDialog));
     QCOMPARE(dialog.size(), QSize(340, 260));
     QListWidget* list = dialog.list();
     QCOMPARE(list->count(), 4);
@@ -261,7 +263,7 @@ void TstSidebarView::headerReadable()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     const QColor background = OstrelTheme::of(&view).sidebarBackground;
-    auto* name = byKey<QLabel>(view, "workspace-name");
+    auto* name = byKey<QLabel>(view, keys::workspaceName);
     const QImage shot = view.grab(QRect(name->mapTo(&view, QPoint(0, 0)), name->size())).toImage();
     double best = 1.0;
     for (int y = 0; y < shot.height(); ++y)

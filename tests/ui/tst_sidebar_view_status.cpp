@@ -1,5 +1,6 @@
 // The status dialog's outcomes and the announcement banner.
 
+#include "common/element_keys.h"
 #include "dialogs/status_dialog.h"
 #include "shell/announcement_banner.h"
 #include "support/by_key.h"
@@ -59,17 +60,17 @@ void TstSidebarViewStatus::saveOutcomes()
     StatusDialog dialog(ws.state.get());
     dialog.show();
     QCOMPARE(dialog.chosenEmoji(), QString("speech_balloon"));
-    QVERIFY(!findByKey<QPushButton>(dialog, "status-clear"));
-    auto* field = byKey<QLineEdit>(dialog, "status-text-field");
+    QVERIFY(!findByKey<QPushButton>(dialog, keys::statusClear));
+    auto* field = byKey<QLineEdit>(dialog, keys::statusTextField);
     QCOMPARE(field->text(), QString());
     QCOMPARE(field->maxLength(), 100);
     if (!tile.isEmpty())
-        QTest::mouseClick(byKey<QPushButton>(dialog, "status-emoji-" + tile), Qt::LeftButton);
+        QTest::mouseClick(byKey<QPushButton>(dialog, keys::statusEmoji(tile)), Qt::LeftButton);
     QTest::keyClicks(field, fetch<QString>("typed"));
     dialog.findChild<QComboBox*>()->setCurrentIndex(fetch<int>("expiryIndex"));
 
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    QTest::mouseClick(byKey<QPushButton>(dialog, "status-save"), Qt::LeftButton);
+    QTest::mouseClick(byKey<QPushButton>(dialog, keys::statusSave), Qt::LeftButton);
     QTRY_VERIFY(!dialog.isVisible());
     const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
     QCOMPARE(countRequests(ws.stub, "PUT", "/kavro/status"), 1);
@@ -96,7 +97,7 @@ void TstSidebarViewStatus::clearAndFailure()
     StatusDialog dialog(ws.state.get());
     dialog.show();
     QCOMPARE(dialog.chosenEmoji(), QString("tea"));
-    auto* field = byKey<QLineEdit>(dialog, "status-text-field");
+    auto* field = byKey<QLineEdit>(dialog, keys::statusTextField);
     QCOMPARE(field->text(), QString("brb"));
     // A refused save keeps the dialog and what was typed.
     field->setText("gone");
@@ -105,7 +106,7 @@ void TstSidebarViewStatus::clearAndFailure()
     QVERIFY(dialog.isVisible());
     QCOMPARE(field->text(), QString("gone"));
 
-    QTest::mouseClick(byKey<QPushButton>(dialog, "status-clear"), Qt::LeftButton);
+    QTest::mouseClick(byKey<QPushButton>(dialog, keys::statusClear), Qt::LeftButton);
     QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(countRequests(ws.stub, "DELETE", "/kavro/status"), 1);
     QVERIFY(!ws.state->myStatus().isSet());
@@ -134,11 +135,11 @@ void TstSidebarViewStatus::banner()
     AnnouncementBanner banner(ws.state.get());
     QCOMPARE(banner.isWarning(), fetch<bool>("warning"));
     QCOMPARE(banner.background(), banner.isWarning() ? QColor(0xFFF2C744) : QColor(0xFF1264A3));
-    auto* text = byKey<QLabel>(banner, "announcement-text");
+    auto* text = byKey<QLabel>(banner, keys::announcementText);
     QCOMPARE(text->text(), QString("<b>hi</b>"));
     QCOMPARE(text->textFormat(), Qt::PlainText);
 
-    QTest::mouseClick(byKey(banner, "announcement-dismiss"), Qt::LeftButton);
+    QTest::mouseClick(byKey(banner, keys::announcementDismiss), Qt::LeftButton);
     QVERIFY(!ws.state->announcement().has_value()); // gone at once
     QTRY_COMPARE(countRequests(ws.stub, "POST", "/kavro/announcement/dismiss"), 1);
 }

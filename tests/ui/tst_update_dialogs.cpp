@@ -1,5 +1,6 @@
 // The member-started update check's dialogs.
 
+#include "common/element_keys.h"
 #include "support/by_key.h"
 #include "support/test_main.h"
 #include "update/update_dialogs.h"
@@ -68,7 +69,7 @@ void TstUpdateDialogs::updateAvailable()
     QWidget context;
     context.show();
     UpdateDialog* dialog = showUpdateDialog(&context, UpdateInfo{QStringLiteral("1.4.2")});
-    QCOMPARE(dialog->objectName(), QString("update-dialog"));
+    QCOMPARE(dialog->objectName(), QString(keys::updateDialog));
     QCOMPARE(dialog->windowTitle(), QString("Update available"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(labelTexts(dialog),
@@ -77,7 +78,7 @@ void TstUpdateDialogs::updateAvailable()
     for (const QLabel* label : dialog->findChildren<QLabel*>())
         QCOMPARE(label->textFormat(), Qt::PlainText);
     QPointer<UpdateDialog> guard(dialog);
-    QTest::mouseClick(byKey<QPushButton>(dialog, "update-later"), Qt::LeftButton);
+    QTest::mouseClick(byKey<QPushButton>(dialog, keys::updateLater), Qt::LeftButton);
     QTRY_VERIFY(!guard);
 }
 
@@ -87,8 +88,8 @@ void TstUpdateDialogs::unreachable()
     context.show();
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^ostrel update check failed \\(fail-open\\): "));
     auto task = checkForUpdatesInteractively(&context);
-    QTRY_VERIFY(openDialog("update-check-dialog"));
-    QDialog* dialog = openDialog("update-check-dialog");
+    QTRY_VERIFY(openDialog(keys::updateCheckDialog));
+    QDialog* dialog = openDialog(keys::updateCheckDialog);
     QCOMPARE(dialog->windowTitle(), QString("Check for updates"));
     QVERIFY(labelTexts(dialog).contains("The update server could not be reached. Try again later."));
     const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
@@ -112,8 +113,8 @@ void TstUpdateDialogs::contextGoneShowsNothing()
     auto task = run();
     delete context;
     QTRY_VERIFY(finished);
-    QCOMPARE(openDialog("update-check-dialog"), nullptr);
-    QCOMPARE(openDialog("update-dialog"), nullptr);
+    QCOMPARE(openDialog(keys::updateCheckDialog), nullptr);
+    QCOMPARE(openDialog(keys::updateDialog), nullptr);
 }
 
 OSTREL_GUI_TEST_MAIN(TstUpdateDialogs)

@@ -2,6 +2,7 @@
 // shows the region F6 moved to, walking the sidebar's rows, and the notices any view can show.
 
 #include "app_controllers.h"
+#include "common/element_keys.h"
 #include "common/notices.h"
 #include "shell/top_bar.h"
 #include "shell/workspace_screen.h"
@@ -104,7 +105,7 @@ void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus()
     QDialog* dialog = nullptr;
     if (focus == u"sidebar") {
         // A click on a row gives the list focus, as a member's click does.
-        clickElement(list(), "conv-C2");
+        clickElement(list(), keys::conv("C2"));
         target = list();
     } else if (focus == u"search") {
         // The field's own Control+K would cut the text after the cursor.
@@ -150,7 +151,7 @@ void TstWorkspaceKeyboard::focusRingFollowsTheRegion()
     press(Qt::Key_F6);
     QWidget* top = screen()->regionNode(ShellRegion::historyAndSearchToolbar);
     QCOMPARE(screen()->ringedRegion(), top);
-    auto* ring = byKey(screen(), "region-focus-ring");
+    auto* ring = byKey(screen(), keys::regionFocusRing);
     QVERIFY(ring && ring->isVisible());
     QCOMPARE(ring->geometry(), QRect(top->mapTo(screen(), QPoint(0, 0)), top->size()));
     // The ring is drawn on the region's edge in the focus colour.
@@ -176,20 +177,20 @@ void TstWorkspaceKeyboard::sidebarRowsFromTheKeyboard()
     focusSidebar();
     QTRY_COMPARE(QApplication::focusWidget(), list());
     // Focus starts on the open conversation; Up and Down step over rows, never onto a title.
-    QCOMPARE(list()->focusedKey(), QString("conv-C1"));
+    QCOMPARE(list()->focusedKey(), keys::conv("C1"));
     press(Qt::Key_Up);
-    QCOMPARE(list()->focusedKey(), QString("conv-D1")); // over the "Channels" title
+    QCOMPARE(list()->focusedKey(), keys::conv("D1")); // over the "Channels" title
     press(Qt::Key_Up);
-    QCOMPARE(list()->focusedKey(), QString("conv-D1")); // the first row stays
+    QCOMPARE(list()->focusedKey(), keys::conv("D1")); // the first row stays
     press(Qt::Key_End);
-    QCOMPARE(list()->focusedKey(), QString("conv-G1"));
+    QCOMPARE(list()->focusedKey(), keys::conv("G1"));
     press(Qt::Key_Down);
-    QCOMPARE(list()->focusedKey(), QString("conv-G1"));
+    QCOMPARE(list()->focusedKey(), keys::conv("G1"));
     press(Qt::Key_Home);
-    QCOMPARE(list()->focusedKey(), QString("conv-D1"));
+    QCOMPARE(list()->focusedKey(), keys::conv("D1"));
     press(Qt::Key_Down);
     press(Qt::Key_Down);
-    QCOMPARE(list()->focusedKey(), QString("conv-C2"));
+    QCOMPARE(list()->focusedKey(), keys::conv("C2"));
     QCOMPARE(selected(), QString("C1")); // moving focus opens nothing
 
     press(Qt::Key_Return);
@@ -201,7 +202,7 @@ void TstWorkspaceKeyboard::sidebarRowsFromTheKeyboard()
 
     // The focused row carries a ring in the focus colour.
     const QImage shot = list()->viewport()->grab().toImage();
-    const QRect row = list()->elementRect("conv-C3");
+    const QRect row = list()->elementRect(keys::conv("C3"));
     QCOMPARE(QColor(shot.pixel(row.left() + 1, row.center().y())).name(), QColor(kFocusBlue).name());
 }
 
@@ -209,28 +210,28 @@ void TstWorkspaceKeyboard::sectionsCollapseFromTheKeyboard()
 {
     QVERIFY(finish(m_fx.state()->select("C2")));
     focusSidebar();
-    QTRY_COMPARE(list()->focusedKey(), QString("conv-C2"));
+    QTRY_COMPARE(list()->focusedKey(), keys::conv("C2"));
     // Left goes from a row to its section's title; Enter there folds the section away.
     press(Qt::Key_Left);
-    QCOMPARE(list()->focusedKey(), QString("channels-section"));
+    QCOMPARE(list()->focusedKey(), keys::section("channels"));
     press(Qt::Key_Return);
     QVERIFY(list()->isSectionCollapsed("channels"));
-    QVERIFY(!list()->element("conv-C1") && !list()->element("conv-C3"));
-    QVERIFY(list()->element("channels-section"));
+    QVERIFY(!list()->element(keys::conv("C1")) && !list()->element(keys::conv("C3")));
+    QVERIFY(list()->element(keys::section("channels")));
     // A folded section's title is a stop between its neighbours.
     press(Qt::Key_Up);
-    QCOMPARE(list()->focusedKey(), QString("conv-D1"));
+    QCOMPARE(list()->focusedKey(), keys::conv("D1"));
     press(Qt::Key_Down);
-    QCOMPARE(list()->focusedKey(), QString("channels-section"));
+    QCOMPARE(list()->focusedKey(), keys::section("channels"));
     press(Qt::Key_Down);
-    QCOMPARE(list()->focusedKey(), QString("conv-G1"));
+    QCOMPARE(list()->focusedKey(), keys::conv("G1"));
     press(Qt::Key_Up);
     press(Qt::Key_Enter);
     QVERIFY(!list()->isSectionCollapsed("channels"));
-    QVERIFY(list()->element("conv-C1"));
+    QVERIFY(list()->element(keys::conv("C1")));
     // Unfolded, the title is passed over again.
     press(Qt::Key_Down);
-    QCOMPARE(list()->focusedKey(), QString("conv-C1"));
+    QCOMPARE(list()->focusedKey(), keys::conv("C1"));
 }
 
 void TstWorkspaceKeyboard::focusedRowStaysInView()
@@ -239,12 +240,12 @@ void TstWorkspaceKeyboard::focusedRowStaysInView()
     QTRY_VERIFY(list()->viewport()->height() < 120);
     focusSidebar();
     press(Qt::Key_End);
-    QCOMPARE(list()->focusedKey(), QString("conv-G1"));
-    QVERIFY(list()->viewport()->rect().contains(list()->elementRect("conv-G1")));
+    QCOMPARE(list()->focusedKey(), keys::conv("G1"));
+    QVERIFY(list()->viewport()->rect().contains(list()->elementRect(keys::conv("G1"))));
     press(Qt::Key_Home);
     // The first row comes back into view with its section's title.
-    QVERIFY(list()->viewport()->rect().contains(list()->elementRect("conv-D1")));
-    QVERIFY(list()->viewport()->rect().contains(list()->elementRect("starred-section")));
+    QVERIFY(list()->viewport()->rect().contains(list()->elementRect(keys::conv("D1"))));
+    QVERIFY(list()->viewport()->rect().contains(list()->elementRect(keys::section("starred"))));
 }
 
 void TstWorkspaceKeyboard::noticesFromAChildView()
@@ -254,7 +255,7 @@ void TstWorkspaceKeyboard::noticesFromAChildView()
     QWidget* child = list()->viewport();
     Notices::show(child, QStringLiteral("Copied"));
     QCOMPARE(screen()->noticeText(), QString("Copied"));
-    auto* bar = byKey<QLabel>(screen(), "snack-bar");
+    auto* bar = byKey<QLabel>(screen(), keys::snackBar);
     QVERIFY(bar && bar->isVisible());
     QCOMPARE(bar->textFormat(), Qt::PlainText);
     // Screen readers read it by name.
@@ -273,8 +274,8 @@ void TstWorkspaceKeyboard::noticesFromAChildView()
     // The newest notice replaces the one shown, with its own time.
     Notices::show(inDialog, QStringLiteral("<b>Upload failed</b>"), 60000);
     QCOMPARE(screen()->noticeText(), QString("<b>Upload failed</b>"));
-    QCOMPARE(screen()->findChildren<QLabel*>("snack-bar").size(), 1);
-    QCOMPARE(dialog.findChildren<QLabel*>("snack-bar").size(), 0);
+    QCOMPARE(screen()->findChildren<QLabel*>(keys::snackBar).size(), 1);
+    QCOMPARE(dialog.findChildren<QLabel*>(keys::snackBar).size(), 0);
     QCOMPARE(readable->text(QAccessible::Name), QString("<b>Upload failed</b>"));
     // A long text wraps inside the window instead of running off it.
     screen()->resize(480, 600);

@@ -1,6 +1,7 @@
 // The preferences dialog: each control calls its operation; a refused save shows the old value again.
 
 #include "app_controllers.h"
+#include "common/element_keys.h"
 #include "dialogs/preferences_dialog.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
@@ -39,21 +40,21 @@ void TstWorkspacePreferences::displayPrefs_data()
     QTest::addColumn<QJsonValue>("sent");
     QTest::addColumn<bool>("refuse");
 
-    QTest::newRow("24-hour clock") << "prefs-clock-24h"
-                                   << "clock_24h" << QJsonValue(true) << false;
-    QTest::newRow("24-hour clock refused") << "prefs-clock-24h"
-                                           << "clock_24h" << QJsonValue(true) << true;
-    QTest::newRow("labels off") << "prefs-nav-labels"
-                                << "nav_labels" << QJsonValue(false) << false;
-    QTest::newRow("typing off refused") << "prefs-show-typing"
-                                        << "show_typing" << QJsonValue(false) << true;
-    QTest::newRow("swatches off") << "prefs-color-swatches"
-                                  << "color_swatches" << QJsonValue(false) << false;
-    QTest::newRow("toolbar off") << "prefs-formatting-toolbar"
-                                 << "formatting_toolbar" << QJsonValue(false) << false;
-    QTest::newRow("compact") << "prefs-density-compact"
-                             << "density" << QJsonValue("compact") << false;
-    QTest::newRow("newest keep unread refused") << "prefs-mark-as-read-newest_keep_unread"
+    QTest::newRow("24-hour clock") << QString(keys::prefsClock24h) << "clock_24h" << QJsonValue(true)
+                                   << false;
+    QTest::newRow("24-hour clock refused")
+        << QString(keys::prefsClock24h) << "clock_24h" << QJsonValue(true) << true;
+    QTest::newRow("labels off") << QString(keys::prefsNavLabels) << "nav_labels" << QJsonValue(false)
+                                << false;
+    QTest::newRow("typing off refused")
+        << QString(keys::prefsShowTyping) << "show_typing" << QJsonValue(false) << true;
+    QTest::newRow("swatches off") << QString(keys::prefsColorSwatches) << "color_swatches"
+                                  << QJsonValue(false) << false;
+    QTest::newRow("toolbar off") << QString(keys::prefsFormattingToolbar) << "formatting_toolbar"
+                                 << QJsonValue(false) << false;
+    QTest::newRow("compact") << QString(keys::prefsDensityCompact) << "density" << QJsonValue("compact")
+                             << false;
+    QTest::newRow("newest keep unread refused") << QString(keys::prefsMarkAsReadNewestKeepUnread)
                                                 << "mark_as_read" << QJsonValue("newest_keep_unread") << true;
 }
 
@@ -90,19 +91,19 @@ void TstWorkspacePreferences::localControls()
     QVERIFY(ws.start());
     PreferencesDialog dialog(ws.state.get());
 
-    QVERIFY(dialog.control("prefs-nav-threads")->isChecked());
+    QVERIFY(dialog.control(keys::prefsNavThreads)->isChecked());
     QVERIFY(!dialog.control("prefs-nav-home"));
-    dialog.control("prefs-nav-threads")->click();
+    dialog.control(keys::prefsNavThreads)->click();
     QVERIFY(ws.state->isNavHidden("threads"));
     QCOMPARE(ws.state->navItemAt(2).value_or(QString()), QString("activity"));
 
-    dialog.control("prefs-full-names")->click();
+    dialog.control(keys::prefsFullNames)->click();
     QVERIFY(ws.state->showFullNames());
 
-    dialog.control("prefs-mode-dark")->click();
+    dialog.control(keys::prefsModeDark)->click();
     QCOMPARE(appTheme().mode(), OstrelMode::dark);
-    QVERIFY(!dialog.control("prefs-mode-aubergineDark")->isChecked());
-    dialog.control("prefs-mode-aubergineDark")->click();
+    QVERIFY(!dialog.control(keys::prefsModeAubergineDark)->isChecked());
+    dialog.control(keys::prefsModeAubergineDark)->click();
     QCOMPARE(appTheme().mode(), OstrelMode::aubergineDark);
     // No request left for the server from any of these.
     QCOMPARE(countRequests(ws.stub, "POST", "/kavro/settings/prefs"), 0);

@@ -2,6 +2,7 @@
 // shortcuts, focus-region rotation, the resize handle and the search panel.
 
 #include "app_controllers.h"
+#include "common/element_keys.h"
 #include "conversation/conversation_area.h"
 #include "conversation/profile_panel.h"
 #include "conversation/thread_panel.h"
@@ -86,6 +87,7 @@ void TstWorkspaceScreen::stripAndMore_data()
     QTest::addColumn<QStringList>("onBar");
     QTest::addColumn<QStringList>("moreKeys");
 
+    // The menu entries' exact key texts, "more-{id}-{cause}", as the design writes them.
     const QStringList always{"more-canvases-permanent", "more-files-permanent", "more-automations-permanent"};
     QTest::newRow("tall") << 800 << QStringList{} << QStringList{"home", "threads", "activity"} << always;
     QTest::newRow("264 fits three") << 264 << QStringList{} << QStringList{"home", "threads", "activity"}
@@ -113,11 +115,11 @@ void TstWorkspaceScreen::stripAndMore()
     strip.show();
     QStringList onBar;
     for (const char* id : {"home", "threads", "activity", "canvases", "files", "automations"}) {
-        if (findByKey(strip, QStringLiteral("nav-") + id))
+        if (findByKey(strip, keys::navTab(id)))
             onBar.append(id);
     }
     QCOMPARE(onBar, fetch<QStringList>("onBar"));
-    QVERIFY(findByKey(strip, "nav-more"));
+    QVERIFY(findByKey(strip, keys::navMore));
     std::unique_ptr<QMenu> menu(strip.buildMoreMenu(nullptr));
     QStringList keys;
     for (QAction* action : menu->actions())
@@ -129,28 +131,28 @@ void TstWorkspaceScreen::moreMenuChoosesHome()
 {
     screen()->_go(View::activity);
     NavTabStrip* strip = screen()->findChild<WorkspaceRail*>()->strip();
-    QVERIFY(byKey<QAbstractButton>(strip, "nav-activity")->isChecked());
+    QVERIFY(byKey<QAbstractButton>(strip, keys::navTab("activity"))->isChecked());
     std::unique_ptr<QMenu> menu(strip->buildMoreMenu(nullptr));
     byKey<QAction>(menu, "more-files-permanent")->trigger();
     QCOMPARE(screen()->view(), View::home);
-    QVERIFY(byKey<QAbstractButton>(strip, "nav-home")->isChecked());
-    QVERIFY(!findByKey<QAbstractButton>(strip, "nav-files"));
+    QVERIFY(byKey<QAbstractButton>(strip, keys::navTab("home"))->isChecked());
+    QVERIFY(!findByKey<QAbstractButton>(strip, keys::navTab("files")));
 
-    QTest::mouseClick(byKey<QAbstractButton>(strip, "nav-threads"), Qt::LeftButton);
+    QTest::mouseClick(byKey<QAbstractButton>(strip, keys::navTab("threads")), Qt::LeftButton);
     QCOMPARE(screen()->view(), View::threads);
-    QVERIFY(findByKey(screen(), "threads-view"));
-    QVERIFY(!byKey(screen(), "sidebar")->isVisible());
+    QVERIFY(findByKey(screen(), keys::threadsView));
+    QVERIFY(!byKey(screen(), keys::sidebar)->isVisible());
 }
 
 void TstWorkspaceScreen::primarySize()
 {
     // 1400 - (260 + 9 + 68) = 1063.
     QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::large);
-    QCOMPARE(byKey(screen(), "primary-view")->width(), 1063);
+    QCOMPARE(byKey(screen(), keys::primaryView)->width(), 1063);
     QVERIFY(finish(m_fx.state()->openProfile("u2")));
     QVERIFY(screen()->isSecondaryShown());
     QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::small); // 663
-    QCOMPARE(byKey(screen(), "secondary-view")->width(), 400);
+    QCOMPARE(byKey(screen(), keys::secondaryView)->width(), 400);
     screen()->_go(View::threads);
     QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::large); // no sidebar, no secondary
 
@@ -158,8 +160,8 @@ void TstWorkspaceScreen::primarySize()
     auto bare = makeStore(m_fx.stub());
     ConversationArea area(bare.get());
     area.show();
-    QVERIFY(byKey<QLabel>(area, "select-conversation")->isVisible());
-    QCOMPARE(byKey<QLabel>(area, "select-conversation")->text(), QString("Select a conversation"));
+    QVERIFY(byKey<QLabel>(area, keys::selectConversation)->isVisible());
+    QCOMPARE(byKey<QLabel>(area, keys::selectConversation)->text(), QString("Select a conversation"));
 }
 
 void TstWorkspaceScreen::shortcuts_data()
@@ -264,18 +266,18 @@ void TstWorkspaceScreen::secondaryRegionFollowsToggle()
     QVERIFY(!screen()->_presentRegions().contains(ShellRegion::secondaryView));
     QVERIFY(finish(m_fx.state()->openProfile("u2")));
     QVERIFY(screen()->_presentRegions().contains(ShellRegion::secondaryView));
-    QVERIFY(findByKey(screen(), "profile-panel"));
+    QVERIFY(findByKey(screen(), keys::profilePanel));
     QTest::keyClick(screen(), Qt::Key_Period, Qt::ControlModifier);
     QVERIFY(!screen()->_presentRegions().contains(ShellRegion::secondaryView));
-    QVERIFY(!byKey(screen(), "secondary-view")->isVisible());
+    QVERIFY(!byKey(screen(), keys::secondaryView)->isVisible());
     QTest::keyClick(screen(), Qt::Key_Period, Qt::MetaModifier);
     QVERIFY(screen()->_presentRegions().contains(ShellRegion::secondaryView));
 }
 
 void TstWorkspaceScreen::resizeHandle()
 {
-    auto* handle = byKey<SidebarResizeHandle>(screen(), "sidebar-resize-handle");
-    QWidget* sidebar = byKey(screen(), "sidebar");
+    auto* handle = byKey<SidebarResizeHandle>(screen(), keys::sidebarResizeHandle);
+    QWidget* sidebar = byKey(screen(), keys::sidebar);
     QCOMPARE(sidebar->width(), 260);
     QSignalSpy commits(handle, &SidebarResizeHandle::commit);
 
@@ -302,7 +304,7 @@ void TstWorkspaceScreen::resizeHandle()
 
 void TstWorkspaceScreen::searchClosesOnGo()
 {
-    auto* field = byKey<QLineEdit>(screen(), "search-field");
+    auto* field = byKey<QLineEdit>(screen(), keys::searchField);
     QCOMPARE(field->placeholderText(), QString("Search Vennick"));
     QTest::keyClick(screen(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(field->hasFocus());
@@ -312,33 +314,33 @@ void TstWorkspaceScreen::searchClosesOnGo()
     QTest::keyClicks(field, "plan");
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(screen()->isSearchOpen());
-    QVERIFY(findByKey(screen(), "search-panel"));
+    QVERIFY(findByKey(screen(), keys::searchPanel));
     screen()->_go(View::activity);
     screen()->_go(View::home);
     QVERIFY(!screen()->isSearchOpen());
-    QVERIFY(!findByKey(screen(), "search-panel"));
+    QVERIFY(!findByKey(screen(), keys::searchPanel));
     // The views replaced on the way go from the event loop; only then is the live area's label the
     // one found.
-    QTRY_COMPARE(screen()->findChildren<QLabel*>("select-conversation").size(), 1);
-    QCOMPARE(byKey<QLabel>(screen(), "select-conversation")->isVisible(), false); // C1 selected
-    QVERIFY(byKey<QLabel>(screen(), "conversation-title")->text().contains("general"));
+    QTRY_COMPARE(screen()->findChildren<QLabel*>(keys::selectConversation).size(), 1);
+    QCOMPARE(byKey<QLabel>(screen(), keys::selectConversation)->isVisible(), false); // C1 selected
+    QVERIFY(byKey<QLabel>(screen(), keys::conversationTitle)->text().contains("general"));
 }
 
 void TstWorkspaceScreen::helpDialogOverBarrier()
 {
-    QTest::mouseClick(byKey(screen(), "topbar-help-button"), Qt::LeftButton);
+    QTest::mouseClick(byKey(screen(), keys::topBarHelpButton), Qt::LeftButton);
     QDialog* help = nullptr;
-    QTRY_VERIFY((help = findByKey<QDialog>(screen(), "shortcuts-help")) && help->isVisible());
+    QTRY_VERIFY((help = findByKey<QDialog>(screen(), keys::shortcutsHelp)) && help->isVisible());
     // Five sections, 27 rows, and the window dimmed behind the dialog.
     QCOMPARE(help->findChildren<QWidget*>(QRegularExpression("^shortcut-section-")).size(), 5);
     QCOMPARE(help->findChildren<QWidget*>(QRegularExpression("^shortcut-row-")).size(), 27);
-    auto* barrier = byKey(screen()->window(), "modal-barrier");
+    auto* barrier = byKey(screen()->window(), keys::modalBarrier);
     QVERIFY(barrier && barrier->isVisible());
     QCOMPARE(barrier->geometry(), screen()->window()->rect());
 
-    QTest::mouseClick(byKey(help, "shortcuts-help-close"), Qt::LeftButton);
-    QTRY_VERIFY(!findByKey<QDialog>(screen(), "shortcuts-help"));
-    QTRY_VERIFY(!findByKey(screen()->window(), "modal-barrier"));
+    QTest::mouseClick(byKey(help, keys::shortcutsHelpClose), Qt::LeftButton);
+    QTRY_VERIFY(!findByKey<QDialog>(screen(), keys::shortcutsHelp));
+    QTRY_VERIFY(!findByKey(screen()->window(), keys::modalBarrier));
 }
 
 void TstWorkspaceScreen::switcherAndBrowserOpen()
@@ -346,24 +348,24 @@ void TstWorkspaceScreen::switcherAndBrowserOpen()
     // Control+K opens the switcher with its field focused; Escape closes it and lifts the barrier.
     QTest::keyClick(screen(), Qt::Key_K, Qt::ControlModifier);
     QDialog* switcher = nullptr;
-    QTRY_VERIFY((switcher = findByKey<QDialog>(screen(), "quick-switcher")) && switcher->isVisible());
-    auto* field = byKey<QLineEdit>(switcher, "quick-switcher-field");
+    QTRY_VERIFY((switcher = findByKey<QDialog>(screen(), keys::quickSwitcher)) && switcher->isVisible());
+    auto* field = byKey<QLineEdit>(switcher, keys::quickSwitcherField);
     QVERIFY(field);
     QCOMPARE(field->placeholderText(), QString("Jump to a channel or a person"));
     QTRY_COMPARE(QApplication::focusWidget(), field);
-    QVERIFY(findByKey(screen()->window(), "modal-barrier"));
+    QVERIFY(findByKey(screen()->window(), keys::modalBarrier));
     QTest::keyClick(field, Qt::Key_Escape);
-    QTRY_VERIFY(!findByKey<QDialog>(screen(), "quick-switcher"));
-    QTRY_VERIFY(!findByKey(screen()->window(), "modal-barrier"));
+    QTRY_VERIFY(!findByKey<QDialog>(screen(), keys::quickSwitcher));
+    QTRY_VERIFY(!findByKey(screen()->window(), keys::modalBarrier));
 
     // The sidebar's "Add channels" opens the channel browser; its close button closes it.
     auto* list = screen()->findChild<SidebarList*>();
-    clickElement(list, "new-channel-button");
+    clickElement(list, keys::newChannelButton);
     QDialog* browser = nullptr;
-    QTRY_VERIFY((browser = findByKey<QDialog>(screen(), "channel-browser")) && browser->isVisible());
-    QCOMPARE(byKey<QLabel>(browser, "browse-title")->text(), QString("Browse channels"));
-    QTest::mouseClick(byKey(browser, "browse-close"), Qt::LeftButton);
-    QTRY_VERIFY(!findByKey<QDialog>(screen(), "channel-browser"));
+    QTRY_VERIFY((browser = findByKey<QDialog>(screen(), keys::channelBrowser)) && browser->isVisible());
+    QCOMPARE(byKey<QLabel>(browser, keys::browseTitle)->text(), QString("Browse channels"));
+    QTest::mouseClick(byKey(browser, keys::browseClose), Qt::LeftButton);
+    QTRY_VERIFY(!findByKey<QDialog>(screen(), keys::channelBrowser));
 }
 
 OSTREL_GUI_TEST_MAIN(TstWorkspaceScreen)

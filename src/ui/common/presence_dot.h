@@ -1,10 +1,8 @@
 #pragma once
-// Presence: the 9-pixel dot (filled green for an active member, a ring otherwise), and the two
-// avatars that carry it on their bottom-right corner.
+// Presence: the 9-pixel dot (filled green for an active member, a ring otherwise) and the helpers
+// that place and paint it on an avatar's bottom-right corner.
 
-#include "common/dm_avatar.h"
 #include "common/element_keys.h"
-#include "common/presence_avatar.h"
 
 #include <QColor>
 #include <QPointer>
