@@ -3,6 +3,7 @@
 // asks of the store, and malformed events that change nothing.
 
 #include "event_fold.h"
+#include "support/test_main.h"
 #include "workspace_data.h"
 
 #include <QJsonArray>
@@ -412,5 +413,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEventFold)
+OSTREL_TEST_MAIN(TstEventFold)
 #include "tst_event_fold.moc"

@@ -2,9 +2,8 @@
 // malformed frames dropped with the connection kept, exactly one reopening per failure, the attempt
 // counter, closing for good, and the typing frame.
 
-#include "support/test_support.h"
-
 #include "realtime_connection.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -79,7 +78,6 @@ class TstRealtimeConnection : public QObject
     }
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     void init()
     {
@@ -246,5 +244,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRealtimeConnection)
+OSTREL_TEST_MAIN(TstRealtimeConnection)
 #include "tst_realtime_connection.moc"

@@ -6,8 +6,6 @@
 #include "server.h"
 #include "workspace.h"
 
-#include "support/test_support.h"
-
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -203,7 +201,6 @@ class TestServer
 public:
     TestServer()
     {
-        ostrel::test::disableProxy();
         ServerOptions options;
         options.dataDir = m_dir.path();
         options.logRequests = qEnvironmentVariableIsSet("KAVRO_TEST_LOG");

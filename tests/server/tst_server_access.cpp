@@ -2,6 +2,7 @@
 // conversations, refused requests get a JSON error and change nothing.
 
 #include "kavro_test_client.h"
+#include "support/test_main.h"
 
 #include <QDir>
 
@@ -356,5 +357,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerAccess)
+OSTREL_TEST_MAIN(TstServerAccess)
 #include "tst_server_access.moc"

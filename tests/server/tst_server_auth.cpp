@@ -1,6 +1,7 @@
 // Sign-on page, code exchange, tokens, the display name and the socket handshake.
 
 #include "kavro_test_client.h"
+#include "support/test_main.h"
 
 #include <QRegularExpression>
 
@@ -193,5 +194,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerAuth)
+OSTREL_TEST_MAIN(TstServerAuth)
 #include "tst_server_auth.moc"

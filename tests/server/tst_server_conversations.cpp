@@ -2,6 +2,7 @@
 // direct messages, members, stars and recent activity.
 
 #include "kavro_test_client.h"
+#include "support/test_main.h"
 
 using namespace kavro::test;
 
@@ -307,5 +308,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerConversations)
+OSTREL_TEST_MAIN(TstServerConversations)
 #include "tst_server_conversations.moc"

@@ -3,6 +3,7 @@
 
 #include "demo.h"
 #include "kavro_test_client.h"
+#include "support/test_main.h"
 #include "views.h"
 
 #include <QRegularExpression>
@@ -173,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerDemo)
+OSTREL_TEST_MAIN(TstServerDemo)
 #include "tst_server_demo.moc"

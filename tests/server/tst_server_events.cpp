@@ -2,6 +2,7 @@
 // nobody else; reactions carry "reacted" for the receiver; typing is relayed to the others.
 
 #include "kavro_test_client.h"
+#include "support/test_main.h"
 
 #include <QTcpSocket>
 
@@ -291,5 +292,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerEvents)
+OSTREL_TEST_MAIN(TstServerEvents)
 #include "tst_server_events.moc"

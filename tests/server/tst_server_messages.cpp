@@ -2,6 +2,7 @@
 // saves, forwards, drafts and frequent emoji.
 
 #include "kavro_test_client.h"
+#include "support/test_main.h"
 
 using namespace kavro::test;
 
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerMessages)
+OSTREL_TEST_MAIN(TstServerMessages)
 #include "tst_server_messages.moc"

@@ -2,6 +2,7 @@
 // profiles and photos, saved searches, the announcement, apps and the unconfigured assistant.
 
 #include "kavro_test_client.h"
+#include "support/test_main.h"
 
 using namespace kavro::test;
 
@@ -198,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerPeople)
+OSTREL_TEST_MAIN(TstServerPeople)
 #include "tst_server_people.moc"

@@ -3,57 +3,22 @@
 
 #include "demo.h"
 #include "kavro_test_client.h"
+#include "support/kavro_server.h"
+#include "support/test_main.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
 using namespace kavro::test;
+using ostrel::test::ServerProcess;
 
 namespace {
 
 QString serverBinary()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/kavro-server");
+    return QStringLiteral(KAVRO_SERVER_BIN);
 }
-
-// A kavro-server process on a free port; the port is read from its start-up line.
-class ServerProcess
-{
-public:
-    bool start(const QString& dataDir, const QStringList& extra = {})
-    {
-        m_stderr.clear();
-        QObject::connect(&process, &QProcess::readyReadStandardError,
-                         [this] { m_stderr += process.readAllStandardError(); });
-        process.start(serverBinary(), QStringList{"--data", dataDir, "--listen", "127.0.0.1:0"} + extra);
-        static const QRegularExpression listening(QStringLiteral("listening on http://127.0.0.1:(\\d+)"));
-        for (int i = 0; i < 1200 && port == 0; ++i) {
-            QSignalSpy spy(&process, &QProcess::readyReadStandardError);
-            spy.wait(50);
-            port = listening.match(QString::fromUtf8(m_stderr)).captured(1).toUShort();
-            if (process.state() == QProcess::NotRunning)
-                return false;
-        }
-        return port != 0;
-    }
-
-    [[nodiscard]] QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)); }
-    [[nodiscard]] QByteArray log() const { return m_stderr; }
-
-    void crash()
-    {
-        process.kill();
-        process.waitForFinished(10000);
-    }
-
-    QProcess process;
-    quint16 port = 0;
-
-private:
-    QByteArray m_stderr;
-};
 
 QString printCode(const QString& dataDir, const QString& email, int* exitCode = nullptr)
 {
@@ -74,15 +39,14 @@ class TstServerRestart : public QObject
 private slots:
     void initTestCase()
     {
-        ostrel::test::disableProxy();
         QVERIFY2(QFile::exists(serverBinary()), qPrintable(serverBinary() + " is not built"));
     }
 
     void dataAndTokensSurviveACrashAndARestart()
     {
         QTemporaryDir dir;
-        ServerProcess first;
-        QVERIFY2(first.start(dir.path(), {"--demo"}), first.log().constData());
+        ServerProcess first(dir.path());
+        QVERIFY2(first.start({"--demo"}), first.log().constData());
 
         // A second process prints a code while the first holds the database.
         const QString printed = printCode(dir.path(), "ada@vennick.example");
@@ -113,10 +77,10 @@ private slots:
         QVERIFY(first.log().contains("POST /kavro/conversations/C01GENERAL/messages 200"));
         QVERIFY(!first.log().contains(token.toUtf8()));
         QVERIFY(!first.log().contains(printed.trimmed().toUtf8()));
-        first.crash();
+        first.kill();
 
-        ServerProcess second;
-        QVERIFY2(second.start(dir.path(), {"--demo"}), second.log().constData()); // --demo again adds nothing
+        ServerProcess second(dir.path());
+        QVERIFY2(second.start({"--demo"}), second.log().constData()); // --demo again adds nothing
         Api again(second.base(), token);
         const QJsonArray history =
             again.get("/kavro/conversations/C01GENERAL/history?limit=200").list("messages");
@@ -130,8 +94,7 @@ private slots:
                  QStringLiteral("Sailing"));
         // The code was used once, before the crash.
         QCOMPARE(Api(second.base()).post("/auth/sso-exchange", {{"code", printed.trimmed()}}).status, 401);
-        second.process.terminate();
-        QVERIFY(second.process.waitForFinished(10000));
+        QVERIFY(second.terminate());
     }
 
     void commandLineRefusesNonsense_data()
@@ -185,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerRestart)
+OSTREL_TEST_MAIN(TstServerRestart)
 #include "tst_server_restart.moc"

@@ -1,6 +1,7 @@
 // Around the conversation: huddles, canvases and previews, bookmarks, files and search.
 
 #include "kavro_test_client.h"
+#include "support/test_main.h"
 
 #include <QFile>
 
@@ -282,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerSide)
+OSTREL_TEST_MAIN(TstServerSide)
 #include "tst_server_side.moc"

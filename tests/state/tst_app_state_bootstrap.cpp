@@ -2,7 +2,7 @@
 
 #include "api_error.h"
 #include "json_read.h"
-#include "support/test_support.h"
+#include "support/test_main.h"
 #include "tst_app_state_fixture.h"
 
 #include <QSignalSpy>
@@ -17,7 +17,6 @@ class TestAppStateBootstrap : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     void loadsEverythingInOrder()
     {
@@ -196,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppStateBootstrap)
+OSTREL_TEST_MAIN(TestAppStateBootstrap)
 #include "tst_app_state_bootstrap.moc"

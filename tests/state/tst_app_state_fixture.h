@@ -1,73 +1,33 @@
 #pragma once
-// A small workspace served by the HTTP stub, and a way to run a store operation to its end.
+// A small workspace served by the HTTP stub for the store tests, with the support library's store
+// and task runner brought into reach.
 
 #include "app_state.h"
 #include "kavro_api.h"
 #include "support/http_stub.h"
+#include "support/stub_workspace.h"
+#include "support/task_runner.h"
 
-#include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
-#include <exception>
 #include <memory>
-#include <optional>
 
 namespace ostrel {
 
 namespace fixture {
 
 using ostrel::test::HttpStub;
+using ostrel::test::makeStore;
+using ostrel::test::Nothing;
+using ostrel::test::Run;
+using ostrel::test::start;
 using ostrel::test::StubRequest;
 using ostrel::test::StubResponse;
 
 inline constexpr char kSocketPath[] = "/kavro/ws";
-
-// The outcome of one coroutine run without an awaiting caller.
-template <typename T> struct Run
-{
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<T> value;
-};
-struct Nothing
-{};
-
-template <typename T> QCoro::Task<> track(QCoro::Task<T> task, std::shared_ptr<Run<T>> run)
-{
-    try {
-        run->value = co_await std::move(task);
-    } catch (...) {
-        run->error = std::current_exception();
-    }
-    run->done = true;
-}
-
-inline QCoro::Task<> track(QCoro::Task<> task, std::shared_ptr<Run<Nothing>> run)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        run->error = std::current_exception();
-    }
-    run->done = true;
-}
-
-template <typename T> std::shared_ptr<Run<T>> start(QCoro::Task<T>&& task)
-{
-    auto run = std::make_shared<Run<T>>();
-    track(std::move(task), run);
-    return run;
-}
-
-inline std::shared_ptr<Run<Nothing>> start(QCoro::Task<>&& task)
-{
-    auto run = std::make_shared<Run<Nothing>>();
-    track(std::move(task), run);
-    return run;
-}
 
 // "100.000001" style timestamps.
 inline QString ts(int n)
@@ -161,15 +121,6 @@ inline QStringList requestLines(const HttpStub& stub)
 inline qsizetype countRequests(const HttpStub& stub, const QString& line)
 {
     return requestLines(stub).count(line);
-}
-
-// A store for member "u1" over a client of the stub.
-inline std::unique_ptr<AppState> makeStore(const HttpStub& stub)
-{
-    auto* api = new KavroApi(stub.baseUrl());
-    api->setToken(QStringLiteral("t0k"));
-    api->setIdentity(QStringLiteral("u1"), QStringLiteral("T1"));
-    return std::make_unique<AppState>(api, QRandomGenerator(42));
 }
 
 inline QStringList tsList(const QList<Message>& messages)

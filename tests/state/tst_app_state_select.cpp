@@ -2,7 +2,7 @@
 // history merge, the conversation reload ordering, read state, tabs and statuses.
 
 #include "api_error.h"
-#include "support/test_support.h"
+#include "support/test_main.h"
 #include "tst_app_state_fixture.h"
 
 #include <QSignalSpy>
@@ -70,7 +70,6 @@ class TestAppStateSelect : public QObject
     }
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     void init()
     {
@@ -391,5 +390,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppStateSelect)
+OSTREL_TEST_MAIN(TestAppStateSelect)
 #include "tst_app_state_select.moc"

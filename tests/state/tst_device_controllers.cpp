@@ -6,6 +6,7 @@
 #include "device_workspace_theme.h"
 #include "sidebar_width.h"
 #include "sidebar_width_controller.h"
+#include "support/test_main.h"
 #include "theme_controller.h"
 
 #include <QFile>
@@ -255,5 +256,5 @@ void TstDeviceControllers::damagedWidthFileKeepsDefault()
     QCOMPARE(spy.size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TstDeviceControllers)
+OSTREL_TEST_MAIN(TstDeviceControllers)
 #include "tst_device_controllers.moc"

@@ -4,6 +4,7 @@
 #include "device_sidebar_width.h"
 #include "device_storage.h"
 #include "device_workspace_theme.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,5 +259,5 @@ void TstDeviceStores::unwritableDirectoryIsQuiet()
     QCOMPARE(readRaw(tmp.filePath("blocked")), QByteArray("x"));
 }
 
-QTEST_GUILESS_MAIN(TstDeviceStores)
+OSTREL_TEST_MAIN(TstDeviceStores)
 #include "tst_device_stores.moc"

@@ -2,7 +2,8 @@
 // marks and conversation reloads, typing as the store shows it, dropped frames, deleted
 // conversations and roster look-ups. What each event does to the data is the fold's (tests/core).
 
-#include "support/test_support.h"
+#include "support/task_outcome.h"
+#include "support/test_main.h"
 #include "tst_app_state_fixture.h"
 #include "tst_live_fixture.h"
 
@@ -58,13 +59,10 @@ class TstLiveEvents : public QObject
 
     template <typename T> void finish(QCoro::Task<T>&& task)
     {
-        auto run = start(std::move(task));
-        QTRY_VERIFY(run->done);
-        QVERIFY(!run->error);
+        QCOMPARE(ostrel::test::outcome(std::move(task)), QStringLiteral("ok"));
     }
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     // Member "u1" with the roster, presence and conversations loaded and C1 selected (messages 1-4).
     void init()
@@ -269,5 +267,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLiveEvents)
+OSTREL_TEST_MAIN(TstLiveEvents)
 #include "tst_live_events.moc"

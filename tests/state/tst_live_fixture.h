@@ -4,6 +4,7 @@
 // served by the stub), the clock the typing rules read.
 
 #include "app_state.h"
+#include "support/task_runner.h"
 #include "tst_app_state_fixture.h"
 
 #include <QJsonArray>
@@ -41,8 +42,7 @@ inline bool openThread(HttpStub& stub, AppState& state, const QString& parentTs,
             HttpStub::json(QJsonDocument(QJsonObject{{"messages", list}}).toJson(QJsonDocument::Compact)));
     stub.on("GET", "/kavro/conversations/" + id.toUtf8() + "/threads/" + parentTs.toUtf8() + "/status",
             HttpStub::json(R"({"resolved":false})"));
-    auto run = fixture::start(state.openThread(parentTs));
-    if (!QTest::qWaitFor([&] { return run->done; }, 10000) || run->error)
+    if (ostrel::test::settle(state.openThread(parentTs))->error)
         return false;
     stub.clearRequests();
     return state.threadMessages().size() == replies.size();

@@ -2,7 +2,7 @@
 // happens locally (nothing, until the server's event), and how failures reach the caller.
 
 #include "api_error.h"
-#include "support/test_support.h"
+#include "support/test_main.h"
 #include "tst_app_state_fixture.h"
 #include "tst_live_fixture.h"
 
@@ -14,6 +14,7 @@
 using namespace ostrel;
 
 using namespace fixture;
+using ostrel::test::settle;
 
 namespace {
 
@@ -37,21 +38,6 @@ class TstLiveMessaging : public QObject
     HttpStub* m_stub = nullptr;
     std::unique_ptr<AppState> m_state;
 
-    template <typename T> std::shared_ptr<Run<T>> finish(QCoro::Task<T>&& task)
-    {
-        auto run = start(std::move(task));
-        if (!QTest::qWaitFor([&] { return run->done; }, 10000))
-            qFatal("task did not finish");
-        return run;
-    }
-    std::shared_ptr<Run<Nothing>> finish(QCoro::Task<>&& task)
-    {
-        auto run = start(std::move(task));
-        if (!QTest::qWaitFor([&] { return run->done; }, 10000))
-            qFatal("task did not finish");
-        return run;
-    }
-
     Message loaded(int index) const { return m_state->currentMessages().at(index); }
 
     // The ApiError a finished run failed with.
@@ -61,7 +47,6 @@ class TstLiveMessaging : public QObject
     }
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     void init()
     {
@@ -74,8 +59,8 @@ private slots:
             return HttpStub::json(QJsonDocument(QJsonObject{{"ok", true}, {"message", m}}).toJson());
         });
         m_state = makeStore(*m_stub);
-        QVERIFY(!finish(m_state->resync())->error);
-        QVERIFY(!finish(m_state->select("C1"))->error);
+        QVERIFY(!settle(m_state->resync())->error);
+        QVERIFY(!settle(m_state->select("C1"))->error);
         m_stub->clearRequests();
     }
 
@@ -89,9 +74,9 @@ private slots:
     {
         const auto before = m_state->messages();
         QSignalSpy changed(m_state.get(), &AppState::changed);
-        auto first = finish(m_state->send("  hello <@u2>\n"));
-        auto second = finish(m_state->send("  hello <@u2>\n"));
-        auto reply = finish(m_state->send("in thread", ts(1)));
+        auto first = settle(m_state->send("  hello <@u2>\n"));
+        auto second = settle(m_state->send("  hello <@u2>\n"));
+        auto reply = settle(m_state->send("in thread", ts(1)));
         QVERIFY(!first->error && !second->error && !reply->error);
         QCOMPARE((*first->value)->text(), QString("  hello <@u2>\n"));
 
@@ -116,14 +101,14 @@ private slots:
 
     void sendWithNothingToSend()
     {
-        auto blank = finish(m_state->send(" \n\t "));
+        auto blank = settle(m_state->send(" \n\t "));
         QVERIFY(!blank->error);
         QVERIFY(!*blank->value);
         m_state->markUnreadFrom(loaded(0)); // clears the selection once answered
         m_stub->on("POST", "/kavro/conversations/C1/unread", HttpStub::json("{}"));
-        QVERIFY(!finish(m_state->markUnreadFrom(loaded(0)))->error);
+        QVERIFY(!settle(m_state->markUnreadFrom(loaded(0)))->error);
         QVERIFY(!m_state->selectedId());
-        auto unselected = finish(m_state->send("hello"));
+        auto unselected = settle(m_state->send("hello"));
         QVERIFY(!*unselected->value);
         QCOMPARE(countRequests(*m_stub, "POST /kavro/conversations/C1/messages"), 0);
     }
@@ -138,17 +123,17 @@ private slots:
         const auto before = m_state->messages();
         QSignalSpy changed(m_state.get(), &AppState::changed);
 
-        auto sent = finish(m_state->send("hello"));
+        auto sent = settle(m_state->send("hello"));
         QVERIFY(apiError(sent));
         QCOMPARE(apiError(sent)->code(), QString("restricted_action"));
-        auto edited = finish(m_state->editMessage(loaded(1), "longer"));
+        auto edited = settle(m_state->editMessage(loaded(1), "longer"));
         QVERIFY(apiError(edited));
         QCOMPARE(apiError(edited)->statusCode(), 400);
         for (auto run :
-             {finish(m_state->deleteMessage(loaded(1))), finish(m_state->saveMessage(loaded(1))),
-              finish(m_state->pinMessage(loaded(1))), finish(m_state->toggleReaction(loaded(1), "tada"))})
+             {settle(m_state->deleteMessage(loaded(1))), settle(m_state->saveMessage(loaded(1))),
+              settle(m_state->pinMessage(loaded(1))), settle(m_state->toggleReaction(loaded(1), "tada"))})
             QVERIFY(apiError(run));
-        QVERIFY(apiError(finish(m_state->editHistory("C1", ts(1)))));
+        QVERIFY(apiError(settle(m_state->editHistory("C1", ts(1)))));
         QCOMPARE(m_state->messages(), before);
         QCOMPARE(changed.count(), 0);
     }
@@ -166,15 +151,15 @@ private slots:
         m_stub->on("GET", "/kavro/conversations/C1/messages/100.000002/edits",
                    HttpStub::json(R"({"edits":[{"edited_at":"2024-05-01T10:00:00Z","prev_text":"m2"}]})"));
 
-        auto edited = finish(m_state->editMessage(loaded(1), "m2, better"));
+        auto edited = settle(m_state->editMessage(loaded(1), "m2, better"));
         QVERIFY(!edited->error);
         QCOMPARE(edited->value->text(), QString("m2, better"));
         QCOMPARE(body(m_stub->lastRequest()).value("text").toString(), QString("m2, better"));
         QCOMPARE(loaded(1).text(), QString("m2")); // until the event says otherwise
-        QVERIFY(!finish(m_state->deleteMessage(loaded(1)))->error);
-        QVERIFY(!finish(m_state->saveMessage(loaded(1)))->error);
-        QVERIFY(!finish(m_state->pinMessage(loaded(1)))->error);
-        auto history = finish(m_state->editHistory("C1", ts(2)));
+        QVERIFY(!settle(m_state->deleteMessage(loaded(1)))->error);
+        QVERIFY(!settle(m_state->saveMessage(loaded(1)))->error);
+        QVERIFY(!settle(m_state->pinMessage(loaded(1)))->error);
+        auto history = settle(m_state->editHistory("C1", ts(2)));
         QCOMPARE(history->value->size(), 1);
         QCOMPARE(history->value->first().prevText(), QString("m2"));
         QCOMPARE(m_state->currentMessages().size(), 4);
@@ -188,7 +173,7 @@ private slots:
         m_stub->on("POST", "/kavro/emoji/frequent", HttpStub::json(500, R"({"error":"oops"})"));
 
         // Present, but chosen by someone else: the member's reaction is added and the emoji bumped.
-        QVERIFY(!finish(m_state->toggleReaction(withReaction(loaded(0), "tada", false), "tada"))->error);
+        QVERIFY(!settle(m_state->toggleReaction(withReaction(loaded(0), "tada", false), "tada"))->error);
         QTRY_COMPARE(countRequests(*m_stub, "POST /kavro/emoji/frequent"), 1);
         QCOMPARE(requestLines(*m_stub).first(),
                  QString("POST /kavro/conversations/C1/messages/100.000001/reactions"));
@@ -197,7 +182,7 @@ private slots:
 
         // Chosen by the member: removed, nothing bumped.
         m_stub->clearRequests();
-        QVERIFY(!finish(m_state->toggleReaction(withReaction(loaded(0), "tada", true), "tada"))->error);
+        QVERIFY(!settle(m_state->toggleReaction(withReaction(loaded(0), "tada", true), "tada"))->error);
         QCOMPARE(requestLines(*m_stub),
                  QStringList({"POST /kavro/conversations/C1/messages/100.000001/reactions/remove"}));
         QVERIFY(m_state->currentMessages().first().reactions().isEmpty());
@@ -209,7 +194,7 @@ private slots:
         QCOMPARE(m_state->permalink(bare), QString("ostrel://archives/C1/p1712345678000200"));
         QCOMPARE(m_state->permalink(loaded(0)), QString("ostrel://archives/C1/p100000001"));
         m_stub->on("POST", "/kavro/conversations/C1/messages/1712345678.000200/save", HttpStub::json("{}"));
-        QVERIFY(!finish(m_state->saveMessage(bare))->error);
+        QVERIFY(!settle(m_state->saveMessage(bare))->error);
     }
 
     void markUnreadClearsTheSelectionAndReloads()
@@ -218,7 +203,7 @@ private slots:
         m_stub->on("GET", "/kavro/conversations",
                    HttpStub::json(conversations({QJsonObject{{"id", "C1"}, {"unread_count_display", 2}}})));
         QVERIFY(live::openThread(*m_stub, *m_state, ts(1), {message(1, "u2")}));
-        QVERIFY(!finish(m_state->markUnreadFrom(loaded(2)))->error);
+        QVERIFY(!settle(m_state->markUnreadFrom(loaded(2)))->error);
         QCOMPARE(requestLines(*m_stub),
                  QStringList({"POST /kavro/conversations/C1/unread", "GET /kavro/conversations"}));
         QCOMPARE(body(m_stub->requests().first()).value("ts").toString(), ts(3));
@@ -228,9 +213,9 @@ private slots:
         QCOMPARE(m_state->conversations().first().unreadDisplay(), qint64(2));
 
         // Refused: nothing changes.
-        QVERIFY(!finish(m_state->select("C1"))->error);
+        QVERIFY(!settle(m_state->select("C1"))->error);
         m_stub->on("POST", "/kavro/conversations/C1/unread", HttpStub::json(404, R"({"error":"nope"})"));
-        QVERIFY(apiError(finish(m_state->markUnreadFrom(loaded(2)))));
+        QVERIFY(apiError(settle(m_state->markUnreadFrom(loaded(2)))));
         QCOMPARE(m_state->selectedId(), std::optional<QString>("C1"));
     }
 
@@ -239,11 +224,11 @@ private slots:
         m_stub->on("GET", "/kavro/conversations/C1/draft",
                    HttpStub::json(R"({"draft":{"text":"half a thought","updated_at":"x"}})"));
         m_stub->on("PUT", "/kavro/conversations/C1/draft", HttpStub::json(500, "{}"));
-        QCOMPARE(*finish(m_state->loadDraft("C1"))->value, QString("half a thought"));
-        QCOMPARE(*finish(m_state->loadDraft("D1"))->value, QString()); // 404: none
+        QCOMPARE(*settle(m_state->loadDraft("C1"))->value, QString("half a thought"));
+        QCOMPARE(*settle(m_state->loadDraft("D1"))->value, QString()); // 404: none
         m_stub->on("GET", "/kavro/conversations/C1/draft", ostrel::test::StubResponse::drop());
-        QCOMPARE(*finish(m_state->loadDraft("C1"))->value, QString());
-        QVERIFY(!finish(m_state->saveDraft("C1", "kept?"))->error);
+        QCOMPARE(*settle(m_state->loadDraft("C1"))->value, QString());
+        QVERIFY(!settle(m_state->saveDraft("C1", "kept?"))->error);
         QCOMPARE(body(m_stub->lastRequest()).value("text").toString(), QString("kept?"));
     }
 
@@ -271,7 +256,7 @@ private slots:
         QCOMPARE(m_state->selectedId(), std::optional<QString>("C1"));
         QSignalSpy changed(m_state.get(), &AppState::changed);
 
-        QVERIFY(!finish(m_state->uploadFile("D1", file.fileName(), threadTs))->error);
+        QVERIFY(!settle(m_state->uploadFile("D1", file.fileName(), threadTs))->error);
         QCOMPARE(requestLines(*m_stub),
                  QStringList({"POST /kavro/conversations/D1/files", "GET /kavro/conversations/D1/files"}));
         const auto upload = m_stub->requests().first();
@@ -290,10 +275,10 @@ private slots:
         file.write("x");
         file.close();
         m_stub->on("POST", "/kavro/conversations/C1/files", HttpStub::json(413, R"({"error":"too_large"})"));
-        QCOMPARE(apiError(finish(m_state->uploadFile("C1", file.fileName())))->code(), QString("too_large"));
+        QCOMPARE(apiError(settle(m_state->uploadFile("C1", file.fileName())))->code(), QString("too_large"));
         // A file that cannot be read fails before anything is sent.
         m_stub->clearRequests();
-        QVERIFY(finish(m_state->uploadFile("C1", dir.filePath("missing.bin")))->error);
+        QVERIFY(settle(m_state->uploadFile("C1", dir.filePath("missing.bin")))->error);
         QVERIFY(m_stub->requests().isEmpty());
     }
 
@@ -311,5 +296,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLiveMessaging)
+OSTREL_TEST_MAIN(TstLiveMessaging)
 #include "tst_live_messaging.moc"

@@ -2,7 +2,7 @@
 // opens the socket after the side loads with the token in its URL, a failed bootstrap leaves no
 // socket behind, and resync reloads in order and selects again.
 
-#include "support/test_support.h"
+#include "support/test_main.h"
 #include "tst_app_state_fixture.h"
 #include "tst_live_fixture.h"
 
@@ -19,14 +19,13 @@ class TstLiveSocket : public QObject
 
     template <typename T> std::exception_ptr finish(QCoro::Task<T>&& task)
     {
-        auto run = start(std::move(task));
-        if (!QTest::qWaitFor([&] { return run->done; }, 10000))
+        const auto run = ostrel::test::settle(std::move(task));
+        if (!run->done)
             qFatal("task did not finish");
         return run->error;
     }
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     void bootstrapOpensTheSocketAfterTheSideLoads()
     {
@@ -148,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLiveSocket)
+OSTREL_TEST_MAIN(TstLiveSocket)
 #include "tst_live_socket.moc"

@@ -2,6 +2,7 @@
 // the local one, rollbacks that undo only their own change, answers in either order, the toolbar
 // toggle and the section drag.
 
+#include "support/test_main.h"
 #include "tst_sidebar_fixture.h"
 
 #include <QSignalSpy>
@@ -25,7 +26,6 @@ class TstPrefsChanges : public QObject
     }
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     void init()
     {
@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(changed.size(), 2);
 
         m_stub->clearRequests();
-        QVERIFY(finish(m_state->reorderSection(1, 2))->done);
+        QVERIFY(settle(m_state->reorderSection(1, 2))->done);
         QCOMPARE(m_stub->requests().size(), 0);
     }
 
@@ -82,10 +82,10 @@ private slots:
         m_stub->on("POST", "/kavro/settings/prefs",
                    [](const StubRequest& r) { return HttpStub::json(200, R"({"prefs":)" + r.body + "}"); });
         QVERIFY(m_state->prefs().formattingToolbar());
-        QVERIFY(finish(m_state->toggleFormattingToolbar())->done);
+        QVERIFY(settle(m_state->toggleFormattingToolbar())->done);
         QCOMPARE(bodyOf(m_stub->lastRequest()), QJsonObject({{"formatting_toolbar", false}}));
         QVERIFY(!m_state->prefs().formattingToolbar());
-        QVERIFY(finish(m_state->toggleFormattingToolbar())->done);
+        QVERIFY(settle(m_state->toggleFormattingToolbar())->done);
         QVERIFY(m_state->prefs().formattingToolbar());
     }
 
@@ -102,7 +102,7 @@ private slots:
                        ? lateRefusal(r)
                        : HttpStub::json(R"({"prefs":{"density":"compact","show_typing":false}})");
         });
-        QVERIFY(finish(m_state->updateDisplayPrefs({.density = "clean"}))->done);
+        QVERIFY(settle(m_state->updateDisplayPrefs({.density = "clean"}))->done);
         QVERIFY(second && second->done);
         QCOMPARE(m_state->prefs().showTyping(), false);
         QCOMPARE(m_state->prefs().density(), QString("compact"));
@@ -124,7 +124,7 @@ private slots:
             return HttpStub::json(R"({"prefs":{"density":"compact","show_typing":false}})");
         });
         first = start(m_state->updateDisplayPrefs({.density = "clean"}));
-        auto second = finish(m_state->updateDisplayPrefs({.showTyping = false}));
+        auto second = settle(m_state->updateDisplayPrefs({.showTyping = false}));
         QVERIFY(second->done);
         QVERIFY(first->done);
         QCOMPARE(densityWhilePending, QString("compact"));
@@ -145,11 +145,11 @@ private slots:
             return key == "density" ? lateAnswer(r)
                                     : HttpStub::json(R"({"prefs":{"density":"clean","show_typing":false}})");
         });
-        QVERIFY(finish(m_state->updateDisplayPrefs({.density = "clean"}))->done);
+        QVERIFY(settle(m_state->updateDisplayPrefs({.density = "clean"}))->done);
         QCOMPARE(m_state->prefs().density(), QString("clean"));
         QCOMPARE(m_state->prefs().showTyping(), false);
     }
 };
 
-QTEST_GUILESS_MAIN(TstPrefsChanges)
+OSTREL_TEST_MAIN(TstPrefsChanges)
 #include "tst_prefs_changes.moc"

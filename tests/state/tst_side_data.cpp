@@ -3,6 +3,7 @@
 // bookmarks, statuses, saved searches, the announcement, and creating or opening conversations.
 
 #include "api_error.h"
+#include "support/test_main.h"
 #include "tst_sidebar_fixture.h"
 
 #include <QSignalSpy>
@@ -51,13 +52,12 @@ class TstSideData : public QObject
     void openThread(int n)
     {
         serveThread(n);
-        auto run = finish(m_state->openThread(ts(n)));
+        auto run = settle(m_state->openThread(ts(n)));
         QVERIFY(run->done);
         QVERIFY(!run->error);
     }
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     void init()
     {
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(tsList(m_state->threadMessages()), QStringList({ts(1), ts(51)}));
 
         // A profile replaces the thread; closing it leaves the pane closed.
-        QVERIFY(finish(m_state->openProfile("u2"))->done);
+        QVERIFY(settle(m_state->openProfile("u2"))->done);
         QCOMPARE(m_state->secondaryView(), SecondaryView::profile);
         QCOMPARE(m_state->threadTs(), std::nullopt);
         QVERIFY(m_state->threadMessages().isEmpty());
@@ -105,9 +105,9 @@ private slots:
         QCOMPARE(m_state->secondaryView(), SecondaryView::thread);
 
         // Selecting a conversation closes the thread but keeps a profile and the hidden flag.
-        QVERIFY(finish(m_state->openProfile("u3"))->done);
+        QVERIFY(settle(m_state->openProfile("u3"))->done);
         m_state->toggleSecondaryView();
-        QVERIFY(finish(m_state->select("D1"))->done);
+        QVERIFY(settle(m_state->select("D1"))->done);
         QCOMPARE(m_state->profileUserId(), std::optional<QString>("u3"));
         QVERIFY(m_state->secondaryHidden());
         m_state->toggleSecondaryView();
@@ -121,7 +121,7 @@ private slots:
     {
         m_stub->on("GET", "/kavro/conversations", HttpStub::json(conversations({})));
         auto state = makeStore(*m_stub);
-        QVERIFY(finish(state->openThread(ts(1)))->done);
+        QVERIFY(settle(state->openThread(ts(1)))->done);
         QCOMPARE(state->secondaryView(), SecondaryView::none);
     }
 
@@ -145,7 +145,7 @@ private slots:
         const auto late = answerAfter(
             [&] {
                 if (otherConversation) {
-                    auto selected = finish(m_state->select("D1"));
+                    auto selected = settle(m_state->select("D1"));
                     second = start(m_state->openThread(ts(1)));
                 } else {
                     second = start(m_state->openThread(ts(2)));
@@ -156,7 +156,7 @@ private slots:
         m_stub->on("GET", "/kavro/conversations/C1/replies",
                    [&](const StubRequest& r) { return ++calls == 1 ? late(r) : HttpStub::json(replies(2)); });
 
-        auto first = finish(m_state->openThread(ts(1)));
+        auto first = settle(m_state->openThread(ts(1)));
         QVERIFY(first->done);
         QVERIFY(!first->error);
         const QString channel = otherConversation ? "D1" : "C1";
@@ -174,7 +174,7 @@ private slots:
                    answerAfter([&] { second = start(m_state->openProfile("u3")); },
                                [&] { return second && second->done; },
                                HttpStub::json(R"({"profile":{"title":"Designer"}})")));
-        QVERIFY(finish(m_state->openProfile("u2"))->done);
+        QVERIFY(settle(m_state->openProfile("u2"))->done);
         QCOMPARE(m_state->profileUserId(), std::optional<QString>("u3"));
         QCOMPARE(m_state->profile()->title(), QString("Writer"));
     }
@@ -182,7 +182,7 @@ private slots:
     void failedProfileShowsEmpty()
     {
         m_stub->on("GET", "/kavro/users/u2/profile", refused());
-        auto run = finish(m_state->openProfile("u2"));
+        auto run = settle(m_state->openProfile("u2"));
         QVERIFY(run->done);
         QVERIFY(!run->error);
         QCOMPARE(m_state->profile(), std::optional<Profile>(Profile()));
@@ -191,7 +191,7 @@ private slots:
 
     void resolvedFlag()
     {
-        QVERIFY(finish(m_state->toggleThreadResolved())->done); // no thread: nothing
+        QVERIFY(settle(m_state->toggleThreadResolved())->done); // no thread: nothing
         QVERIFY(!m_state->threadResolved());
 
         openThread(1);
@@ -204,7 +204,7 @@ private slots:
         QVERIFY(!m_state->threadResolved());
 
         m_stub->on("POST", resolve, ok());
-        QVERIFY(finish(m_state->toggleThreadResolved())->done);
+        QVERIFY(settle(m_state->toggleThreadResolved())->done);
         QVERIFY(m_state->threadResolved());
     }
 
@@ -226,7 +226,7 @@ private slots:
         m_stub->on("POST", path + "/reopen", ok());
         m_stub->on("POST", path + "/resolve",
                    [&](const StubRequest& r) { return ++resolves == 1 ? lateRefusal(r) : ok(); });
-        QVERIFY(finish(m_state->toggleThreadResolved())->done);
+        QVERIFY(settle(m_state->toggleThreadResolved())->done);
         QCOMPARE(resolves, 2);
         QVERIFY(m_state->threadResolved());
     }
@@ -242,7 +242,7 @@ private slots:
                    answerAfter([&] { toggle = start(m_state->toggleThreadResolved()); },
                                [&] { return toggle && toggle->done; },
                                HttpStub::json(R"({"resolved":false})")));
-        QVERIFY(finish(m_state->openThread(ts(1)))->done);
+        QVERIFY(settle(m_state->openThread(ts(1)))->done);
         QVERIFY(m_state->threadResolved());
     }
 
@@ -250,13 +250,13 @@ private slots:
     {
         QSignalSpy changed(m_state.get(), &AppState::changed);
         m_stub->on("GET", "/kavro/threads", refused());
-        QVERIFY(finish(m_state->loadThreads())->done);
+        QVERIFY(settle(m_state->loadThreads())->done);
         QCOMPARE(m_state->threads(), std::nullopt);
         QCOMPARE(changed.size(), 1); // notifies even when it fails
         m_state->focusThread();
         m_state->moveThreadsFocus(1);
         QCOMPARE(m_state->threadsFocus(), -1);
-        auto none = finish(m_state->openFocusedThread());
+        auto none = settle(m_state->openFocusedThread());
         QVERIFY(none->done);
         QCOMPARE(*none->value, std::nullopt);
 
@@ -265,7 +265,7 @@ private slots:
                               QJsonObject{{"conversation", QJsonObject{{"id", "D1"}}}, {"ts", ts(3)}}};
         m_stub->on("GET", "/kavro/threads",
                    HttpStub::json(QJsonDocument(QJsonObject{{"threads", rows}}).toJson()));
-        QVERIFY(finish(m_state->loadThreads())->done);
+        QVERIFY(settle(m_state->loadThreads())->done);
         QCOMPARE(m_state->threads()->size(), 3);
 
         m_state->moveThreadsFocus(-1); // from no focus to the first row, whatever the delta
@@ -282,7 +282,7 @@ private slots:
         m_state->moveThreadsFocus(1);
 
         serveThread(2);
-        auto open = finish(m_state->openFocusedThread());
+        auto open = settle(m_state->openFocusedThread());
         QVERIFY(open->done);
         QCOMPARE(*open->value, std::optional<QString>(ts(2)));
         QCOMPARE(m_state->selectedId(), std::optional<QString>("C1"));
@@ -290,7 +290,7 @@ private slots:
 
         // A failed reload keeps the list.
         m_stub->on("GET", "/kavro/threads", refused());
-        QVERIFY(finish(m_state->loadThreads())->done);
+        QVERIFY(settle(m_state->loadThreads())->done);
         QCOMPARE(m_state->threads()->size(), 3);
     }
 
@@ -301,27 +301,27 @@ private slots:
         m_stub->on(
             "POST", "/kavro/conversations/D1/huddle/mute",
             HttpStub::json(R"({"huddle":{"id":"h2","participants":[{"user":"u1","is_muted":true}]}})"));
-        QVERIFY(finish(m_state->startHuddle("D1"))->done);
+        QVERIFY(settle(m_state->startHuddle("D1"))->done);
         QCOMPARE(m_state->huddleFor("D1")->participants().size(), 2);
-        QVERIFY(finish(m_state->toggleHuddleMute("D1"))->done);
+        QVERIFY(settle(m_state->toggleHuddleMute("D1"))->done);
         QVERIFY(m_state->huddleFor("D1")->participants().first().isMuted());
 
         // Still someone in it: kept. No one left, or no huddle at all: removed.
         m_stub->on("POST", "/kavro/conversations/D1/huddle/leave",
                    HttpStub::json(R"({"huddle":{"id":"h2","participants":[{"user":"u2"}]}})"));
-        QVERIFY(finish(m_state->leaveHuddle("D1"))->done);
+        QVERIFY(settle(m_state->leaveHuddle("D1"))->done);
         QVERIFY(m_state->huddleFor("D1"));
         m_stub->on("POST", "/kavro/conversations/D1/huddle/leave",
                    HttpStub::json(R"({"huddle":{"id":"h2","participants":[]}})"));
-        QVERIFY(finish(m_state->leaveHuddle("D1"))->done);
+        QVERIFY(settle(m_state->leaveHuddle("D1"))->done);
         QCOMPARE(m_state->huddleFor("D1"), std::nullopt);
         QVERIFY(m_state->huddleFor("C1"));
         m_stub->on("POST", "/kavro/conversations/C1/huddle/leave", HttpStub::json(R"({"huddle":null})"));
-        QVERIFY(finish(m_state->leaveHuddle("C1"))->done);
+        QVERIFY(settle(m_state->leaveHuddle("C1"))->done);
         QCOMPARE(m_state->huddleFor("C1"), std::nullopt);
 
         m_stub->on("POST", "/kavro/conversations/C1/huddle/start", refused());
-        auto run = finish(m_state->startHuddle("C1"));
+        auto run = settle(m_state->startHuddle("C1"));
         QVERIFY(run->done);
         QVERIFY(run->error);
         QCOMPARE(m_state->huddleFor("C1"), std::nullopt);
@@ -331,19 +331,19 @@ private slots:
     {
         m_stub->on("POST", "/kavro/conversations/C1/bookmarks",
                    HttpStub::json(R"({"bookmarks":[{"id":"b1"},{"id":"b2","title":"Docs"}]})"));
-        QVERIFY(finish(m_state->addBookmark("C1", "https://example.org/docs", "Docs"))->done);
+        QVERIFY(settle(m_state->addBookmark("C1", "https://example.org/docs", "Docs"))->done);
         QCOMPARE(m_state->bookmarksFor("C1").size(), 2);
         m_stub->on("DELETE", "/kavro/conversations/C1/bookmarks/b1",
                    HttpStub::json(R"({"bookmarks":[{"id":"b2"}]})"));
-        QVERIFY(finish(m_state->removeBookmark("C1", "b1"))->done);
+        QVERIFY(settle(m_state->removeBookmark("C1", "b1"))->done);
         QCOMPARE(m_state->bookmarksFor("C1").size(), 1);
 
         m_stub->on("PUT", "/kavro/status", HttpStub::json(R"({"status":{"emoji":"palm","text":"Off"}})"));
-        QVERIFY(finish(m_state->setStatus("palm", "Off"))->done);
+        QVERIFY(settle(m_state->setStatus("palm", "Off"))->done);
         QCOMPARE(m_state->myStatus().text(), QString("Off"));
         QCOMPARE(m_state->statuses().value("u1").emoji(), QString("palm"));
         m_stub->on("DELETE", "/kavro/status", ok());
-        QVERIFY(finish(m_state->clearStatus())->done);
+        QVERIFY(settle(m_state->clearStatus())->done);
         QCOMPARE(m_state->myStatus(), UserStatus());
         QCOMPARE(m_state->statuses().value("u1"), UserStatus());
 
@@ -351,14 +351,14 @@ private slots:
         m_stub->on("POST", "/kavro/searches",
                    HttpStub::json(R"({"search":{"id":"s2","name":"b","query":"q2"}})"));
         m_stub->on("GET", "/kavro/searches", HttpStub::json(R"({"searches":[{"id":"s1"},{"id":"s2"}]})"));
-        QVERIFY(finish(m_state->saveSearch("b", "q2"))->done);
+        QVERIFY(settle(m_state->saveSearch("b", "q2"))->done);
         QCOMPARE(m_state->savedSearches().size(), 2);
         m_stub->on("DELETE", "/kavro/searches/s1", refused());
-        auto refusedDelete = finish(m_state->deleteSavedSearch("s1"));
+        auto refusedDelete = settle(m_state->deleteSavedSearch("s1"));
         QVERIFY(refusedDelete->error);
         QCOMPARE(m_state->savedSearches().size(), 2);
         m_stub->on("DELETE", "/kavro/searches/s1", ok());
-        QVERIFY(finish(m_state->deleteSavedSearch("s1"))->done);
+        QVERIFY(settle(m_state->deleteSavedSearch("s1"))->done);
         QCOMPARE(m_state->savedSearches().size(), 1);
         QCOMPARE(m_state->savedSearches().first().id(), QString("s2"));
     }
@@ -379,11 +379,11 @@ private slots:
         m_stub->on("POST", "/kavro/announcement/dismiss",
                    answerAfter([&] { reload = start(m_state->loadAnnouncement()); },
                                [&] { return reload && reload->done; }, refused()));
-        QVERIFY(finish(m_state->dismissAnnouncement())->done);
+        QVERIFY(settle(m_state->dismissAnnouncement())->done);
         QCOMPARE(m_state->announcement()->text(), QString("new"));
 
         m_stub->on("POST", "/kavro/announcement/dismiss", ok());
-        QVERIFY(finish(m_state->dismissAnnouncement())->done);
+        QVERIFY(settle(m_state->dismissAnnouncement())->done);
         QCOMPARE(m_state->announcement(), std::nullopt);
     }
 
@@ -399,7 +399,7 @@ private slots:
         m_stub->on("GET", "/kavro/conversations/D3/history", HttpStub::json(history({})));
         m_stub->on("GET", "/kavro/conversations", refused());
 
-        auto created = finish(m_state->createChannel("new-channel"));
+        auto created = settle(m_state->createChannel("new-channel"));
         QVERIFY(created->done);
         QVERIFY(!created->error);
         QCOMPARE(m_state->selectedId(), std::optional<QString>("N1"));
@@ -410,19 +410,19 @@ private slots:
         QVERIFY(creation != m_stub->requests().cend());
         QCOMPARE(bodyOf(*creation), QJsonObject({{"name", "new-channel"}, {"is_private", false}}));
 
-        auto opened = finish(m_state->openDM("u3"));
+        auto opened = settle(m_state->openDM("u3"));
         QVERIFY(opened->done);
         QVERIFY(!opened->error);
         QCOMPARE(m_state->selectedId(), std::optional<QString>("D3"));
 
-        auto marked = finish(m_state->markAllRead());
+        auto marked = settle(m_state->markAllRead());
         QVERIFY(marked->done);
         QVERIFY(!marked->error);
         QCOMPARE(*marked->value, qint64(4));
 
         // A refusal of the action itself still reaches the caller.
         m_stub->on("POST", "/kavro/conversations", HttpStub::json(409, R"({"error":"name_taken"})"));
-        auto taken = finish(m_state->createChannel("general"));
+        auto taken = settle(m_state->createChannel("general"));
         QVERIFY(taken->error);
         try {
             std::rethrow_exception(taken->error);
@@ -438,7 +438,7 @@ private slots:
             "GET", "/kavro/conversations/C1/members",
             HttpStub::json(R"({"members":[{"user":"u1"},{"user":"u2"},{"user":"u8"}],"member_count":3})"));
         const qsizetype rosterLoads = countRequests(*m_stub, "GET /kavro/users");
-        auto run = finish(m_state->channelMemberIds("C1"));
+        auto run = settle(m_state->channelMemberIds("C1"));
         QVERIFY(run->done);
         QCOMPARE(*run->value, QStringList({"u1", "u2", "u8"}));
         QCOMPARE(m_state->currentConv()->memberCount(), qint64(3));
@@ -447,5 +447,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSideData)
+OSTREL_TEST_MAIN(TstSideData)
 #include "tst_side_data.moc"

@@ -2,7 +2,7 @@
 // Shared by the sidebar, preference and side-data tests: a started store over the stub workspace,
 // running one store operation to its end, and server answers that reach the client late.
 
-#include "support/test_support.h"
+#include "support/task_runner.h"
 #include "tst_app_state_fixture.h"
 
 #include <QJsonDocument>
@@ -16,6 +16,7 @@ namespace ostrel {
 namespace sidebar {
 
 using namespace fixture;
+using ostrel::test::settle;
 using ostrel::test::StubHandler;
 using ostrel::test::StubResponse;
 
@@ -32,14 +33,6 @@ inline StubResponse ok()
 inline QJsonObject bodyOf(const StubRequest& request)
 {
     return QJsonDocument::fromJson(request.body).object();
-}
-
-// Runs `task` until it ends (at most 10 s; the caller checks `done`).
-template <typename Task> auto finish(Task&& task)
-{
-    auto run = start(std::forward<Task>(task));
-    (void)QTest::qWaitFor([&] { return run->done; }, 10000);
-    return run;
 }
 
 // The member moves on while the server is still answering: the handler first runs `moveOn` (which
@@ -59,8 +52,7 @@ inline StubHandler answerAfter(std::function<void()> moveOn, std::function<bool(
 inline std::unique_ptr<AppState> startedStore(const HttpStub& stub)
 {
     auto state = makeStore(stub);
-    auto run = finish(state->bootstrap());
-    if (!run->done || run->error)
+    if (settle(state->bootstrap())->error)
         qFatal("the stub workspace failed to start");
     return state;
 }

@@ -2,6 +2,7 @@
 // depends on, the filters, the sort mode and stars with their rollbacks, stepping, navigation items
 // and names.
 
+#include "support/test_main.h"
 #include "tst_sidebar_fixture.h"
 
 #include <QSignalSpy>
@@ -47,13 +48,12 @@ class TstSidebarModel : public QObject
 
     void refresh(AppState& state)
     {
-        auto run = finish(state.refreshConversations());
+        auto run = settle(state.refreshConversations());
         QVERIFY(run->done);
         QVERIFY(!run->error);
     }
 
 private slots:
-    void initTestCase() { ostrel::test::disableProxy(); }
 
     void init()
     {
@@ -118,7 +118,7 @@ private slots:
         // A patch in place (the member count) shows in the next read.
         m_stub->on("GET", "/kavro/conversations/K1/members", HttpStub::json(R"({"members":[{"user":"u1"}],
             "member_count":7})"));
-        auto members = finish(state->channelMemberIds("K1"));
+        auto members = settle(state->channelMemberIds("K1"));
         QVERIFY(members->done);
         QCOMPARE(state->sidebarConversations().last().memberCount(), qint64(7));
 
@@ -145,7 +145,7 @@ private slots:
 
         // A failed load leaves the switch on and lets everything through.
         m_stub->on("GET", "/kavro/active-conversations", refused());
-        QVERIFY(finish(state->setActiveOnly(true))->done);
+        QVERIFY(settle(state->setActiveOnly(true))->done);
         QVERIFY(state->activeOnly());
         QVERIFY(!state->activeIds());
         QCOMPARE(ids(state->sidebarConversations()), all);
@@ -153,8 +153,8 @@ private slots:
         m_stub->on("GET", "/kavro/active-conversations",
                    HttpStub::json(R"({"conversations":[{"id":"K2"},{"id":"K3"}]})"));
         state->setUnreadsOnly(true);
-        QVERIFY(finish(state->setActiveOnly(false))->done);
-        QVERIFY(finish(state->setActiveOnly(true))->done);
+        QVERIFY(settle(state->setActiveOnly(false))->done);
+        QVERIFY(settle(state->setActiveOnly(true))->done);
         QCOMPARE(ids(state->sidebarConversations()), QStringList{"K2"});
         // With every filter on and nothing unread, nothing is listed.
         state->setHideMuted(true);
@@ -167,7 +167,7 @@ private slots:
         // Off: the loaded set is kept but not consulted.
         m_stub->on("GET", "/kavro/conversations", HttpStub::json(fourConversations()));
         refresh(*state);
-        QVERIFY(finish(state->setActiveOnly(false))->done);
+        QVERIFY(settle(state->setActiveOnly(false))->done);
         QVERIFY(state->activeIds());
         QCOMPARE(ids(state->sidebarConversations()), all);
     }
@@ -191,7 +191,7 @@ private slots:
         m_stub->on("GET", "/kavro/active-conversations", [&](const StubRequest& r) {
             return ++calls == 1 ? latest(r) : HttpStub::json(R"({"conversations":[{"id":"K4"}]})");
         });
-        auto first = finish(state->setActiveOnly(true));
+        auto first = settle(state->setActiveOnly(true));
         QVERIFY(first->done);
         QCOMPARE(calls, 2);
         QCOMPARE(ids(state->sidebarConversations()), QStringList{"K4"});
@@ -204,8 +204,8 @@ private slots:
 
         // Unknown and unchanged modes are ignored without a request.
         m_stub->clearRequests();
-        QVERIFY(finish(state->setSidebarSort("sideways"))->done);
-        QVERIFY(finish(state->setSidebarSort("unread"))->done);
+        QVERIFY(settle(state->setSidebarSort("sideways"))->done);
+        QVERIFY(settle(state->setSidebarSort("unread"))->done);
         QCOMPARE(m_stub->requests().size(), 0);
         QCOMPARE(changed.size(), 0);
 
@@ -220,7 +220,7 @@ private slots:
 
         // The mode the server keeps wins.
         m_stub->on("PUT", "/kavro/sidebar-sort", HttpStub::json(R"({"mode":"recent"})"));
-        QVERIFY(finish(state->setSidebarSort("alphabetical"))->done);
+        QVERIFY(settle(state->setSidebarSort("alphabetical"))->done);
         QCOMPARE(state->sidebarSort(), QString("recent"));
     }
 
@@ -242,7 +242,7 @@ private slots:
             const bool first = bodyOf(r).value("mode") == "alphabetical" && ++alphabetical == 1;
             return first ? lateRefusal(r) : HttpStub::json(200, r.body);
         });
-        QVERIFY(finish(state->setSidebarSort("alphabetical"))->done);
+        QVERIFY(settle(state->setSidebarSort("alphabetical"))->done);
         QCOMPARE(alphabetical, 2);
         QCOMPARE(state->sidebarSort(), QString("alphabetical"));
     }
@@ -252,21 +252,21 @@ private slots:
         auto state = makeStore(*m_stub);
         refresh(*state); // C1 (unread, with a badge), then D1 (read)
 
-        QVERIFY(finish(state->selectNextNavItem())->done); // no selection: the second
+        QVERIFY(settle(state->selectNextNavItem())->done); // no selection: the second
         QCOMPARE(state->selectedId(), std::optional<QString>("D1"));
-        QVERIFY(finish(state->selectNextNavItem())->done); // wraps
+        QVERIFY(settle(state->selectNextNavItem())->done); // wraps
         QCOMPARE(state->selectedId(), std::optional<QString>("C1"));
-        QVERIFY(finish(state->selectPrevNavItem())->done); // wraps back
+        QVERIFY(settle(state->selectPrevNavItem())->done); // wraps back
         QCOMPARE(state->selectedId(), std::optional<QString>("D1"));
 
         // C1 opened marks it read (the open plan); make it unread again for the unread walk.
         m_stub->on("GET", "/kavro/conversations/C1/history", HttpStub::json(history({})));
         refresh(*state);
-        QVERIFY(finish(state->selectNextUnread())->done);
+        QVERIFY(settle(state->selectNextUnread())->done);
         QCOMPARE(state->selectedId(), std::optional<QString>("C1"));
         // Only the selected conversation is unread: it is selected again.
         QSignalSpy changed(state.get(), &AppState::changed);
-        QVERIFY(finish(state->selectPrevUnread())->done);
+        QVERIFY(settle(state->selectPrevUnread())->done);
         QCOMPARE(state->selectedId(), std::optional<QString>("C1"));
         QVERIFY(!changed.isEmpty());
 
@@ -274,7 +274,7 @@ private slots:
         m_stub->on("GET", "/kavro/conversations", HttpStub::json(conversations({QJsonObject{{"id", "C1"}}})));
         refresh(*state);
         changed.clear();
-        QVERIFY(finish(state->selectNextUnread())->done);
+        QVERIFY(settle(state->selectNextUnread())->done);
         QCOMPARE(changed.size(), 0);
     }
 
@@ -288,7 +288,7 @@ private slots:
         QSignalSpy changed(state.get(), &AppState::changed);
         for (auto step : {&AppState::selectNextNavItem, &AppState::selectPrevNavItem,
                           &AppState::selectNextUnread, &AppState::selectPrevUnread}) {
-            auto run = finish(((*state).*step)());
+            auto run = settle(((*state).*step)());
             QVERIFY(run->done);
             QVERIFY(!run->error);
         }
@@ -332,7 +332,7 @@ private slots:
         m_stub->on("PUT", "/kavro/conversations/D1/star", ok());
         m_stub->on("DELETE", "/kavro/conversations/D1/star",
                    [&](const StubRequest& r) { return ++deletes == 1 ? lateRefusal(r) : ok(); });
-        QVERIFY(finish(state->toggleStar("D1"))->done);
+        QVERIFY(settle(state->toggleStar("D1"))->done);
         QCOMPARE(deletes, 2);
         QVERIFY(!state->isStarred("D1"));
     }
@@ -385,5 +385,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSidebarModel)
+OSTREL_TEST_MAIN(TstSidebarModel)
 #include "tst_sidebar_model.moc"

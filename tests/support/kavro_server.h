@@ -1,7 +1,7 @@
 #pragma once
 // The store fixture's real side: a kavro-server process on loopback with its own data directory,
 // started on a port the system picks, and one-time sign-in codes printed by the same binary.
-// Only end-to-end tests include this (they define KAVRO_SERVER_BIN).
+// Only tests that run the binary include this (they define KAVRO_SERVER_BIN).
 
 #include <QByteArray>
 #include <QObject>
@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QUrl>
 
 namespace ostrel::test {
 
@@ -39,6 +40,15 @@ public:
             },
             60000);
         return port != 0;
+    }
+
+    [[nodiscard]] QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)); }
+
+    // Asks the server to stop (SIGTERM); whether it exited within ten seconds.
+    [[nodiscard]] bool terminate()
+    {
+        m_process.terminate();
+        return m_process.waitForFinished(10000);
     }
 
     // Ends the server abruptly, as a crash would.

@@ -6,6 +6,7 @@
 //
 //     const Message sent = ostrel::test::run(state.send("hi"));
 //
+// start(task) leaves the task running and hands back its Run, for tests that watch several at once.
 // task_outcome.h names how a client task ended, for tests that expect a failure.
 
 #include <QCoroTask>
@@ -30,50 +31,75 @@ struct TaskTimeout : std::runtime_error
     {}
 };
 
-namespace detail {
-
-template <typename T> struct Settled
+// A task started with no caller awaiting it: whether it has ended, its failure, its value. The
+// state is shared, so it outlives a test that stopped waiting for the task.
+template <typename T> struct Run
 {
     bool done = false;
-    std::exception_ptr failure;
+    std::exception_ptr error;
     std::optional<T> value;
 };
-struct NoValue
+// The value of a Run of a task that gives none.
+struct Nothing
 {};
 
-// Owns the task until it ends. The shared state outlives a test that stopped waiting for it.
-template <typename T> QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Settled<T>> out)
+namespace detail {
+
+// Owns the task until it ends.
+template <typename T> QCoro::Task<> track(QCoro::Task<T> task, std::shared_ptr<Run<T>> out)
 {
     try {
         out->value.emplace(co_await std::move(task));
     } catch (...) {
-        out->failure = std::current_exception();
+        out->error = std::current_exception();
     }
     out->done = true;
 }
 
-inline QCoro::Task<> settle(QCoro::Task<> task, std::shared_ptr<Settled<NoValue>> out)
+inline QCoro::Task<> track(QCoro::Task<> task, std::shared_ptr<Run<Nothing>> out)
 {
     try {
         co_await std::move(task);
     } catch (...) {
-        out->failure = std::current_exception();
+        out->error = std::current_exception();
     }
     out->done = true;
 }
 
+template <typename T> using RunOf = Run<std::conditional_t<std::is_void_v<T>, Nothing, T>>;
+
 } // namespace detail
+
+// Starts the task and returns at once (or when the task ends without waiting on anything), so a
+// test can start several operations and watch them end in any order:
+//
+//     auto first = start(state.select("C1"));
+//     auto second = start(state.select("D1"));
+//     QTRY_VERIFY(first->done && second->done);
+template <typename T> std::shared_ptr<detail::RunOf<T>> start(QCoro::Task<T>&& task)
+{
+    auto out = std::make_shared<detail::RunOf<T>>();
+    detail::track(std::move(task), out);
+    return out;
+}
+
+// Starts the task and waits for its end, at most `timeoutMs`. A task still running then reads as
+// failed with TaskTimeout (and not done), so checking `error` alone cannot pass a hung task.
+template <typename T>
+std::shared_ptr<detail::RunOf<T>> settle(QCoro::Task<T>&& task, int timeoutMs = kTaskTimeoutMs)
+{
+    auto out = start(std::move(task));
+    if (!out->done && !QTest::qWaitFor([&] { return out->done; }, timeoutMs))
+        out->error = std::make_exception_ptr(TaskTimeout());
+    return out;
+}
 
 // Runs the task to its end (at most `timeoutMs`): its value, or its failure rethrown.
 template <typename T> T run(QCoro::Task<T>&& task, int timeoutMs = kTaskTimeoutMs)
 {
-    using Value = std::conditional_t<std::is_void_v<T>, detail::NoValue, T>;
-    auto settled = std::make_shared<detail::Settled<Value>>();
-    detail::settle(std::move(task), settled);
-    if (!settled->done && !QTest::qWaitFor([&] { return settled->done; }, timeoutMs))
-        throw TaskTimeout();
-    if (settled->failure)
-        std::rethrow_exception(settled->failure);
+    const auto settled = settle(std::move(task), timeoutMs);
+    if (settled->error)
+        std::rethrow_exception(settled->error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*settled->value);
 }
