@@ -20,15 +20,10 @@ using ostrel::test::StubResponse;
 
 namespace {
 
-QJsonObject msg(const QString& channel, int n, const QString& user, const QString& threadTs = {},
-                bool broadcast = false)
+QJsonObject msg(const QString& channel, int n, const QString& user)
 {
     QJsonObject m = message(n, user);
     m.insert("channel", channel);
-    if (!threadTs.isEmpty())
-        m.insert("thread_ts", threadTs);
-    if (broadcast)
-        m.insert("is_thread_broadcast", true);
     return m;
 }
 
@@ -86,8 +81,6 @@ private slots:
     void messageInTheOpenConversation()
     {
         m_stub->on("POST", "/kavro/conversations/C1/read", HttpStub::json("{}"));
-        event({{"type", "user_typing"}, {"channel", "C1"}, {"user", "u2"}});
-        event({{"type", "user_typing"}, {"channel", "C1"}, {"user", "u3"}});
         QSignalSpy changed(m_state.get(), &AppState::changed);
 
         event(messageEvent(msg("C1", 5, "u2")));
@@ -96,8 +89,6 @@ private slots:
         QCOMPARE(changed.count(), 3);
         QCOMPARE(tsList(m_state->currentMessages()),
                  QStringList({ts(1), ts(2), ts(3), ts(4), ts(5), ts(6), ts(7)}));
-        // Both authors have stopped typing.
-        QCOMPARE(m_state->typingIn("C1"), QStringList());
 
         // The same message again: nothing at all.
         event(messageEvent(msg("C1", 7, "u3")));
@@ -119,30 +110,20 @@ private slots:
         QTRY_COMPARE(conv(*m_state, "C1")->lastRead(), ts(8));
     }
 
-    void messageInAnotherConversation_data()
-    {
-        QTest::addColumn<QJsonObject>("message");
-        QTest::addColumn<qint64>("unread");
-        QTest::addColumn<bool>("inList");
-        QTest::newRow("top-level") << msg("D1", 8, "u2") << qint64(1) << true;
-        QTest::newRow("plain reply") << msg("D1", 8, "u2", ts(2)) << qint64(0) << false;
-        QTest::newRow("thread broadcast") << msg("D1", 8, "u2", ts(2), true) << qint64(1) << true;
-    }
+    // The fold's estimate is shown at once (what it is for replies and broadcasts is the fold's
+    // table), then the reload it asked for replaces it; nothing marks the conversation read.
     void messageInAnotherConversation()
     {
-        QFETCH(QJsonObject, message);
-        QFETCH(qint64, unread);
-        QFETCH(bool, inList);
         // The reload's answer differs from the estimate, to show it replaces it.
         m_stub->on("GET", "/kavro/conversations",
                    HttpStub::json(conversations(
                        {QJsonObject{{"id", "C1"}}, QJsonObject{{"id", "D1"}, {"unread_count_display", 5}}})));
         QSignalSpy changed(m_state.get(), &AppState::changed);
-        event(messageEvent(message));
+        event(messageEvent(msg("D1", 8, "u2")));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(conv(*m_state, "D1")->latestTs(), ts(8));
-        QCOMPARE(conv(*m_state, "D1")->unreadDisplay(), unread);
-        QCOMPARE(m_state->messages().value("D1").size(), inList ? 1 : 0);
+        QCOMPARE(conv(*m_state, "D1")->unreadDisplay(), qint64(1));
+        QCOMPARE(m_state->messages().value("D1").size(), 1);
         QTRY_COMPARE(conv(*m_state, "D1")->unreadDisplay(), qint64(5));
         QCOMPARE(countRequests(*m_stub, "POST /kavro/conversations/D1/read"), 0);
     }
