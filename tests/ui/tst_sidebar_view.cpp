@@ -2,6 +2,7 @@
 // section order dialog.
 
 #include "app_controllers.h"
+#include "app_state.h"
 #include "common/element_keys.h"
 #include "sidebar/sidebar_list.h"
 #include "sidebar/sidebar_menu.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -72,6 +74,9 @@ private slots:
     void sectionDialogReorders();
     void headerReadable_data();
     void headerReadable();
+    void skipsUnrelatedNotices_data();
+    void skipsUnrelatedNotices();
+    void liveEventsRebuildOnlyWhatTheyTouch();
 };
 
 void TstSidebarView::sections_data()
@@ -274,4 +279,52 @@ void TstSidebarView::headerReadable()
 }
 
 OSTREL_GUI_TEST_MAIN(TstSidebarView)
+void TstSidebarView::skipsUnrelatedNotices_data()
+{
+    QTest::addColumn<ChangeSet>("what");
+    QTest::addColumn<bool>("rebuildsList");
+    QTest::addColumn<bool>("syncsHeader");
+    QTest::newRow("typing") << ChangeSet(StoreChange::typing) << false << false;
+    QTest::newRow("messages") << ChangeSet::messagesOf("C1") << false << false;
+    QTest::newRow("secondary view") << ChangeSet(StoreChange::secondaryView) << false << false;
+    QTest::newRow("conversations") << ChangeSet(StoreChange::conversations) << true << false;
+    QTest::newRow("selection") << ChangeSet(StoreChange::selection) << true << false;
+    QTest::newRow("presence") << ChangeSet(StoreChange::presence) << true << false;
+    QTest::newRow("side data") << ChangeSet(StoreChange::sideData) << true << false;
+    QTest::newRow("members") << ChangeSet(StoreChange::members) << true << true;
+    QTest::newRow("prefs") << ChangeSet(StoreChange::prefs) << true << true;
+    QTest::newRow("typing with presence")
+        << ChangeSet(StoreChange::typing | StoreChange::presence) << true << false;
+}
+
+// The list and its header do their work only for notices about something they show.
+void TstSidebarView::skipsUnrelatedNotices()
+{
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    SidebarView view(ws.state.get());
+    const int rebuilds = view.list()->rebuildCount();
+    const int syncs = view.syncCount();
+    emit ws.state->changed(fetch<ChangeSet>("what"));
+    QCOMPARE(view.list()->rebuildCount() - rebuilds, fetch<bool>("rebuildsList") ? 1 : 0);
+    QCOMPARE(view.syncCount() - syncs, fetch<bool>("syncsHeader") ? 1 : 0);
+}
+
+// Through the store: someone typing leaves the list as it is, a presence change redraws its dots.
+void TstSidebarView::liveEventsRebuildOnlyWhatTheyTouch()
+{
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    SidebarList list(ws.state.get());
+    QSignalSpy changed(ws.state.get(), &AppState::changed);
+    const int rebuilds = list.rebuildCount();
+    ws.state->realtime().handleFrame(QStringLiteral(R"({"type":"user_typing","channel":"C1","user":"u2"})"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(list.rebuildCount(), rebuilds);
+    ws.state->realtime().handleFrame(
+        QStringLiteral(R"({"type":"presence_change","user":"u3","presence":"active"})"));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(list.rebuildCount(), rebuilds + 1);
+}
+
 #include "tst_sidebar_view.moc"

@@ -57,6 +57,8 @@ private slots:
     void searchClosesOnGo();
     void helpDialogOverBarrier();
     void switcherAndBrowserOpen();
+    void skipsUnrelatedNotices_data();
+    void skipsUnrelatedNotices();
 
 private:
     WorkspaceScreen* screen() const { return m_fx.screen(); }
@@ -369,4 +371,29 @@ void TstWorkspaceScreen::switcherAndBrowserOpen()
 }
 
 OSTREL_GUI_TEST_MAIN(TstWorkspaceScreen)
+void TstWorkspaceScreen::skipsUnrelatedNotices_data()
+{
+    QTest::addColumn<ChangeSet>("what");
+    QTest::addColumn<bool>("rebuilds");
+    QTest::newRow("typing") << ChangeSet(StoreChange::typing) << false;
+    QTest::newRow("messages") << ChangeSet::messagesOf("C1") << false;
+    QTest::newRow("presence") << ChangeSet(StoreChange::presence) << false;
+    QTest::newRow("conversations") << ChangeSet(StoreChange::conversations) << false;
+    QTest::newRow("selection") << ChangeSet(StoreChange::selection) << false;
+    QTest::newRow("members") << ChangeSet(StoreChange::members) << false;
+    QTest::newRow("prefs") << ChangeSet(StoreChange::prefs) << true;
+    QTest::newRow("side data") << ChangeSet(StoreChange::sideData) << true;
+    QTest::newRow("secondary view") << ChangeSet(StoreChange::secondaryView) << true;
+    QTest::newRow("typing with prefs") << ChangeSet(StoreChange::typing | StoreChange::prefs) << true;
+}
+
+// The screen lays its panes out again only for notices about the nav items, the banner or the
+// secondary pane.
+void TstWorkspaceScreen::skipsUnrelatedNotices()
+{
+    const int before = screen()->rebuildCount();
+    emit m_fx.state()->changed(fetch<ChangeSet>("what"));
+    QCOMPARE(screen()->rebuildCount() - before, fetch<bool>("rebuilds") ? 1 : 0);
+}
+
 #include "tst_workspace_screen.moc"

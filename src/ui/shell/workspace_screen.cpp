@@ -31,6 +31,7 @@
 #include "shell/workspace_rail.h"
 #include "sidebar/sidebar_view.h"
 #include "sidebar_width_controller.h"
+#include "store_changes.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
 
@@ -133,7 +134,7 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     connect(m_handle, &SidebarResizeHandle::commit, this, [] { appSidebarWidth().commit(); });
     connect(&appSidebarWidth(), &SidebarWidthController::changed, this, &WorkspaceScreen::layoutPanes);
     if (state)
-        connect(state, &AppState::changed, this, &WorkspaceScreen::rebuild);
+        connect(state, &AppState::changed, this, &WorkspaceScreen::storeChanged);
 
     using A = ShortcutAction;
     const QHash<ShortcutAction, std::function<void()>> callbacks{
@@ -179,8 +180,18 @@ PrimaryViewSize WorkspaceScreen::primaryViewSize() const
     return m_primary->size();
 }
 
+void WorkspaceScreen::storeChanged(const ChangeSet& what)
+{
+    // The panes follow the nav items and their labels (prefs), the announcement banner (side data)
+    // and the secondary pane; the views inside them follow the store on their own.
+    if (!what.hasAny(StoreChange::prefs | StoreChange::sideData | StoreChange::secondaryView))
+        return;
+    rebuild();
+}
+
 void WorkspaceScreen::rebuild()
 {
+    ++m_rebuilds;
     NavTabStrip* strip = m_rail->strip();
     if (m_state) {
         strip->setHidden(m_state->hiddenNavItems());

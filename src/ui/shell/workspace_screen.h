@@ -21,6 +21,7 @@
 namespace ostrel {
 
 class AppState;
+class ChangeSet;
 
 class AnnouncementBanner;
 class NavTabStrip;
@@ -51,6 +52,8 @@ public:
     // Whether the secondary pane is shown: home view, search closed, a thread or
     // profile open.
     [[nodiscard]] bool isSecondaryShown() const;
+    // How many times the panes were rebuilt, so tests can see a store change skipped.
+    [[nodiscard]] int rebuildCount() const { return m_rebuilds; }
 
     // Screen operations, run from the rail, the top bar, the shortcuts and child
     // views.
@@ -95,6 +98,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Rebuilds the panes when the change touches something they are laid out from.
+    void storeChanged(const ChangeSet& what);
     void rebuild();
     void layoutPanes();
     void syncPrimary();
@@ -128,6 +133,7 @@ private:
     ShortcutBindings m_bindings;
     bool m_focusedOnce = false;
     bool m_paintedOnce = false;
+    int m_rebuilds = 0;
 };
 
 } // namespace ostrel

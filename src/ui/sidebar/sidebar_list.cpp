@@ -8,6 +8,7 @@
 #include "emoji_shortcodes.h"
 #include "kavro_api.h"
 #include "sidebar_order.h"
+#include "store_changes.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
@@ -61,7 +62,7 @@ SidebarList::SidebarList(AppState* state, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(kRowHeight);
     if (state)
-        connect(state, &AppState::changed, this, &SidebarList::rebuild);
+        connect(state, &AppState::changed, this, &SidebarList::storeChanged);
     connect(&AvatarPhotos::instance(), &AvatarPhotos::photoReady, viewport(), qOverload<>(&QWidget::update));
     rebuild();
 }
@@ -71,8 +72,20 @@ QString SidebarList::me() const
     return m_state ? m_state->myId() : QString();
 }
 
+void SidebarList::storeChanged(const ChangeSet& what)
+{
+    // The rows come from the conversations, their order and filters (prefs, the active ids), stars
+    // and apps (side data) and members' names; their painting from presence and the selection.
+    // Messages, typing and the secondary pane show nowhere in the list.
+    if (!what.hasAny(StoreChange::conversations | StoreChange::selection | StoreChange::presence |
+                     StoreChange::members | StoreChange::prefs | StoreChange::sideData))
+        return;
+    rebuild();
+}
+
 void SidebarList::rebuild()
 {
+    ++m_rebuilds;
     m_lines = m_state ? buildSidebarLines(*m_state) : QList<SidebarLine>{};
     if (!m_collapsed.isEmpty()) {
         m_lines.removeIf([this](const SidebarLine& line) {

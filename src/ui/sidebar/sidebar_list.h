@@ -15,6 +15,7 @@
 namespace ostrel {
 
 class AppState;
+class ChangeSet;
 
 // One painted element: its key, its rectangle in viewport coordinates, and what it shows.
 struct SidebarElement
@@ -52,6 +53,8 @@ public:
     explicit SidebarList(AppState* state, QWidget* parent = nullptr);
 
     [[nodiscard]] const QList<SidebarLine>& lines() const { return m_lines; }
+    // How many times the lines were rebuilt, so tests can see a store change skipped.
+    [[nodiscard]] int rebuildCount() const { return m_rebuilds; }
     // Every element of every line, scrolled position included (rows out of view too).
     [[nodiscard]] QList<SidebarElement> elements() const;
     // The elements of one line.
@@ -90,6 +93,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // Rebuilds the lines when the change touches something they draw from.
+    void storeChanged(const ChangeSet& what);
     void rebuild();
     void updateScrollRange();
     [[nodiscard]] int lineHeight(qsizetype index) const;
@@ -118,6 +123,7 @@ private:
     // The focused line shows its ring only while the keyboard drives the list, not after a click.
     bool m_showFocus = false;
     QSet<QString> m_collapsed;
+    int m_rebuilds = 0;
 };
 
 } // namespace ostrel

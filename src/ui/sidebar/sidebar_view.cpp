@@ -14,6 +14,7 @@
 #include "kavro_api.h"
 #include "sidebar/sidebar_list.h"
 #include "sidebar/sidebar_menu.h"
+#include "store_changes.h"
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
@@ -106,7 +107,7 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
     connect(m_list, &SidebarList::newMessageRequested, this, &SidebarView::newMessageRequested);
 
     if (state)
-        connect(state, &AppState::changed, this, &SidebarView::sync);
+        connect(state, &AppState::changed, this, &SidebarView::storeChanged);
     connect(&ThemeScope::instance(), &ThemeScope::changed, this, &SidebarView::applyLooks);
     applyLooks();
 }
@@ -154,10 +155,20 @@ void SidebarView::styleActiveOnly(bool on)
                  .arg(metrics::radius));
 }
 
+void SidebarView::storeChanged(const ChangeSet& what)
+{
+    // The header shows the active-only switch (prefs) and the member's avatar and status (members);
+    // the list below follows the store on its own.
+    if (!what.hasAny(StoreChange::prefs | StoreChange::members))
+        return;
+    sync();
+}
+
 void SidebarView::sync()
 {
     if (!m_state)
         return;
+    ++m_syncs;
     const bool on = m_state->activeOnly();
     m_activeOnly->setToolTip(
         on ? QStringLiteral("Active only: on -- showing conversations active in the past 30 days")

@@ -14,6 +14,7 @@ class QToolButton;
 namespace ostrel {
 
 class AppState;
+class ChangeSet;
 
 class ElidedLabel;
 class SidebarList;
@@ -28,6 +29,8 @@ public:
     explicit SidebarView(AppState* state, QWidget* parent = nullptr);
 
     [[nodiscard]] SidebarList* list() const { return m_list; }
+    // How many times the header was brought up to date, so tests can see a store change skipped.
+    [[nodiscard]] int syncCount() const { return m_syncs; }
     // Opens the "Manage my sidebar" menu under its button and runs the choice.
     void openManageMenu();
     // Opens the section order dialog (modal to the window, not waited for).
@@ -42,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Brings the header up to date when the change touches something it shows.
+    void storeChanged(const ChangeSet& what);
     void sync();
     // Styles the header for the current palette; runs when the palette changes, not on store changes.
     void applyLooks();
@@ -58,6 +63,7 @@ private:
     QToolButton* m_status;
     KavroAvatar* m_avatar = nullptr;
     QLabel* m_statusEmoji;
+    int m_syncs = 0;
     std::optional<bool> m_styledActiveOnly;
     SidebarList* m_list;
 };
