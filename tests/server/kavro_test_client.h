@@ -152,26 +152,28 @@ public:
         QSignalSpy connected(&ws, &QWebSocket::connected);
         QSignalSpy disconnected(&ws, &QWebSocket::disconnected);
         ws.open(url);
-        for (int i = 0; i < 600 && connected.isEmpty() && disconnected.isEmpty(); ++i)
-            QTest::qWait(50);
+        (void)QTest::qWaitFor([&] { return !connected.isEmpty() || !disconnected.isEmpty(); }, 30000);
         return !connected.isEmpty() && ws.state() == QAbstractSocket::ConnectedState;
     }
 
     // Waits for the next frame of the type (and matching the predicate) after those already taken.
+    // Empty when none arrives within a minute.
     QJsonObject next(const QString& type, const std::function<bool(const QJsonObject&)>& pred = {})
     {
-        for (int i = 0; i < 1200; ++i) {
+        QJsonObject found;
+        const auto take = [&] {
             for (; m_cursor < frames.size(); ++m_cursor) {
                 const QJsonObject f = frames[m_cursor];
                 if (f.value(QStringLiteral("type")).toString() == type && (!pred || pred(f))) {
                     ++m_cursor;
-                    return f;
+                    found = f;
+                    return true;
                 }
             }
-            QSignalSpy spy(&ws, &QWebSocket::textMessageReceived);
-            spy.wait(50);
-        }
-        return {};
+            return false;
+        };
+        (void)QTest::qWaitFor(take, 60000);
+        return found;
     }
 
     // Frames of the type received so far.
