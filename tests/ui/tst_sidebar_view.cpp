@@ -115,7 +115,7 @@ void TstSidebarView::sections()
     QCOMPARE(list->element(keys::newChannelButton)->toolTip, QString("Add channels"));
     QCOMPARE(list->element(keys::newDmButton)->toolTip, QString("New message"));
     if (!apps.isEmpty())
-        QCOMPARE(list->element("app-A1")->text, QString("Helper"));
+        QCOMPARE(list->element(keys::app("A1"))->text, QString("Helper"));
 }
 
 void TstSidebarView::rows_data()
@@ -211,7 +211,7 @@ void TstSidebarView::sectionDialogReorders()
     QCOMPARE(dialog.size(), QSize(340, 260));
     QListWidget* list = dialog.list();
     QCOMPARE(list->count(), 4);
-    QCOMPARE(list->item(0)->data(Qt::AccessibleDescriptionRole).toString(), QString("section-tile-starred"));
+    QCOMPARE(list->item(0)->data(Qt::AccessibleDescriptionRole).toString(), keys::sectionTile("starred"));
 
     // A drop of the first tile past the last one.
     QVERIFY(list->model()->moveRows({}, 0, 1, {}, 4));

@@ -92,7 +92,7 @@ void TstWorkspacePreferences::localControls()
     PreferencesDialog dialog(ws.state.get());
 
     QVERIFY(dialog.control(keys::prefsNavThreads)->isChecked());
-    QVERIFY(!dialog.control("prefs-nav-home"));
+    QVERIFY(!dialog.control(keys::prefsNav("home")));
     dialog.control(keys::prefsNavThreads)->click();
     QVERIFY(ws.state->isNavHidden("threads"));
     QCOMPARE(ws.state->navItemAt(2).value_or(QString()), QString("activity"));

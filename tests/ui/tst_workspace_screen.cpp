@@ -334,8 +334,12 @@ void TstWorkspaceScreen::helpDialogOverBarrier()
     QDialog* help = nullptr;
     QTRY_VERIFY((help = findByKey<QDialog>(screen(), keys::shortcutsHelp)) && help->isVisible());
     // Five sections, 27 rows, and the window dimmed behind the dialog.
-    QCOMPARE(help->findChildren<QWidget*>(QRegularExpression("^shortcut-section-")).size(), 5);
-    QCOMPARE(help->findChildren<QWidget*>(QRegularExpression("^shortcut-row-")).size(), 27);
+    QCOMPARE(help->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^") + keys::shortcutSection({})))
+                 .size(),
+             5);
+    QCOMPARE(
+        help->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^") + keys::shortcutRow({}))).size(),
+        27);
     auto* barrier = byKey(screen()->window(), keys::modalBarrier);
     QVERIFY(barrier && barrier->isVisible());
     QCOMPARE(barrier->geometry(), screen()->window()->rect());
