@@ -38,8 +38,9 @@ QCoro::Task<> AppState::loadDisplayPrefs()
 
 QCoro::Task<> AppState::loadSidebarSort()
 {
+    // Any mode the client does not know is read as the default.
     return _quietly<QString>(
-        m_api->sidebarSort(), [this](QString&& mode) { m_sidebarSort = mode; },
+        m_api->sidebarSort(), [this](QString&& mode) { m_sidebar.setSort(sidebarSortFromName(mode)); },
         ChangeSet(StoreChange::prefs));
 }
 
@@ -58,12 +59,7 @@ QCoro::Task<> AppState::loadMyStatus()
 QCoro::Task<> AppState::loadStarred()
 {
     return _quietly<QStringList>(
-        m_api->starred(),
-        [this](QStringList&& ids) {
-            m_starred.clear();
-            for (const auto& id : ids)
-                m_starred.insert(id);
-        },
+        m_api->starred(), [this](QStringList&& ids) { m_sidebar.setStarred(ids); },
         ChangeSet(StoreChange::sideData));
 }
 

@@ -172,7 +172,7 @@ void TstSidebarView::manageMenu()
     SidebarView view(ws.state.get());
 
     std::unique_ptr<QMenu> menu(buildManageSidebarMenu(*ws.state, &view));
-    QVERIFY(findByKey(menu, "sort-check-" + ws.state->sidebarSort()));
+    QVERIFY(findByKey(menu, "sort-check-" + sidebarSortName(ws.state->sidebarSort())));
     QVERIFY(!findByKey(menu, "filter-check-hide-muted"));
     QCOMPARE(byKey(menu, "sidebar-filter-hide-muted-label")->property("text").toString(),
              QString("Hide muted conversations"));
@@ -186,7 +186,7 @@ void TstSidebarView::manageMenu()
              QString("Show muted conversations"));
 
     applySidebarMenuChoice(*ws.state, byKey<QAction>(menu, "sidebar-sort-alphabetical")->data().toString());
-    QCOMPARE(ws.state->sidebarSort(), QString("alphabetical"));
+    QCOMPARE(ws.state->sidebarSort(), SidebarSort::alphabetical);
     QTRY_COMPARE(countRequests(ws.stub, "PUT", "/kavro/sidebar-sort"), 1);
     QCOMPARE(ws.stub.lastRequest().body, QByteArray(R"({"mode":"alphabetical"})"));
 }
