@@ -27,6 +27,7 @@
 #include "roster.h"
 #include "saved_search.h"
 #include "secondary_view.h"
+#include "side_data.h"
 #include "sidebar_model.h"
 #include "store_changes.h"
 #include "thread_row.h"
@@ -114,16 +115,19 @@ public:
     [[nodiscard]] const Roster& users() const { return m_data.users; }
     [[nodiscard]] const QHash<QString, QString>& presence() const { return m_data.presence; }
     [[nodiscard]] const QHash<QString, QList<Message>>& messages() const { return m_data.messages; }
-    [[nodiscard]] const QHash<QString, QHash<QString, QList<KavroFile>>>& files() const { return m_files; }
-    [[nodiscard]] const std::optional<QList<ThreadRow>>& threads() const { return m_threads; }
+    [[nodiscard]] const QHash<QString, QHash<QString, QList<KavroFile>>>& files() const
+    {
+        return m_side.files();
+    }
+    [[nodiscard]] const std::optional<QList<ThreadRow>>& threads() const { return m_side.threads(); }
     [[nodiscard]] const QHash<QString, Huddle>& huddles() const { return m_data.huddles; }
     [[nodiscard]] const QSet<QString>& starred() const { return m_sidebar.starred(); }
-    [[nodiscard]] const QList<SavedSearch>& savedSearches() const { return m_savedSearches; }
-    [[nodiscard]] int threadsFocus() const { return m_threadsFocus; }
-    [[nodiscard]] const std::optional<Announcement>& announcement() const { return m_announcement; }
-    [[nodiscard]] const UserStatus& myStatus() const { return m_myStatus; }
-    [[nodiscard]] const QHash<QString, UserStatus>& statuses() const { return m_statuses; }
-    [[nodiscard]] const QHash<QString, QList<Bookmark>>& bookmarks() const { return m_bookmarks; }
+    [[nodiscard]] const QList<SavedSearch>& savedSearches() const { return m_side.savedSearches(); }
+    [[nodiscard]] int threadsFocus() const { return m_side.threadsFocus(); }
+    [[nodiscard]] const std::optional<Announcement>& announcement() const { return m_side.announcement(); }
+    [[nodiscard]] const UserStatus& myStatus() const { return m_side.myStatus(); }
+    [[nodiscard]] const QHash<QString, UserStatus>& statuses() const { return m_side.statuses(); }
+    [[nodiscard]] const QHash<QString, QList<Bookmark>>& bookmarks() const { return m_side.bookmarks(); }
     [[nodiscard]] const QHash<QString, QList<TypingEntry>>& typing() const { return m_data.typing; }
     [[nodiscard]] const std::optional<QString>& selectedId() const { return m_data.selectedId; }
     [[nodiscard]] const std::optional<QString>& threadTs() const { return m_data.threadTs; }
@@ -131,7 +135,7 @@ public:
     [[nodiscard]] const QString& lastReadAtSelect() const { return m_lastReadAtSelect; }
     [[nodiscard]] const std::optional<OpenPlan>& openPlan() const { return m_openPlan; }
     [[nodiscard]] const ConversationTabs& tabs() const { return m_tabs; }
-    [[nodiscard]] const QHash<QString, Canvas>& canvases() const { return m_canvases; }
+    [[nodiscard]] const QHash<QString, Canvas>& canvases() const { return m_side.canvases(); }
     [[nodiscard]] const DisplayPrefs& prefs() const { return m_prefs; }
     [[nodiscard]] SidebarSort sidebarSort() const { return m_sidebar.sort(); }
     [[nodiscard]] bool activeOnly() const { return m_sidebar.activeOnly(); }
@@ -143,10 +147,10 @@ public:
     [[nodiscard]] const QList<App>& apps() const { return m_apps; }
     [[nodiscard]] const QSet<QString>& hiddenNavItems() const { return m_sidebar.hiddenNavItems(); }
     [[nodiscard]] const QStringList& frequentEmoji() const { return m_frequentEmoji; }
-    [[nodiscard]] bool threadResolved() const { return m_threadResolved; }
-    [[nodiscard]] const std::optional<QString>& profileUserId() const { return m_profileUserId; }
-    [[nodiscard]] const std::optional<Profile>& profile() const { return m_profile; }
-    [[nodiscard]] bool secondaryHidden() const { return m_secondaryHidden; }
+    [[nodiscard]] bool threadResolved() const { return m_side.threadResolved(); }
+    [[nodiscard]] const std::optional<QString>& profileUserId() const { return m_side.profileUserId(); }
+    [[nodiscard]] const std::optional<Profile>& profile() const { return m_side.profile(); }
+    [[nodiscard]] bool secondaryHidden() const { return m_side.secondaryHidden(); }
 
     // The selected conversation, when it is in the list.
     [[nodiscard]] std::optional<Conversation> currentConv() const;
@@ -161,7 +165,7 @@ public:
     [[nodiscard]] std::optional<Huddle> huddleFor(const QString& id) const;
     [[nodiscard]] QList<Bookmark> bookmarksFor(const QString& id) const;
     [[nodiscard]] std::optional<Canvas> canvasFor(const QString& id) const;
-    [[nodiscard]] bool hasCanvas(const QString& id) const { return m_canvases.contains(id); }
+    [[nodiscard]] bool hasCanvas(const QString& id) const { return m_side.hasCanvas(id); }
     [[nodiscard]] QList<KavroFile> filesFor(const QString& id, const QString& messageTs) const;
 
     // ---- Live events and messaging ----
@@ -386,14 +390,8 @@ private:
     // selection and the open thread.
     WorkspaceData m_data;
 
-    QHash<QString, QHash<QString, QList<KavroFile>>> m_files;
-    std::optional<QList<ThreadRow>> m_threads;
-    QList<SavedSearch> m_savedSearches;
-    int m_threadsFocus = -1;
-    std::optional<Announcement> m_announcement;
-    UserStatus m_myStatus;
-    QHash<QString, UserStatus> m_statuses;
-    QHash<QString, QList<Bookmark>> m_bookmarks;
+    // Threads, profiles, bookmarks, canvases, files, statuses, saved searches, the announcement.
+    SideData m_side;
     QString m_lastReadAtSelect;
     std::optional<OpenPlan> m_openPlan;
     QDateTime m_lastTypingSent = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
@@ -402,16 +400,11 @@ private:
     // Opened by bootstrap; its events go to _onEvent, each reopening starts a resync.
     RealtimeConnection m_realtime;
     ConversationTabs m_tabs;
-    QHash<QString, Canvas> m_canvases;
     bool m_rosterRefreshing = false;
     DisplayPrefs m_prefs;
     QString m_searchTab = QStringLiteral("messages");
     QList<App> m_apps;
     QStringList m_frequentEmoji;
-    bool m_threadResolved = false;
-    std::optional<QString> m_profileUserId;
-    std::optional<Profile> m_profile;
-    bool m_secondaryHidden = false;
 
     // Expires typing entries every second from bootstrap on.
     QTimer m_typingTimer;
@@ -470,9 +463,6 @@ private:
     void _evictSecondary();
     // Whether the thread of `ts` in conversation `id` is the one open.
     [[nodiscard]] bool _isThreadOpen(const QString& id, const QString& ts) const;
-    // The number of the latest resolved toggle and announcement dismissal.
-    quint64 m_resolvedChanges = 0;
-    quint64 m_announcementChanges = 0;
 };
 
 } // namespace ostrel

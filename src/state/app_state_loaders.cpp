@@ -47,12 +47,7 @@ QCoro::Task<> AppState::loadSidebarSort()
 QCoro::Task<> AppState::loadMyStatus()
 {
     return _quietly<UserStatus>(
-        m_api->myStatus(),
-        [this](UserStatus&& status) {
-            m_myStatus = status;
-            if (!myId().isEmpty())
-                m_statuses.insert(myId(), status);
-        },
+        m_api->myStatus(), [this](UserStatus&& status) { m_side.setMyStatus(myId(), status); },
         ChangeSet(StoreChange::members));
 }
 
@@ -73,7 +68,8 @@ QCoro::Task<> AppState::loadFrequentEmoji()
 QCoro::Task<> AppState::loadSavedSearches()
 {
     return _quietly<QList<SavedSearch>>(
-        m_api->savedSearches(), [this](QList<SavedSearch>&& searches) { m_savedSearches = searches; },
+        m_api->savedSearches(),
+        [this](QList<SavedSearch>&& searches) { m_side.setSavedSearches(std::move(searches)); },
         ChangeSet(StoreChange::sideData));
 }
 
@@ -81,7 +77,9 @@ QCoro::Task<> AppState::loadAnnouncement()
 {
     return _quietly<std::optional<Announcement>>(
         m_api->announcement(),
-        [this](std::optional<Announcement>&& announcement) { m_announcement = announcement; },
+        [this](std::optional<Announcement>&& announcement) {
+            m_side.setAnnouncement(std::move(announcement));
+        },
         ChangeSet(StoreChange::sideData));
 }
 
@@ -94,20 +92,15 @@ QCoro::Task<> AppState::loadApps()
 QCoro::Task<> AppState::loadBookmarks(QString id)
 {
     return _quietly<QList<Bookmark>>(
-        m_api->listBookmarks(id), [this, id](QList<Bookmark>&& list) { m_bookmarks.insert(id, list); },
+        m_api->listBookmarks(id),
+        [this, id](QList<Bookmark>&& list) { m_side.setBookmarks(id, std::move(list)); },
         ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::_hydrateFiles(QString id)
 {
     return _quietly<QList<KavroFile>>(
-        m_api->conversationFiles(id),
-        [this, id](QList<KavroFile>&& list) {
-            QHash<QString, QList<KavroFile>> byMessage;
-            for (const auto& file : list)
-                byMessage[file.messageTs()].append(file);
-            m_files.insert(id, byMessage);
-        },
+        m_api->conversationFiles(id), [this, id](QList<KavroFile>&& list) { m_side.setFiles(id, list); },
         ChangeSet());
 }
 
@@ -115,13 +108,7 @@ QCoro::Task<> AppState::_hydrateCanvas(QString id)
 {
     return _quietly<std::optional<Canvas>>(
         m_api->conversationCanvas(id),
-        [this, id](std::optional<Canvas>&& canvas) {
-            if (canvas)
-                m_canvases.insert(id, *canvas);
-            else
-                m_canvases.remove(id);
-        },
-        ChangeSet());
+        [this, id](std::optional<Canvas>&& canvas) { m_side.setCanvas(id, canvas); }, ChangeSet());
 }
 
 QCoro::Task<> AppState::_loadHuddle(QString id)
@@ -139,11 +126,7 @@ QCoro::Task<> AppState::_loadHuddle(QString id)
 
 QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
 {
-    QStringList wanted;
-    for (const auto& id : userIds) {
-        if (!id.isEmpty() && !m_statuses.contains(id) && !wanted.contains(id))
-            wanted.append(id);
-    }
+    const QStringList wanted = m_side.statusesMissing(userIds);
     if (wanted.isEmpty())
         co_return;
 
@@ -167,7 +150,7 @@ QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
     if (!self)
         co_return;
     for (qsizetype i = 0; i < wanted.size(); ++i)
-        m_statuses.insert(wanted.at(i), results.at(i));
+        m_side.setStatus(wanted.at(i), results.at(i));
     _notify(ChangeSet(StoreChange::members));
 }
 
