@@ -93,7 +93,7 @@ void AppState::selectTab(ConvTab tab)
         _notify(ChangeSet(StoreChange::selection));
 }
 
-void AppState::setSearchTab(const QString& tab)
+void AppState::setSearchTab(SearchTab tab)
 {
     if (tab == m_searchTab)
         return;

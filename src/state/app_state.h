@@ -26,6 +26,7 @@
 #include "realtime_connection.h"
 #include "roster.h"
 #include "saved_search.h"
+#include "search_tab.h"
 #include "secondary_view.h"
 #include "side_data.h"
 #include "sidebar_model.h"
@@ -84,8 +85,8 @@ public:
     QCoro::Task<qint64> markAllRead();
     // Records the tab for the selected conversation; nothing without a selection.
     void selectTab(ConvTab tab);
-    // "messages" or "people": the search panel's result tab.
-    void setSearchTab(const QString& tab);
+    // The search panel's result tab.
+    void setSearchTab(SearchTab tab);
 
     // ---- Quiet loaders: store and notify on success; keep the old value on any failure ----
 
@@ -143,7 +144,7 @@ public:
     [[nodiscard]] bool hideMuted() const { return m_sidebar.hideMuted(); }
     [[nodiscard]] bool unreadsOnly() const { return m_sidebar.unreadsOnly(); }
     [[nodiscard]] bool showFullNames() const { return m_sidebar.showFullNames(); }
-    [[nodiscard]] const QString& searchTab() const { return m_searchTab; }
+    [[nodiscard]] SearchTab searchTab() const { return m_searchTab; }
     [[nodiscard]] const QList<App>& apps() const { return m_apps; }
     [[nodiscard]] const QSet<QString>& hiddenNavItems() const { return m_sidebar.hiddenNavItems(); }
     [[nodiscard]] const QStringList& frequentEmoji() const { return m_frequentEmoji; }
@@ -402,7 +403,7 @@ private:
     ConversationTabs m_tabs;
     bool m_rosterRefreshing = false;
     DisplayPrefs m_prefs;
-    QString m_searchTab = QStringLiteral("messages");
+    SearchTab m_searchTab = SearchTab::messages;
     QList<App> m_apps;
     QStringList m_frequentEmoji;
 

@@ -80,8 +80,8 @@ private slots:
             {"hide muted again", [&] { state->setHideMuted(true); }, none},
             {"unreads only as it is", [&] { state->setUnreadsOnly(false); }, none},
             {"full names", [&] { state->setShowFullNames(true); }, StoreChange::prefs},
-            {"search tab as it is", [&] { state->setSearchTab("messages"); }, none},
-            {"search tab", [&] { state->setSearchTab("people"); }, StoreChange::prefs},
+            {"search tab as it is", [&] { state->setSearchTab(SearchTab::messages); }, none},
+            {"search tab", [&] { state->setSearchTab(SearchTab::people); }, StoreChange::prefs},
             {"nav item", [&] { state->toggleNavItem("threads"); }, StoreChange::prefs},
             {"pane with nothing open", [&] { state->toggleSecondaryView(); }, none},
         };
@@ -216,6 +216,11 @@ private slots:
         QVERIFY(!run->error);
         QCOMPARE(state->sidebarSort(), SidebarSort::unread);
         QCOMPARE(bodyOf(m_stub->lastRequest()).value("mode").toString(), QString("alphabetical"));
+
+        // A loaded mode the client does not know reads as the default.
+        m_stub->on("GET", "/kavro/sidebar-sort", HttpStub::json(R"({"mode":"sideways"})"));
+        QVERIFY(finish(state->loadSidebarSort())->done);
+        QCOMPARE(state->sidebarSort(), SidebarSort::recent);
 
         // The mode the server keeps wins.
         m_stub->on("PUT", "/kavro/sidebar-sort", HttpStub::json(R"({"mode":"recent"})"));
