@@ -19,7 +19,8 @@ QCoro::Task<> AppState::_quietly(QCoro::Task<T> call, std::function<void(T&&)> s
     try {
         value = co_await std::move(call);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         co_return;
     }
     if (!self)
@@ -142,7 +143,8 @@ QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
         try {
             results.append(co_await fetch);
         } catch (...) {
-            qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+            qCDebug(lcState) << Q_FUNC_INFO
+                             << "failed; carrying on without it:" << failureCode(std::current_exception());
             // Stored as the empty status, so this member is not asked for again.
             results.append(UserStatus());
         }

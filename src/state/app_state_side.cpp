@@ -22,14 +22,16 @@ QCoro::Task<> reloadAndSelect(QPointer<AppState> self, QString id)
     try {
         co_await self->refreshConversations();
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
     if (!self)
         co_return;
     try {
         co_await self->select(id);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
 }
 
@@ -83,7 +85,8 @@ QCoro::Task<> AppState::openThread(QString ts)
     try {
         resolved = co_await m_api->threadResolved(id, ts);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         co_return;
     }
     if (self && _isThreadOpen(id, ts) && m_side.setThreadResolved(resolvedChange, resolved))
@@ -114,7 +117,8 @@ QCoro::Task<> AppState::toggleThreadResolved()
         else
             co_await m_api->reopenThread(id, ts);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         failed = true;
     }
     // Flip back only this toggle, on the same thread, while nothing has replaced its value.
@@ -133,7 +137,8 @@ QCoro::Task<> AppState::openProfile(QString userId)
     try {
         profile = co_await m_api->userProfile(userId);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         // Shown with empty fields rather than as an error.
         profile = Profile();
     }
@@ -156,7 +161,8 @@ QCoro::Task<> AppState::loadThreads()
     try {
         rows = co_await m_api->threads();
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
     if (!self)
         co_return;
@@ -318,7 +324,8 @@ QCoro::Task<> AppState::dismissAnnouncement()
     try {
         co_await m_api->dismissAnnouncement();
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         failed = true;
     }
     if (failed && self && m_side.restoreAnnouncement(*change, dismissed))

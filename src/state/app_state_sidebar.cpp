@@ -49,7 +49,8 @@ QCoro::Task<> AppState::setSidebarSort(SidebarSort mode)
     try {
         kept = co_await m_api->saveSidebarSort(sidebarSortName(mode));
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
     if (!self)
         co_return;
@@ -74,7 +75,8 @@ QCoro::Task<> AppState::setActiveOnly(bool on)
     try {
         ids = co_await m_api->activeConversationIds();
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         // Not loaded: the filter lets everything through.
     }
     if (self && m_sidebar.finishActiveIdsLoad(load, std::move(ids)))
@@ -180,7 +182,8 @@ QCoro::Task<> AppState::toggleStar(QString id)
         else
             co_await m_api->star(id);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         failed = true;
     }
     // Undo this toggle only while it is still the latest one and its outcome still stands.
