@@ -255,14 +255,15 @@ int main(int argc, char** argv)
     double worstRead = 0;
     double worstRecompute = 0;
     for (const char* sort : {"alphabetical", "recent", "unread"}) {
-        if (!await(state.setSidebarSort(QString::fromLatin1(sort))))
+        if (!await(state.setSidebarSort(sidebarSortFromName(QString::fromLatin1(sort)))))
             return 1;
         for (const Filter& f : filters) {
             state.setHideMuted(f.hideMuted);
             state.setUnreadsOnly(f.unreadsOnly);
             if (!await(state.setActiveOnly(f.activeOnly)))
                 return 1;
-            if (state.sidebarSort() != QLatin1String(sort) || (f.activeOnly && !state.activeIds()))
+            if (sidebarSortName(state.sidebarSort()) != QLatin1String(sort) ||
+                (f.activeOnly && !state.activeIds()))
                 return 1;
 
             const qsizetype listed = state.sidebarConversations().size();

@@ -106,9 +106,31 @@ int compareKeys(const DecimalKey& a, const DecimalKey& b)
 
 } // namespace
 
-bool isSidebarSortMode(const QString& mode)
+QString sidebarSortName(SidebarSort sort)
 {
-    return mode == u"alphabetical" || mode == u"recent" || mode == u"unread";
+    switch (sort) {
+    case SidebarSort::alphabetical:
+        return QStringLiteral("alphabetical");
+    case SidebarSort::unread:
+        return QStringLiteral("unread");
+    case SidebarSort::recent:
+        break;
+    }
+    return QStringLiteral("recent");
+}
+
+std::optional<SidebarSort> parseSidebarSort(const QString& name)
+{
+    for (const auto sort : {SidebarSort::alphabetical, SidebarSort::recent, SidebarSort::unread}) {
+        if (name == sidebarSortName(sort))
+            return sort;
+    }
+    return std::nullopt;
+}
+
+SidebarSort sidebarSortFromName(const QString& name)
+{
+    return parseSidebarSort(name).value_or(SidebarSort::recent);
 }
 
 bool isUnreadConversation(const Conversation& conversation)
@@ -134,7 +156,7 @@ QList<Conversation> sidebarOrder(const QList<Conversation>& conversations, const
 
     // Small rows are sorted; the conversations are copied out once, in their final order.
     std::vector<const Conversation*> order;
-    if (filter.sort == u"alphabetical") {
+    if (filter.sort == SidebarSort::alphabetical) {
         std::vector<std::pair<QString, const Conversation*>> rows;
         rows.reserve(size_t(conversations.size()));
         for (const auto& c : conversations) {
@@ -153,7 +175,7 @@ QList<Conversation> sidebarOrder(const QList<Conversation>& conversations, const
             bool unread;
             const Conversation* conversation;
         };
-        const bool unreadFirst = filter.sort == u"unread";
+        const bool unreadFirst = filter.sort == SidebarSort::unread;
         std::vector<Row> rows;
         rows.reserve(size_t(conversations.size()));
         for (const auto& c : conversations) {

@@ -13,8 +13,15 @@
 
 namespace ostrel {
 
-// The three sort modes; no other mode is ever stored.
-[[nodiscard]] bool isSidebarSortMode(const QString& mode);
+// The sidebar's three sort modes.
+enum class SidebarSort { alphabetical, recent, unread };
+
+// "alphabetical", "recent" or "unread": the mode as the server stores it.
+[[nodiscard]] QString sidebarSortName(SidebarSort sort);
+// The mode a stored name stands for; none for any other text.
+[[nodiscard]] std::optional<SidebarSort> parseSidebarSort(const QString& name);
+// As above, with any other text read as the default, recent.
+[[nodiscard]] SidebarSort sidebarSortFromName(const QString& name);
 
 // Unread for the sidebar and for unread stepping: unread messages in a conversation that is not
 // muted, or a badge (badges count even when muted).
@@ -28,8 +35,7 @@ namespace ostrel {
 // The sidebar's filters and sort mode.
 struct SidebarFilter
 {
-    // "alphabetical", "unread"; anything else sorts by recency.
-    QString sort = QStringLiteral("recent");
+    SidebarSort sort = SidebarSort::recent;
     bool hideMuted = false;
     bool unreadsOnly = false;
     // The active-only filter's set; none lets every conversation through.

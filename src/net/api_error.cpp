@@ -1,5 +1,7 @@
 #include "api_error.h"
 
+#include "json_read.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -33,6 +35,23 @@ TransportError::TransportError(QNetworkReply::NetworkError error, QString messag
     , m_message(std::move(message))
     , m_what(m_message.toUtf8())
 {}
+
+QString failureCode(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return QStringLiteral("unknown");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& error) {
+        return error.toString();
+    } catch (const TransportError& error) {
+        return QStringLiteral("TransportError(%1)").arg(int(error.error()));
+    } catch (const DecodeError&) {
+        return QStringLiteral("DecodeError");
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
+}
 
 std::optional<ApiError> apiErrorOf(const std::exception_ptr& failure)
 {

@@ -58,4 +58,8 @@ private:
 // " ({code}, http {status})" or pick their text by code.
 [[nodiscard]] std::optional<ApiError> apiErrorOf(const std::exception_ptr& failure);
 
+// What a swallowed failure's debug line may say: "ApiError({status}, {code})", "TransportError({n})",
+// "DecodeError" or "unknown"; never a body, a message or a URL.
+[[nodiscard]] QString failureCode(const std::exception_ptr& failure);
+
 } // namespace ostrel

@@ -6,6 +6,9 @@
 // nothing at all), so no failure ever reaches the event loop. With a `context`, `onFailure` runs only
 // while that object still exists.
 
+#include "api_error.h"
+#include "net_logging.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -29,12 +32,17 @@ QCoro::Task<> runDetached(QCoro::Task<T> task, QPointer<const QObject> context, 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || !onFailure || (hasContext && !context))
+    if (!failure)
         co_return;
+    if (!onFailure || (hasContext && !context)) {
+        qCDebug(lcNet) << Q_FUNC_INFO << "failed with no one to tell:" << failureCode(failure);
+        co_return;
+    }
     try {
         onFailure(failure);
     } catch (...) {
         // A failing failure handler has nowhere left to report to.
+        qCDebug(lcNet) << Q_FUNC_INFO << "failure handler failed:" << failureCode(std::current_exception());
     }
 }
 

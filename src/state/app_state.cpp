@@ -93,7 +93,7 @@ void AppState::selectTab(ConvTab tab)
         _notify(ChangeSet(StoreChange::selection));
 }
 
-void AppState::setSearchTab(const QString& tab)
+void AppState::setSearchTab(SearchTab tab)
 {
     if (tab == m_searchTab)
         return;
@@ -111,20 +111,17 @@ std::optional<Huddle> AppState::huddleFor(const QString& id) const
 
 QList<Bookmark> AppState::bookmarksFor(const QString& id) const
 {
-    return m_bookmarks.value(id);
+    return m_side.bookmarksFor(id);
 }
 
 std::optional<Canvas> AppState::canvasFor(const QString& id) const
 {
-    const auto it = m_canvases.constFind(id);
-    if (it == m_canvases.constEnd())
-        return std::nullopt;
-    return *it;
+    return m_side.canvasFor(id);
 }
 
 QList<KavroFile> AppState::filesFor(const QString& id, const QString& messageTs) const
 {
-    return m_files.value(id).value(messageTs);
+    return m_side.filesFor(id, messageTs);
 }
 
 void AppState::_patchConv(const QString& id, const std::function<Conversation(const Conversation&)>& change)

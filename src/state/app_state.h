@@ -26,7 +26,10 @@
 #include "realtime_connection.h"
 #include "roster.h"
 #include "saved_search.h"
+#include "search_tab.h"
 #include "secondary_view.h"
+#include "side_data.h"
+#include "sidebar_model.h"
 #include "store_changes.h"
 #include "thread_row.h"
 #include "user_status.h"
@@ -82,8 +85,8 @@ public:
     QCoro::Task<qint64> markAllRead();
     // Records the tab for the selected conversation; nothing without a selection.
     void selectTab(ConvTab tab);
-    // "messages" or "people": the search panel's result tab.
-    void setSearchTab(const QString& tab);
+    // The search panel's result tab.
+    void setSearchTab(SearchTab tab);
 
     // ---- Quiet loaders: store and notify on success; keep the old value on any failure ----
 
@@ -113,16 +116,19 @@ public:
     [[nodiscard]] const Roster& users() const { return m_data.users; }
     [[nodiscard]] const QHash<QString, QString>& presence() const { return m_data.presence; }
     [[nodiscard]] const QHash<QString, QList<Message>>& messages() const { return m_data.messages; }
-    [[nodiscard]] const QHash<QString, QHash<QString, QList<KavroFile>>>& files() const { return m_files; }
-    [[nodiscard]] const std::optional<QList<ThreadRow>>& threads() const { return m_threads; }
+    [[nodiscard]] const QHash<QString, QHash<QString, QList<KavroFile>>>& files() const
+    {
+        return m_side.files();
+    }
+    [[nodiscard]] const std::optional<QList<ThreadRow>>& threads() const { return m_side.threads(); }
     [[nodiscard]] const QHash<QString, Huddle>& huddles() const { return m_data.huddles; }
-    [[nodiscard]] const QSet<QString>& starred() const { return m_starred; }
-    [[nodiscard]] const QList<SavedSearch>& savedSearches() const { return m_savedSearches; }
-    [[nodiscard]] int threadsFocus() const { return m_threadsFocus; }
-    [[nodiscard]] const std::optional<Announcement>& announcement() const { return m_announcement; }
-    [[nodiscard]] const UserStatus& myStatus() const { return m_myStatus; }
-    [[nodiscard]] const QHash<QString, UserStatus>& statuses() const { return m_statuses; }
-    [[nodiscard]] const QHash<QString, QList<Bookmark>>& bookmarks() const { return m_bookmarks; }
+    [[nodiscard]] const QSet<QString>& starred() const { return m_sidebar.starred(); }
+    [[nodiscard]] const QList<SavedSearch>& savedSearches() const { return m_side.savedSearches(); }
+    [[nodiscard]] int threadsFocus() const { return m_side.threadsFocus(); }
+    [[nodiscard]] const std::optional<Announcement>& announcement() const { return m_side.announcement(); }
+    [[nodiscard]] const UserStatus& myStatus() const { return m_side.myStatus(); }
+    [[nodiscard]] const QHash<QString, UserStatus>& statuses() const { return m_side.statuses(); }
+    [[nodiscard]] const QHash<QString, QList<Bookmark>>& bookmarks() const { return m_side.bookmarks(); }
     [[nodiscard]] const QHash<QString, QList<TypingEntry>>& typing() const { return m_data.typing; }
     [[nodiscard]] const std::optional<QString>& selectedId() const { return m_data.selectedId; }
     [[nodiscard]] const std::optional<QString>& threadTs() const { return m_data.threadTs; }
@@ -130,22 +136,22 @@ public:
     [[nodiscard]] const QString& lastReadAtSelect() const { return m_lastReadAtSelect; }
     [[nodiscard]] const std::optional<OpenPlan>& openPlan() const { return m_openPlan; }
     [[nodiscard]] const ConversationTabs& tabs() const { return m_tabs; }
-    [[nodiscard]] const QHash<QString, Canvas>& canvases() const { return m_canvases; }
+    [[nodiscard]] const QHash<QString, Canvas>& canvases() const { return m_side.canvases(); }
     [[nodiscard]] const DisplayPrefs& prefs() const { return m_prefs; }
-    [[nodiscard]] const QString& sidebarSort() const { return m_sidebarSort; }
-    [[nodiscard]] bool activeOnly() const { return m_activeOnly; }
-    [[nodiscard]] const std::optional<QSet<QString>>& activeIds() const { return m_activeIds; }
-    [[nodiscard]] bool hideMuted() const { return m_hideMuted; }
-    [[nodiscard]] bool unreadsOnly() const { return m_unreadsOnly; }
-    [[nodiscard]] bool showFullNames() const { return m_showFullNames; }
-    [[nodiscard]] const QString& searchTab() const { return m_searchTab; }
+    [[nodiscard]] SidebarSort sidebarSort() const { return m_sidebar.sort(); }
+    [[nodiscard]] bool activeOnly() const { return m_sidebar.activeOnly(); }
+    [[nodiscard]] const std::optional<QSet<QString>>& activeIds() const { return m_sidebar.activeIds(); }
+    [[nodiscard]] bool hideMuted() const { return m_sidebar.hideMuted(); }
+    [[nodiscard]] bool unreadsOnly() const { return m_sidebar.unreadsOnly(); }
+    [[nodiscard]] bool showFullNames() const { return m_sidebar.showFullNames(); }
+    [[nodiscard]] SearchTab searchTab() const { return m_searchTab; }
     [[nodiscard]] const QList<App>& apps() const { return m_apps; }
-    [[nodiscard]] const QSet<QString>& hiddenNavItems() const { return m_hiddenNavItems; }
+    [[nodiscard]] const QSet<QString>& hiddenNavItems() const { return m_sidebar.hiddenNavItems(); }
     [[nodiscard]] const QStringList& frequentEmoji() const { return m_frequentEmoji; }
-    [[nodiscard]] bool threadResolved() const { return m_threadResolved; }
-    [[nodiscard]] const std::optional<QString>& profileUserId() const { return m_profileUserId; }
-    [[nodiscard]] const std::optional<Profile>& profile() const { return m_profile; }
-    [[nodiscard]] bool secondaryHidden() const { return m_secondaryHidden; }
+    [[nodiscard]] bool threadResolved() const { return m_side.threadResolved(); }
+    [[nodiscard]] const std::optional<QString>& profileUserId() const { return m_side.profileUserId(); }
+    [[nodiscard]] const std::optional<Profile>& profile() const { return m_side.profile(); }
+    [[nodiscard]] bool secondaryHidden() const { return m_side.secondaryHidden(); }
 
     // The selected conversation, when it is in the list.
     [[nodiscard]] std::optional<Conversation> currentConv() const;
@@ -160,7 +166,7 @@ public:
     [[nodiscard]] std::optional<Huddle> huddleFor(const QString& id) const;
     [[nodiscard]] QList<Bookmark> bookmarksFor(const QString& id) const;
     [[nodiscard]] std::optional<Canvas> canvasFor(const QString& id) const;
-    [[nodiscard]] bool hasCanvas(const QString& id) const { return m_canvases.contains(id); }
+    [[nodiscard]] bool hasCanvas(const QString& id) const { return m_side.hasCanvas(id); }
     [[nodiscard]] QList<KavroFile> filesFor(const QString& id, const QString& messageTs) const;
 
     // ---- Live events and messaging ----
@@ -229,9 +235,9 @@ public:
     // The conversations the sidebar lists, filtered and sorted. Read on every repaint, so the result
     // is kept until the conversations, the roster, the filters or the sort mode change.
     [[nodiscard]] QList<Conversation> sidebarConversations() const;
-    // "alphabetical", "recent" or "unread"; shown at once and saved, put back when the save fails
-    // unless a later change has replaced it. Other modes and the current one are ignored.
-    QCoro::Task<> setSidebarSort(QString mode);
+    // Shown at once and saved, put back when the save fails unless a later change has replaced it.
+    // The current mode is ignored.
+    QCoro::Task<> setSidebarSort(SidebarSort mode);
     // Turning it on (re)loads the conversations active in the past 30 days; until they have loaded,
     // or when that load fails, the filter lets everything through.
     QCoro::Task<> setActiveOnly(bool on);
@@ -250,11 +256,11 @@ public:
     [[nodiscard]] QStringList visibleNavItems() const;
     // The n-th visible item counting from 1; none outside the list.
     [[nodiscard]] std::optional<QString> navItemAt(int n) const;
-    [[nodiscard]] bool isNavHidden(const QString& item) const { return m_hiddenNavItems.contains(item); }
+    [[nodiscard]] bool isNavHidden(const QString& item) const { return m_sidebar.isNavHidden(item); }
     // Hides a shown item or shows a hidden one; kept in memory only.
     void toggleNavItem(const QString& item);
 
-    [[nodiscard]] bool isStarred(const QString& id) const { return m_starred.contains(id); }
+    [[nodiscard]] bool isStarred(const QString& id) const { return m_sidebar.isStarred(id); }
     // Stars or unstars at once and tells the server; a refusal undoes this change only, and only
     // while no later toggle of the same conversation has replaced it.
     QCoro::Task<> toggleStar(QString id);
@@ -385,15 +391,8 @@ private:
     // selection and the open thread.
     WorkspaceData m_data;
 
-    QHash<QString, QHash<QString, QList<KavroFile>>> m_files;
-    std::optional<QList<ThreadRow>> m_threads;
-    QSet<QString> m_starred;
-    QList<SavedSearch> m_savedSearches;
-    int m_threadsFocus = -1;
-    std::optional<Announcement> m_announcement;
-    UserStatus m_myStatus;
-    QHash<QString, UserStatus> m_statuses;
-    QHash<QString, QList<Bookmark>> m_bookmarks;
+    // Threads, profiles, bookmarks, canvases, files, statuses, saved searches, the announcement.
+    SideData m_side;
     QString m_lastReadAtSelect;
     std::optional<OpenPlan> m_openPlan;
     QDateTime m_lastTypingSent = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
@@ -402,23 +401,11 @@ private:
     // Opened by bootstrap; its events go to _onEvent, each reopening starts a resync.
     RealtimeConnection m_realtime;
     ConversationTabs m_tabs;
-    QHash<QString, Canvas> m_canvases;
     bool m_rosterRefreshing = false;
     DisplayPrefs m_prefs;
-    QString m_sidebarSort = QStringLiteral("recent");
-    bool m_activeOnly = false;
-    std::optional<QSet<QString>> m_activeIds;
-    bool m_hideMuted = false;
-    bool m_unreadsOnly = false;
-    bool m_showFullNames = false;
-    QString m_searchTab = QStringLiteral("messages");
+    SearchTab m_searchTab = SearchTab::messages;
     QList<App> m_apps;
-    QSet<QString> m_hiddenNavItems;
     QStringList m_frequentEmoji;
-    bool m_threadResolved = false;
-    std::optional<QString> m_profileUserId;
-    std::optional<Profile> m_profile;
-    bool m_secondaryHidden = false;
 
     // Expires typing entries every second from bootstrap on.
     QTimer m_typingTimer;
@@ -463,30 +450,10 @@ private:
     QCoro::Task<> _stepUnread(int direction);
     QCoro::Task<> _stepConversation(int direction);
 
-    // The last sidebar list and what it was computed from. The conversation list and the roster are
-    // kept as shared copies: any change to the store's own lists detaches them, which the check sees.
-    struct SidebarCache
-    {
-        bool valid = false;
-        QList<Conversation> conversations;
-        Roster users;
-        QString me;
-        QString sort;
-        bool hideMuted = false;
-        bool unreadsOnly = false;
-        bool activeFilter = false;
-        quint64 activeIdsVersion = 0;
-        QList<Conversation> result;
-    };
-    mutable SidebarCache m_sidebarCache;
-    // Bumped whenever activeIds changes.
-    quint64 m_activeIdsVersion = 0;
-    // Loads of the active conversations started; only the latest one's answer is kept.
-    quint64 m_activeIdsLoads = 0;
-    // Optimistic changes: the number of the latest change of each value, so that an answer or a
-    // rollback touches a value only while no later change owns it.
-    quint64 m_sortChanges = 0;
-    QHash<QString, quint64> m_starChanges;
+    // The filters, sort mode, stars and navigation items, the cached list and their change numbers.
+    SidebarModel m_sidebar;
+    // Display preference saves: the number of the last one started and of the last one answered,
+    // and per key the save that last set it.
     quint64 m_prefsSaves = 0;
     quint64 m_prefsApplied = 0;
     QHash<QString, quint64> m_prefsKeyChanges;
@@ -497,9 +464,6 @@ private:
     void _evictSecondary();
     // Whether the thread of `ts` in conversation `id` is the one open.
     [[nodiscard]] bool _isThreadOpen(const QString& id, const QString& ts) const;
-    // The number of the latest resolved toggle and announcement dismissal.
-    quint64 m_resolvedChanges = 0;
-    quint64 m_announcementChanges = 0;
 };
 
 } // namespace ostrel

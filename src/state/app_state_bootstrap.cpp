@@ -160,7 +160,8 @@ QCoro::Task<> AppState::_applyOpen(QString id)
     try {
         plan = co_await m_api->openConversation(id);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         // The view keeps the local divider.
         co_return;
     }
@@ -189,7 +190,8 @@ QCoro::Task<> AppState::_markRead(QString id, QString ts)
     try {
         co_await m_api->markRead(id, ts);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         co_return;
     }
     if (!self)
@@ -207,7 +209,8 @@ QCoro::Task<qint64> AppState::markAllRead()
         try {
             co_await refreshConversations();
         } catch (...) {
-            qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+            qCDebug(lcState) << Q_FUNC_INFO
+                             << "failed; carrying on without it:" << failureCode(std::current_exception());
         }
     }
     co_return cleared;

@@ -70,7 +70,8 @@ QCoro::Task<> AppState::_reloadRoster()
     try {
         roster = co_await m_api->roster();
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
     if (!self)
         co_return;
@@ -99,7 +100,8 @@ QCoro::Task<> AppState::_reloadConversationsLoop()
         try {
             co_await refreshConversations();
         } catch (...) {
-            qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+            qCDebug(lcState) << Q_FUNC_INFO
+                             << "failed; carrying on without it:" << failureCode(std::current_exception());
             // The local estimate stays until the next reload.
         }
         if (!self)

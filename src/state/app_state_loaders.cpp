@@ -19,7 +19,8 @@ QCoro::Task<> AppState::_quietly(QCoro::Task<T> call, std::function<void(T&&)> s
     try {
         value = co_await std::move(call);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         co_return;
     }
     if (!self)
@@ -38,32 +39,23 @@ QCoro::Task<> AppState::loadDisplayPrefs()
 
 QCoro::Task<> AppState::loadSidebarSort()
 {
+    // Any mode the client does not know is read as the default.
     return _quietly<QString>(
-        m_api->sidebarSort(), [this](QString&& mode) { m_sidebarSort = mode; },
+        m_api->sidebarSort(), [this](QString&& mode) { m_sidebar.setSort(sidebarSortFromName(mode)); },
         ChangeSet(StoreChange::prefs));
 }
 
 QCoro::Task<> AppState::loadMyStatus()
 {
     return _quietly<UserStatus>(
-        m_api->myStatus(),
-        [this](UserStatus&& status) {
-            m_myStatus = status;
-            if (!myId().isEmpty())
-                m_statuses.insert(myId(), status);
-        },
+        m_api->myStatus(), [this](UserStatus&& status) { m_side.setMyStatus(myId(), status); },
         ChangeSet(StoreChange::members));
 }
 
 QCoro::Task<> AppState::loadStarred()
 {
     return _quietly<QStringList>(
-        m_api->starred(),
-        [this](QStringList&& ids) {
-            m_starred.clear();
-            for (const auto& id : ids)
-                m_starred.insert(id);
-        },
+        m_api->starred(), [this](QStringList&& ids) { m_sidebar.setStarred(ids); },
         ChangeSet(StoreChange::sideData));
 }
 
@@ -77,7 +69,8 @@ QCoro::Task<> AppState::loadFrequentEmoji()
 QCoro::Task<> AppState::loadSavedSearches()
 {
     return _quietly<QList<SavedSearch>>(
-        m_api->savedSearches(), [this](QList<SavedSearch>&& searches) { m_savedSearches = searches; },
+        m_api->savedSearches(),
+        [this](QList<SavedSearch>&& searches) { m_side.setSavedSearches(std::move(searches)); },
         ChangeSet(StoreChange::sideData));
 }
 
@@ -85,7 +78,9 @@ QCoro::Task<> AppState::loadAnnouncement()
 {
     return _quietly<std::optional<Announcement>>(
         m_api->announcement(),
-        [this](std::optional<Announcement>&& announcement) { m_announcement = announcement; },
+        [this](std::optional<Announcement>&& announcement) {
+            m_side.setAnnouncement(std::move(announcement));
+        },
         ChangeSet(StoreChange::sideData));
 }
 
@@ -98,20 +93,15 @@ QCoro::Task<> AppState::loadApps()
 QCoro::Task<> AppState::loadBookmarks(QString id)
 {
     return _quietly<QList<Bookmark>>(
-        m_api->listBookmarks(id), [this, id](QList<Bookmark>&& list) { m_bookmarks.insert(id, list); },
+        m_api->listBookmarks(id),
+        [this, id](QList<Bookmark>&& list) { m_side.setBookmarks(id, std::move(list)); },
         ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<> AppState::_hydrateFiles(QString id)
 {
     return _quietly<QList<KavroFile>>(
-        m_api->conversationFiles(id),
-        [this, id](QList<KavroFile>&& list) {
-            QHash<QString, QList<KavroFile>> byMessage;
-            for (const auto& file : list)
-                byMessage[file.messageTs()].append(file);
-            m_files.insert(id, byMessage);
-        },
+        m_api->conversationFiles(id), [this, id](QList<KavroFile>&& list) { m_side.setFiles(id, list); },
         ChangeSet());
 }
 
@@ -119,13 +109,7 @@ QCoro::Task<> AppState::_hydrateCanvas(QString id)
 {
     return _quietly<std::optional<Canvas>>(
         m_api->conversationCanvas(id),
-        [this, id](std::optional<Canvas>&& canvas) {
-            if (canvas)
-                m_canvases.insert(id, *canvas);
-            else
-                m_canvases.remove(id);
-        },
-        ChangeSet());
+        [this, id](std::optional<Canvas>&& canvas) { m_side.setCanvas(id, canvas); }, ChangeSet());
 }
 
 QCoro::Task<> AppState::_loadHuddle(QString id)
@@ -143,11 +127,7 @@ QCoro::Task<> AppState::_loadHuddle(QString id)
 
 QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
 {
-    QStringList wanted;
-    for (const auto& id : userIds) {
-        if (!id.isEmpty() && !m_statuses.contains(id) && !wanted.contains(id))
-            wanted.append(id);
-    }
+    const QStringList wanted = m_side.statusesMissing(userIds);
     if (wanted.isEmpty())
         co_return;
 
@@ -163,7 +143,8 @@ QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
         try {
             results.append(co_await fetch);
         } catch (...) {
-            qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+            qCDebug(lcState) << Q_FUNC_INFO
+                             << "failed; carrying on without it:" << failureCode(std::current_exception());
             // Stored as the empty status, so this member is not asked for again.
             results.append(UserStatus());
         }
@@ -171,7 +152,7 @@ QCoro::Task<> AppState::loadStatusesFor(QStringList userIds)
     if (!self)
         co_return;
     for (qsizetype i = 0; i < wanted.size(); ++i)
-        m_statuses.insert(wanted.at(i), results.at(i));
+        m_side.setStatus(wanted.at(i), results.at(i));
     _notify(ChangeSet(StoreChange::members));
 }
 

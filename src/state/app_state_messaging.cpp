@@ -100,7 +100,8 @@ QCoro::Task<QString> AppState::loadDraft(QString conversationId)
     try {
         co_return co_await m_api->draft(conversationId);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         co_return QString();
     }
 }
@@ -110,7 +111,8 @@ QCoro::Task<> AppState::saveDraft(QString conversationId, QString text)
     try {
         co_await m_api->saveDraft(conversationId, text);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         // A draft that did not reach the server is simply not kept.
     }
 }

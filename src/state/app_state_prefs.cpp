@@ -30,7 +30,8 @@ QCoro::Task<> AppState::updateDisplayPrefs(DisplayPrefs::Changes changes)
     try {
         kept = co_await m_api->saveDisplayPrefs(changes);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
     if (!self)
         co_return;

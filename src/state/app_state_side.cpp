@@ -22,14 +22,16 @@ QCoro::Task<> reloadAndSelect(QPointer<AppState> self, QString id)
     try {
         co_await self->refreshConversations();
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
     if (!self)
         co_return;
     try {
         co_await self->select(id);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
 }
 
@@ -39,31 +41,20 @@ QCoro::Task<> reloadAndSelect(QPointer<AppState> self, QString id)
 
 SecondaryView AppState::secondaryView() const
 {
-    if (m_secondaryHidden)
-        return SecondaryView::none;
-    if (m_profileUserId)
-        return SecondaryView::profile;
-    if (m_data.threadTs)
-        return SecondaryView::thread;
-    return SecondaryView::none;
+    return m_side.secondaryView(m_data.threadTs.has_value());
 }
 
 void AppState::toggleSecondaryView()
 {
-    if (!m_profileUserId && !m_data.threadTs)
-        return;
-    m_secondaryHidden = !m_secondaryHidden;
-    _notify(ChangeSet(StoreChange::secondaryView));
+    if (m_side.toggleSecondaryHidden(m_data.threadTs.has_value()))
+        _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 void AppState::_evictSecondary()
 {
     m_data.threadTs.reset();
     m_data.threadMessages.clear();
-    m_threadResolved = false;
-    m_profileUserId.reset();
-    m_profile.reset();
-    m_secondaryHidden = false;
+    m_side.evictSecondary();
 }
 
 bool AppState::_isThreadOpen(const QString& id, const QString& ts) const
@@ -77,7 +68,7 @@ QCoro::Task<> AppState::openThread(QString ts)
     if (!m_data.selectedId)
         co_return;
     const QString id = *m_data.selectedId;
-    const auto resolvedChanges = m_resolvedChanges;
+    const auto resolvedChange = m_side.resolvedChange();
     _evictSecondary();
     m_data.threadTs = ts;
     _notify(ChangeSet(StoreChange::secondaryView));
@@ -94,14 +85,12 @@ QCoro::Task<> AppState::openThread(QString ts)
     try {
         resolved = co_await m_api->threadResolved(id, ts);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         co_return;
     }
-    // A toggle made meanwhile is newer than this answer.
-    if (!self || !_isThreadOpen(id, ts) || resolvedChanges != m_resolvedChanges)
-        co_return;
-    m_threadResolved = resolved;
-    _notify(ChangeSet(StoreChange::secondaryView));
+    if (self && _isThreadOpen(id, ts) && m_side.setThreadResolved(resolvedChange, resolved))
+        _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 void AppState::closeThread()
@@ -116,9 +105,8 @@ QCoro::Task<> AppState::toggleThreadResolved()
         co_return;
     const QString id = *m_data.selectedId;
     const QString ts = *m_data.threadTs;
-    const bool resolved = !m_threadResolved;
-    const auto change = ++m_resolvedChanges;
-    m_threadResolved = resolved;
+    const auto change = m_side.toggleThreadResolved();
+    const bool resolved = m_side.threadResolved();
     _notify(ChangeSet(StoreChange::secondaryView));
 
     QPointer<AppState> self(this);
@@ -129,21 +117,19 @@ QCoro::Task<> AppState::toggleThreadResolved()
         else
             co_await m_api->reopenThread(id, ts);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         failed = true;
     }
     // Flip back only this toggle, on the same thread, while nothing has replaced its value.
-    if (!failed || !self || change != m_resolvedChanges || !_isThreadOpen(id, ts) ||
-        m_threadResolved != resolved)
-        co_return;
-    m_threadResolved = !resolved;
-    _notify(ChangeSet(StoreChange::secondaryView));
+    if (failed && self && _isThreadOpen(id, ts) && m_side.undoThreadResolved(change, resolved))
+        _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 QCoro::Task<> AppState::openProfile(QString userId)
 {
     _evictSecondary();
-    m_profileUserId = userId;
+    m_side.openProfile(userId);
     _notify(ChangeSet(StoreChange::secondaryView));
 
     QPointer<AppState> self(this);
@@ -151,14 +137,13 @@ QCoro::Task<> AppState::openProfile(QString userId)
     try {
         profile = co_await m_api->userProfile(userId);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         // Shown with empty fields rather than as an error.
         profile = Profile();
     }
-    if (!self || m_profileUserId != userId)
-        co_return;
-    m_profile = profile;
-    _notify(ChangeSet(StoreChange::secondaryView));
+    if (self && m_side.setProfile(userId, profile))
+        _notify(ChangeSet(StoreChange::secondaryView));
 }
 
 void AppState::closeProfile()
@@ -176,41 +161,34 @@ QCoro::Task<> AppState::loadThreads()
     try {
         rows = co_await m_api->threads();
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
     if (!self)
         co_return;
     if (rows)
-        m_threads = std::move(rows);
+        m_side.setThreads(std::move(*rows));
     _notify(ChangeSet(StoreChange::sideData));
 }
 
 void AppState::focusThread()
 {
-    const int focus = m_threads && !m_threads->isEmpty() ? 0 : -1;
-    if (focus == m_threadsFocus)
-        return;
-    m_threadsFocus = focus;
-    _notify(ChangeSet(StoreChange::sideData));
+    if (m_side.focusFirstThread())
+        _notify(ChangeSet(StoreChange::sideData));
 }
 
 void AppState::moveThreadsFocus(int delta)
 {
-    if (!m_threads || m_threads->isEmpty())
-        return;
-    const int last = int(m_threads->size()) - 1;
-    const int focus = m_threadsFocus < 0 ? 0 : std::clamp(m_threadsFocus + delta, 0, last);
-    if (focus == m_threadsFocus)
-        return;
-    m_threadsFocus = focus;
-    _notify(ChangeSet(StoreChange::sideData));
+    if (m_side.moveThreadsFocus(delta))
+        _notify(ChangeSet(StoreChange::sideData));
 }
 
 QCoro::Task<std::optional<QString>> AppState::openFocusedThread()
 {
-    if (!m_threads || m_threadsFocus < 0 || m_threadsFocus >= m_threads->size())
+    const auto focused = m_side.focusedThread();
+    if (!focused)
         co_return std::nullopt;
-    const ThreadRow row = m_threads->at(m_threadsFocus);
+    const ThreadRow row = *focused;
     QPointer<AppState> self(this);
     co_await select(row.id());
     // Another conversation was chosen while this one loaded: its thread is not opened there.
@@ -263,7 +241,7 @@ QCoro::Task<> AppState::addBookmark(QString id, QString link, QString title)
     auto list = co_await m_api->addBookmark(id, link, title);
     if (!self)
         co_return;
-    m_bookmarks.insert(id, std::move(list));
+    m_side.setBookmarks(id, std::move(list));
     _notify(ChangeSet(StoreChange::sideData));
 }
 
@@ -273,7 +251,7 @@ QCoro::Task<> AppState::removeBookmark(QString id, QString bookmarkId)
     auto list = co_await m_api->removeBookmark(id, bookmarkId);
     if (!self)
         co_return;
-    m_bookmarks.insert(id, std::move(list));
+    m_side.setBookmarks(id, std::move(list));
     _notify(ChangeSet(StoreChange::sideData));
 }
 
@@ -285,9 +263,7 @@ QCoro::Task<> AppState::setStatus(QString emoji, QString text, std::optional<QSt
     const UserStatus kept = co_await m_api->setStatus(emoji, text, expiresAt);
     if (!self)
         co_return;
-    m_myStatus = kept;
-    if (!myId().isEmpty())
-        m_statuses.insert(myId(), kept);
+    m_side.setMyStatus(myId(), kept);
     _notify(ChangeSet(StoreChange::members));
 }
 
@@ -297,9 +273,7 @@ QCoro::Task<> AppState::clearStatus()
     co_await m_api->clearStatus();
     if (!self)
         co_return;
-    m_myStatus = UserStatus();
-    if (!myId().isEmpty())
-        m_statuses.insert(myId(), UserStatus());
+    m_side.setMyStatus(myId(), UserStatus());
     _notify(ChangeSet(StoreChange::members));
 }
 
@@ -331,7 +305,7 @@ QCoro::Task<> AppState::deleteSavedSearch(QString id)
     co_await m_api->deleteSavedSearch(id);
     if (!self)
         co_return;
-    m_savedSearches.removeIf([&](const SavedSearch& s) { return s.id() == id; });
+    m_side.removeSavedSearch(id);
     _notify(ChangeSet(StoreChange::sideData));
 }
 
@@ -339,11 +313,10 @@ QCoro::Task<> AppState::deleteSavedSearch(QString id)
 
 QCoro::Task<> AppState::dismissAnnouncement()
 {
-    if (!m_announcement)
+    if (!m_side.announcement())
         co_return;
-    const Announcement dismissed = *m_announcement;
-    const auto change = ++m_announcementChanges;
-    m_announcement.reset();
+    const Announcement dismissed = *m_side.announcement();
+    const auto change = m_side.dismissAnnouncement();
     _notify(ChangeSet(StoreChange::sideData));
 
     QPointer<AppState> self(this);
@@ -351,14 +324,12 @@ QCoro::Task<> AppState::dismissAnnouncement()
     try {
         co_await m_api->dismissAnnouncement();
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         failed = true;
     }
-    // Brought back only while nothing else has been shown or dismissed since.
-    if (!failed || !self || change != m_announcementChanges || m_announcement)
-        co_return;
-    m_announcement = dismissed;
-    _notify(ChangeSet(StoreChange::sideData));
+    if (failed && self && m_side.restoreAnnouncement(*change, dismissed))
+        _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Conversations and members ----

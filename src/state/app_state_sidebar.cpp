@@ -33,110 +33,72 @@ qsizetype indexOf(const QList<Conversation>& conversations, const std::optional<
 
 QList<Conversation> AppState::sidebarConversations() const
 {
-    auto& cache = m_sidebarCache;
-    const bool activeFilter = m_activeOnly && m_activeIds.has_value();
-    // The shared copies still share with the store's lists only while nothing has changed them.
-    const bool fresh = cache.valid && cache.conversations.isSharedWith(m_data.conversations) &&
-                       cache.users.inOrder().isSharedWith(m_data.users.inOrder()) && cache.me == myId() &&
-                       cache.sort == m_sidebarSort && cache.hideMuted == m_hideMuted &&
-                       cache.unreadsOnly == m_unreadsOnly && cache.activeFilter == activeFilter &&
-                       (!activeFilter || cache.activeIdsVersion == m_activeIdsVersion);
-    if (fresh)
-        return cache.result;
-
-    SidebarFilter filter;
-    filter.sort = m_sidebarSort;
-    filter.hideMuted = m_hideMuted;
-    filter.unreadsOnly = m_unreadsOnly;
-    filter.activeIds = activeFilter ? &*m_activeIds : nullptr;
-    cache.result =
-        sidebarOrder(m_data.conversations, filter, [this](const Conversation& c) { return sidebarLabel(c); });
-    cache.conversations = m_data.conversations;
-    cache.users = m_data.users;
-    cache.me = myId();
-    cache.sort = m_sidebarSort;
-    cache.hideMuted = m_hideMuted;
-    cache.unreadsOnly = m_unreadsOnly;
-    cache.activeFilter = activeFilter;
-    cache.activeIdsVersion = m_activeIdsVersion;
-    cache.valid = true;
-    return cache.result;
+    return m_sidebar.conversations(m_data.conversations, m_data.users, myId());
 }
 
-QCoro::Task<> AppState::setSidebarSort(QString mode)
+QCoro::Task<> AppState::setSidebarSort(SidebarSort mode)
 {
-    if (!isSidebarSortMode(mode) || mode == m_sidebarSort)
+    if (mode == m_sidebar.sort())
         co_return;
-    const QString before = m_sidebarSort;
-    const auto change = ++m_sortChanges;
-    m_sidebarSort = mode;
+    const SidebarSort before = m_sidebar.sort();
+    const auto change = m_sidebar.changeSort(mode);
     _notify(ChangeSet(StoreChange::prefs));
 
     QPointer<AppState> self(this);
     std::optional<QString> kept;
     try {
-        kept = co_await m_api->saveSidebarSort(mode);
+        kept = co_await m_api->saveSidebarSort(sidebarSortName(mode));
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
-    // A later change owns the mode now; this answer has nothing left to say.
-    if (!self || change != m_sortChanges || m_sidebarSort != mode)
+    if (!self)
         co_return;
-    const QString next = !kept ? before : isSidebarSortMode(*kept) ? *kept : mode;
-    if (next == m_sidebarSort)
-        co_return;
-    m_sidebarSort = next;
-    _notify(ChangeSet(StoreChange::prefs));
+    // An answer naming no mode we know keeps the mode sent.
+    const SidebarSort next = kept ? parseSidebarSort(*kept).value_or(mode) : before;
+    if (m_sidebar.settleSort(change, mode, next))
+        _notify(ChangeSet(StoreChange::prefs));
 }
 
 QCoro::Task<> AppState::setActiveOnly(bool on)
 {
-    if (on == m_activeOnly)
+    if (!m_sidebar.setActiveOnly(on))
         co_return;
-    m_activeOnly = on;
     _notify(ChangeSet(StoreChange::prefs));
     // Turned off, the loaded set is kept but not consulted; it is reloaded when turned on again.
     if (!on)
         co_return;
 
-    const auto load = ++m_activeIdsLoads;
+    const auto load = m_sidebar.startActiveIdsLoad();
     QPointer<AppState> self(this);
     std::optional<QSet<QString>> ids;
     try {
         ids = co_await m_api->activeConversationIds();
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         // Not loaded: the filter lets everything through.
     }
-    if (!self || load != m_activeIdsLoads)
-        co_return;
-    m_activeIds = std::move(ids);
-    ++m_activeIdsVersion;
-    _notify(ChangeSet(StoreChange::prefs));
+    if (self && m_sidebar.finishActiveIdsLoad(load, std::move(ids)))
+        _notify(ChangeSet(StoreChange::prefs));
 }
 
 void AppState::setHideMuted(bool on)
 {
-    if (on == m_hideMuted)
-        return;
-    m_hideMuted = on;
-    _notify(ChangeSet(StoreChange::prefs));
+    if (m_sidebar.setHideMuted(on))
+        _notify(ChangeSet(StoreChange::prefs));
 }
 
 void AppState::setUnreadsOnly(bool on)
 {
-    if (on == m_unreadsOnly)
-        return;
-    m_unreadsOnly = on;
-    _notify(ChangeSet(StoreChange::prefs));
+    if (m_sidebar.setUnreadsOnly(on))
+        _notify(ChangeSet(StoreChange::prefs));
 }
 
 void AppState::setShowFullNames(bool on)
 {
-    if (on == m_showFullNames)
-        return;
-    m_showFullNames = on;
-    _notify(ChangeSet(StoreChange::prefs));
+    if (m_sidebar.setShowFullNames(on))
+        _notify(ChangeSet(StoreChange::prefs));
 }
 
 // ---- Stepping ----
@@ -185,7 +147,7 @@ QStringList AppState::visibleNavItems() const
 {
     QStringList items;
     for (int n = 1;; ++n) {
-        const auto item = ostrel::navTabItem(m_hiddenNavItems, n);
+        const auto item = ostrel::navTabItem(m_sidebar.hiddenNavItems(), n);
         if (!item)
             return items;
         items.append(*item);
@@ -194,29 +156,21 @@ QStringList AppState::visibleNavItems() const
 
 std::optional<QString> AppState::navItemAt(int n) const
 {
-    return ostrel::navTabItem(m_hiddenNavItems, n);
+    return ostrel::navTabItem(m_sidebar.hiddenNavItems(), n);
 }
 
 void AppState::toggleNavItem(const QString& item)
 {
-    // "home" is always shown.
-    if (item == u"home")
-        return;
-    if (!m_hiddenNavItems.remove(item))
-        m_hiddenNavItems.insert(item);
-    _notify(ChangeSet(StoreChange::prefs));
+    if (m_sidebar.toggleNavItem(item))
+        _notify(ChangeSet(StoreChange::prefs));
 }
 
 // ---- Stars ----
 
 QCoro::Task<> AppState::toggleStar(QString id)
 {
-    const bool wasStarred = m_starred.contains(id);
-    if (wasStarred)
-        m_starred.remove(id);
-    else
-        m_starred.insert(id);
-    const auto change = ++m_starChanges[id];
+    const bool wasStarred = m_sidebar.isStarred(id);
+    const auto change = m_sidebar.toggleStar(id);
     _notify(ChangeSet(StoreChange::sideData));
 
     QPointer<AppState> self(this);
@@ -228,17 +182,13 @@ QCoro::Task<> AppState::toggleStar(QString id)
         else
             co_await m_api->star(id);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
         failed = true;
     }
     // Undo this toggle only while it is still the latest one and its outcome still stands.
-    if (!failed || !self || m_starChanges.value(id) != change || m_starred.contains(id) == wasStarred)
-        co_return;
-    if (wasStarred)
-        m_starred.insert(id);
-    else
-        m_starred.remove(id);
-    _notify(ChangeSet(StoreChange::sideData));
+    if (failed && self && m_sidebar.undoStar(id, change, wasStarred))
+        _notify(ChangeSet(StoreChange::sideData));
 }
 
 // ---- Names ----
@@ -258,7 +208,7 @@ QString AppState::displayName(const QString& id) const
 
 QString AppState::nameFor(const QString& id) const
 {
-    return memberName(m_data.users, id, m_showFullNames);
+    return memberName(m_data.users, id, m_sidebar.showFullNames());
 }
 
 QString AppState::sidebarLabel(const Conversation& conversation) const

@@ -26,7 +26,8 @@ QCoro::Task<> AppState::resync()
             co_return;
         m_data.users = Roster(roster);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
     if (!self)
         co_return;
@@ -37,7 +38,8 @@ QCoro::Task<> AppState::resync()
             co_return;
         m_data.presence.insert(presence);
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
     if (!self)
         co_return;
@@ -45,7 +47,8 @@ QCoro::Task<> AppState::resync()
     try {
         co_await refreshConversations();
     } catch (...) {
-        qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "failed; carrying on without it:" << failureCode(std::current_exception());
     }
     if (!self)
         co_return;
@@ -64,7 +67,8 @@ QCoro::Task<> AppState::resync()
             try {
                 co_await select(*target);
             } catch (...) {
-                qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it";
+                qCDebug(lcState) << Q_FUNC_INFO << "failed; carrying on without it:"
+                                 << failureCode(std::current_exception());
                 // The previous messages stay.
             }
             if (!self)

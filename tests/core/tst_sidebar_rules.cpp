@@ -119,6 +119,32 @@ private slots:
         QCOMPARE(compareDecimalText(b, a), -expected);
     }
 
+    // The stored names, both ways; any other text is no mode, read as the default.
+    void sortNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("parsed"); // -1: no mode
+        QTest::addColumn<int>("read");
+        QTest::newRow("alphabetical")
+            << "alphabetical" << int(SidebarSort::alphabetical) << int(SidebarSort::alphabetical);
+        QTest::newRow("recent") << "recent" << int(SidebarSort::recent) << int(SidebarSort::recent);
+        QTest::newRow("unread") << "unread" << int(SidebarSort::unread) << int(SidebarSort::unread);
+        QTest::newRow("other case") << "Unread" << -1 << int(SidebarSort::recent);
+        QTest::newRow("empty") << "" << -1 << int(SidebarSort::recent);
+        QTest::newRow("unknown") << "sideways" << -1 << int(SidebarSort::recent);
+    }
+    void sortNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, parsed);
+        QFETCH(int, read);
+        const auto mode = parseSidebarSort(name);
+        QCOMPARE(mode ? int(*mode) : -1, parsed);
+        QCOMPARE(int(sidebarSortFromName(name)), read);
+        if (mode)
+            QCOMPARE(sidebarSortName(*mode), name);
+    }
+
     void order_data()
     {
         QTest::addColumn<QString>("sort");
@@ -154,7 +180,8 @@ private slots:
         QFETCH(QStringList, active);
         QFETCH(QStringList, expected);
         const QSet<QString> activeIds(active.cbegin(), active.cend());
-        const SidebarFilter filter{sort, hideMuted, unreadsOnly, active.isEmpty() ? nullptr : &activeIds};
+        const SidebarFilter filter{sidebarSortFromName(sort), hideMuted, unreadsOnly,
+                                   active.isEmpty() ? nullptr : &activeIds};
         QCOMPARE(ids(sidebarOrder(sidebarFixture(), filter, label)), expected);
     }
 
@@ -165,7 +192,7 @@ private slots:
         const QList<Conversation> list{conv("z1", {{"name", "Zed"}}), conv("z2", {{"name", "zed"}}),
                                        conv("dm", {{"kind", "mpim"}, {"member_ids", QJsonArray{"u2", "u1"}}}),
                                        conv("z0", {{"name", "ZED"}})};
-        QCOMPARE(ids(sidebarOrder(list, {QStringLiteral("alphabetical")}, label)),
+        QCOMPARE(ids(sidebarOrder(list, {SidebarSort::alphabetical}, label)),
                  QStringList({"dm", "z1", "z2", "z0"}));
     }
 

@@ -55,6 +55,27 @@ private slots:
         QCOMPARE(successFailures, 0);
     }
 
+    // A failure nobody hears of leaves one debug line on the network layer's category naming the
+    // error code; the request's address and the token stay out of it.
+    void droppedFailureLogsItsCodeOnly()
+    {
+        static QStringList lines;
+        lines.clear();
+        const auto previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+                if (type == QtDebugMsg && QByteArrayView(context.category) == "ostrel.net")
+                    lines.append(text);
+            });
+        KavroApi api(m_stub.baseUrl());
+        api.setToken(QStringLiteral("secret-token"));
+        startDetached(api.markAllRead());
+        QTRY_COMPARE(lines.size(), 1);
+        qInstallMessageHandler(previous);
+        QVERIFY2(lines.first().contains(u"ApiError(409, busy)"), qPrintable(lines.first()));
+        QVERIFY(!lines.first().contains(m_stub.baseUrl()));
+        QVERIFY(!lines.first().contains(u"secret-token"));
+    }
+
     void callbackSkippedOnceContextIsGone()
     {
         KavroApi api(m_stub.baseUrl());

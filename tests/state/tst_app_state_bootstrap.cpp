@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(state->conversations().size(), 2);
         QCOMPARE(state->conversations().first().id(), QString("C1"));
         QVERIFY(state->prefs().isCompact());
-        QCOMPARE(state->sidebarSort(), QString("unread"));
+        QCOMPARE(state->sidebarSort(), SidebarSort::unread);
         QCOMPARE(state->myStatus().emoji(), QString("tea"));
         QCOMPARE(state->statuses().value("u1").text(), QString("brb"));
         QCOMPARE(state->starred(), QSet<QString>{"D1"});
@@ -151,7 +151,7 @@ private slots:
         QVERIFY(!run->error);
 
         QCOMPARE(state->prefs(), DisplayPrefs());
-        QCOMPARE(state->sidebarSort(), QString("recent"));
+        QCOMPARE(state->sidebarSort(), SidebarSort::recent);
         QCOMPARE(state->myStatus(), UserStatus());
         QCOMPARE(state->statuses().value("u1"), UserStatus()); // fetched as an author, not found
         QVERIFY(state->starred().isEmpty());

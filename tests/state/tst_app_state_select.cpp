@@ -381,12 +381,12 @@ private slots:
     void searchTabNotifiesOnChangeOnly()
     {
         QSignalSpy spy(m_state.get(), &AppState::changed);
-        m_state->setSearchTab("messages");
+        m_state->setSearchTab(SearchTab::messages);
         QCOMPARE(spy.size(), 0);
-        m_state->setSearchTab("people");
-        m_state->setSearchTab("people");
+        m_state->setSearchTab(SearchTab::people);
+        m_state->setSearchTab(SearchTab::people);
         QCOMPARE(spy.size(), 1);
-        QCOMPARE(m_state->searchTab(), QString("people"));
+        QCOMPARE(m_state->searchTab(), SearchTab::people);
     }
 };
 

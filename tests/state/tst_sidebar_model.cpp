@@ -80,8 +80,8 @@ private slots:
             {"hide muted again", [&] { state->setHideMuted(true); }, none},
             {"unreads only as it is", [&] { state->setUnreadsOnly(false); }, none},
             {"full names", [&] { state->setShowFullNames(true); }, StoreChange::prefs},
-            {"search tab as it is", [&] { state->setSearchTab("messages"); }, none},
-            {"search tab", [&] { state->setSearchTab("people"); }, StoreChange::prefs},
+            {"search tab as it is", [&] { state->setSearchTab(SearchTab::messages); }, none},
+            {"search tab", [&] { state->setSearchTab(SearchTab::people); }, StoreChange::prefs},
             {"nav item", [&] { state->toggleNavItem("threads"); }, StoreChange::prefs},
             {"pane with nothing open", [&] { state->toggleSecondaryView(); }, none},
         };
@@ -102,11 +102,11 @@ private slots:
         m_stub->on("GET", "/kavro/conversations", HttpStub::json(fourConversations()));
         refresh(*state);
 
-        QCOMPARE(state->sidebarSort(), QString("unread")); // loaded at start-up
+        QCOMPARE(state->sidebarSort(), SidebarSort::unread); // loaded at start-up
         QCOMPARE(ids(state->sidebarConversations()), QStringList({"K2", "K4", "K1", "K3"}));
         QCOMPARE(ids(state->sidebarConversations()), QStringList({"K2", "K4", "K1", "K3"}));
 
-        start(state->setSidebarSort("alphabetical"));
+        start(state->setSidebarSort(SidebarSort::alphabetical));
         // alpha, "ann, bo", bo, zulu
         QCOMPARE(ids(state->sidebarConversations()), QStringList({"K2", "K4", "K3", "K1"}));
 
@@ -202,26 +202,30 @@ private slots:
         auto state = startedStore(*m_stub);
         QSignalSpy changed(state.get(), &AppState::changed);
 
-        // Unknown and unchanged modes are ignored without a request.
+        // The unchanged mode is ignored without a request.
         m_stub->clearRequests();
-        QVERIFY(settle(state->setSidebarSort("sideways"))->done);
-        QVERIFY(settle(state->setSidebarSort("unread"))->done);
+        QVERIFY(settle(state->setSidebarSort(SidebarSort::unread))->done);
         QCOMPARE(m_stub->requests().size(), 0);
         QCOMPARE(changed.size(), 0);
 
         // Refused: shown at once, then put back.
         m_stub->on("PUT", "/kavro/sidebar-sort", refused());
-        auto run = start(state->setSidebarSort("alphabetical"));
-        QCOMPARE(state->sidebarSort(), QString("alphabetical"));
+        auto run = start(state->setSidebarSort(SidebarSort::alphabetical));
+        QCOMPARE(state->sidebarSort(), SidebarSort::alphabetical);
         QTRY_VERIFY(run->done);
         QVERIFY(!run->error);
-        QCOMPARE(state->sidebarSort(), QString("unread"));
+        QCOMPARE(state->sidebarSort(), SidebarSort::unread);
         QCOMPARE(bodyOf(m_stub->lastRequest()).value("mode").toString(), QString("alphabetical"));
+
+        // A loaded mode the client does not know reads as the default.
+        m_stub->on("GET", "/kavro/sidebar-sort", HttpStub::json(R"({"mode":"sideways"})"));
+        QVERIFY(settle(state->loadSidebarSort())->done);
+        QCOMPARE(state->sidebarSort(), SidebarSort::recent);
 
         // The mode the server keeps wins.
         m_stub->on("PUT", "/kavro/sidebar-sort", HttpStub::json(R"({"mode":"recent"})"));
-        QVERIFY(settle(state->setSidebarSort("alphabetical"))->done);
-        QCOMPARE(state->sidebarSort(), QString("recent"));
+        QVERIFY(settle(state->setSidebarSort(SidebarSort::alphabetical))->done);
+        QCOMPARE(state->sidebarSort(), SidebarSort::recent);
     }
 
     // Three quick changes; the first fails after the others were saved. The last one stays, even
@@ -234,17 +238,17 @@ private slots:
         int alphabetical = 0;
         const auto lateRefusal = answerAfter(
             [&] {
-                second = start(state->setSidebarSort("recent"));
-                third = start(state->setSidebarSort("alphabetical"));
+                second = start(state->setSidebarSort(SidebarSort::recent));
+                third = start(state->setSidebarSort(SidebarSort::alphabetical));
             },
             [&] { return second && third && second->done && third->done; }, refused());
         m_stub->on("PUT", "/kavro/sidebar-sort", [&](const StubRequest& r) {
             const bool first = bodyOf(r).value("mode") == "alphabetical" && ++alphabetical == 1;
             return first ? lateRefusal(r) : HttpStub::json(200, r.body);
         });
-        QVERIFY(settle(state->setSidebarSort("alphabetical"))->done);
+        QVERIFY(settle(state->setSidebarSort(SidebarSort::alphabetical))->done);
         QCOMPARE(alphabetical, 2);
-        QCOMPARE(state->sidebarSort(), QString("alphabetical"));
+        QCOMPARE(state->sidebarSort(), SidebarSort::alphabetical);
     }
 
     void stepping()

@@ -178,7 +178,7 @@ void TstSidebarView::manageMenu()
     SidebarView view(ws.state.get());
 
     std::unique_ptr<QMenu> menu(buildManageSidebarMenu(*ws.state, &view));
-    QVERIFY(findByKey(menu, keys::sortCheck(ws.state->sidebarSort())));
+    QVERIFY(findByKey(menu, keys::sortCheck(sidebarSortName(ws.state->sidebarSort()))));
     QVERIFY(!findByKey(menu, keys::filterCheckHideMuted));
     QCOMPARE(byKey(menu, keys::menuEntryLabel(keys::sidebarFilterHideMuted))->property("text").toString(),
              QString("Hide muted conversations"));
@@ -193,7 +193,7 @@ void TstSidebarView::manageMenu()
 
     applySidebarMenuChoice(*ws.state,
                            byKey<QAction>(menu, keys::sidebarSort("alphabetical"))->data().toString());
-    QCOMPARE(ws.state->sidebarSort(), QString("alphabetical"));
+    QCOMPARE(ws.state->sidebarSort(), SidebarSort::alphabetical);
     QTRY_COMPARE(countRequests(ws.stub, "PUT", "/kavro/sidebar-sort"), 1);
     QCOMPARE(ws.stub.lastRequest().body, QByteArray(R"({"mode":"alphabetical"})"));
 }

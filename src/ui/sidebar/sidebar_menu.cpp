@@ -116,13 +116,15 @@ QMenu* buildManageSidebarMenu(const AppState& state, QWidget* parent)
     auto* menu = new QMenu(parent);
     menu->setObjectName(keys::manageSidebarMenu);
     addHeader(menu, QStringLiteral("Sort"));
-    const QList<std::pair<QString, QString>> modes{
-        {QStringLiteral("alphabetical"), QStringLiteral("Alphabetical")},
-        {QStringLiteral("recent"), QStringLiteral("Recent activity")},
-        {QStringLiteral("unread"), QStringLiteral("Unread")}};
-    for (const auto& [mode, label] : modes)
-        addEntry(menu, QStringLiteral("sort:") + mode, keys::sidebarSort(mode), keys::sortCheck(mode),
+    const QList<std::pair<SidebarSort, QString>> modes{
+        {SidebarSort::alphabetical, QStringLiteral("Alphabetical")},
+        {SidebarSort::recent, QStringLiteral("Recent activity")},
+        {SidebarSort::unread, QStringLiteral("Unread")}};
+    for (const auto& [mode, label] : modes) {
+        const QString name = sidebarSortName(mode);
+        addEntry(menu, QStringLiteral("sort:") + name, keys::sidebarSort(name), keys::sortCheck(name),
                  state.sidebarSort() == mode, label);
+    }
     menu->addSeparator();
     addHeader(menu, QStringLiteral("Filter"));
     addEntry(menu, QStringLiteral("filter:active-only"), keys::sidebarFilterActiveOnly,
@@ -143,9 +145,10 @@ QMenu* buildManageSidebarMenu(const AppState& state, QWidget* parent)
 
 void applySidebarMenuChoice(AppState& state, const QString& choice)
 {
-    if (choice.startsWith(u"sort:"))
-        startDetached(state.setSidebarSort(choice.mid(5)));
-    else if (choice == u"filter:active-only")
+    if (choice.startsWith(u"sort:")) {
+        if (const auto mode = parseSidebarSort(choice.mid(5)))
+            startDetached(state.setSidebarSort(*mode));
+    } else if (choice == u"filter:active-only")
         startDetached(state.setActiveOnly(!state.activeOnly()));
     else if (choice == u"filter:unreads-only")
         state.setUnreadsOnly(!state.unreadsOnly());
