@@ -62,9 +62,32 @@ private slots:
 
 private:
     WorkspaceScreen* screen() const { return m_fx.screen(); }
+    // Opens a view the way a member does: by its tab on the rail.
+    void go(View view) const;
+    // The region the focus ring shows, if any.
+    std::optional<ShellRegion> ringedRegion() const;
 
     ScreenFixture m_fx;
 };
+
+void TstWorkspaceScreen::go(View view) const
+{
+    static const QHash<View, const char*> tabs{
+        {View::home, "home"}, {View::threads, "threads"}, {View::activity, "activity"}};
+    NavTabStrip* strip = screen()->findChild<WorkspaceRail*>()->strip();
+    QTest::mouseClick(byKey<QAbstractButton>(strip, keys::navTab(tabs.value(view))), Qt::LeftButton);
+    QCOMPARE(screen()->view(), view);
+}
+
+std::optional<ShellRegion> TstWorkspaceScreen::ringedRegion() const
+{
+    for (int r = int(ShellRegion::historyAndSearchToolbar); r <= int(ShellRegion::controlStrip); ++r) {
+        const auto region = ShellRegion(r);
+        if (screen()->ringedRegion() && screen()->ringedRegion() == screen()->regionNode(region))
+            return region;
+    }
+    return std::nullopt;
+}
 
 void TstWorkspaceScreen::initTestCase()
 {
@@ -131,7 +154,7 @@ void TstWorkspaceScreen::stripAndMore()
 
 void TstWorkspaceScreen::moreMenuChoosesHome()
 {
-    screen()->_go(View::activity);
+    go(View::activity);
     NavTabStrip* strip = screen()->findChild<WorkspaceRail*>()->strip();
     QVERIFY(byKey<QAbstractButton>(strip, keys::navTab("activity"))->isChecked());
     std::unique_ptr<QMenu> menu(strip->buildMoreMenu(nullptr));
@@ -155,7 +178,7 @@ void TstWorkspaceScreen::primarySize()
     QVERIFY(screen()->isSecondaryShown());
     QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::small); // 663
     QCOMPARE(byKey(screen(), keys::secondaryView)->width(), 400);
-    screen()->_go(View::threads);
+    go(View::threads);
     QCOMPARE(screen()->primaryViewSize(), PrimaryViewSize::large); // no sidebar, no secondary
 
     // Nothing selected: the conversation area says so.
@@ -206,7 +229,7 @@ void TstWorkspaceScreen::shortcuts()
 {
     QFETCH(View, start);
     QFETCH(QByteArray, request);
-    screen()->_go(start);
+    go(start);
     const QByteArray paths[] = {"/kavro/conversations/C1/read", "/kavro/read-all"};
     const qsizetype before[] = {countRequests(m_fx.stub(), "POST", paths[0]),
                                 countRequests(m_fx.stub(), "POST", paths[1])};
@@ -238,7 +261,7 @@ void TstWorkspaceScreen::regionRotation()
     const auto press = [this](bool back) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen();
         QTest::keyClick(target, Qt::Key_F6, back ? Qt::ShiftModifier : Qt::NoModifier);
-        return screen()->_currentRegion();
+        return ringedRegion();
     };
     // Focus in no region: forwards the top bar, backwards the last present region.
     screen()->setFocus();
@@ -246,7 +269,7 @@ void TstWorkspaceScreen::regionRotation()
     screen()->setFocus();
     QCOMPARE(press(true), ShellRegion::primaryView);
 
-    screen()->_go(View::threads);
+    go(View::threads);
     screen()->setFocus();
     QCOMPARE(press(false), ShellRegion::historyAndSearchToolbar);
     QCOMPARE(press(false), ShellRegion::tablist);
@@ -255,7 +278,7 @@ void TstWorkspaceScreen::regionRotation()
     QCOMPARE(press(false), ShellRegion::historyAndSearchToolbar);
     QCOMPARE(press(true), ShellRegion::primaryView);
 
-    screen()->_go(View::home);
+    go(View::home);
     screen()->setFocus();
     press(false);
     press(false);
@@ -265,15 +288,15 @@ void TstWorkspaceScreen::regionRotation()
 
 void TstWorkspaceScreen::secondaryRegionFollowsToggle()
 {
-    QVERIFY(!screen()->_presentRegions().contains(ShellRegion::secondaryView));
+    QVERIFY(!screen()->isSecondaryShown());
     QVERIFY(finish(m_fx.state()->openProfile("u2")));
-    QVERIFY(screen()->_presentRegions().contains(ShellRegion::secondaryView));
+    QVERIFY(screen()->isSecondaryShown());
     QVERIFY(findByKey(screen(), keys::profilePanel));
     QTest::keyClick(screen(), Qt::Key_Period, Qt::ControlModifier);
-    QVERIFY(!screen()->_presentRegions().contains(ShellRegion::secondaryView));
+    QVERIFY(!screen()->isSecondaryShown());
     QVERIFY(!byKey(screen(), keys::secondaryView)->isVisible());
     QTest::keyClick(screen(), Qt::Key_Period, Qt::MetaModifier);
-    QVERIFY(screen()->_presentRegions().contains(ShellRegion::secondaryView));
+    QVERIFY(screen()->isSecondaryShown());
 }
 
 void TstWorkspaceScreen::resizeHandle()
@@ -317,8 +340,8 @@ void TstWorkspaceScreen::searchClosesOnGo()
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(screen()->isSearchOpen());
     QVERIFY(findByKey(screen(), keys::searchPanel));
-    screen()->_go(View::activity);
-    screen()->_go(View::home);
+    go(View::activity);
+    go(View::home);
     QVERIFY(!screen()->isSearchOpen());
     QVERIFY(!findByKey(screen(), keys::searchPanel));
     // The views replaced on the way go from the event loop; only then is the live area's label the

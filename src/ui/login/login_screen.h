@@ -32,9 +32,6 @@ public:
     [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] const std::optional<QString>& error() const { return m_error; }
 
-    // The text shown for a failed sign-in attempt.
-    [[nodiscard]] static QString _explain(const std::exception_ptr& failure, const QString& baseUrl);
-
     // Opens "{baseUrl}/desktop-auth" in the browser.
     void openSignOnPage();
     // Checks the typed code and, when valid, runs the exchange and the hand-over.
@@ -45,6 +42,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The text shown for a failed sign-in attempt.
+    [[nodiscard]] static QString _explain(const std::exception_ptr& failure, const QString& baseUrl);
     QCoro::Task<> _signIn(QString code);
     void setBusy(bool busy);
     void setError(std::optional<QString> error);

@@ -57,25 +57,13 @@ public:
 
     // Screen operations, run from the rail, the top bar, the shortcuts and child
     // views.
-    void _go(View view);
-    void _switchToTab(int n);
-    void _stepUnread(int direction);
-    void _stepConversation(int direction);
-    void _markCurrentRead();
-    QCoro::Task<> _markAllRead();
-    void _quickSwitch();
     void focusSearch();
     void showShortcutsHelp();
     void showPreferences();
-    [[nodiscard]] QSet<ShellRegion> _presentRegions() const;
-    [[nodiscard]] std::optional<ShellRegion> _currentRegion() const;
-    void _rotateRegion(bool backwards);
     // Runs the search of the top bar: a non-empty trimmed text opens the search
     // panel.
     void submitSearch(const QString& text);
     void closeSearch();
-    // Asks for a better display name (the server made the current one up) and saves a valid answer.
-    void _askDisplayName();
 
     // The text of the notice at the bottom of the window while it shows, else
     // empty.
@@ -98,6 +86,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Screen operations behind the rail, the top bar, the shortcuts and child views.
+    void _go(View view);
+    void _switchToTab(int n);
+    void _stepUnread(int direction);
+    void _stepConversation(int direction);
+    void _markCurrentRead();
+    QCoro::Task<> _markAllRead();
+    void _quickSwitch();
+    [[nodiscard]] QSet<ShellRegion> _presentRegions() const;
+    [[nodiscard]] std::optional<ShellRegion> _currentRegion() const;
+    void _rotateRegion(bool backwards);
+    // Asks for a better display name (the server made the current one up) and saves a valid answer.
+    void _askDisplayName();
+
     // Rebuilds the panes when the change touches something they are laid out from.
     void storeChanged(const ChangeSet& what);
     void rebuild();
