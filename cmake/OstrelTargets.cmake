@@ -29,6 +29,19 @@ function(ostrel_library name dir)
   ostrel_warnings(${name})
   ostrel_strict(${name})
   ostrel_precompile(${name} ${name})
+  ostrel_unity(${name})
+endfunction()
+
+# ostrel_unity(TARGET): compiles TARGET's sources in batches of a few files, so each batch reads the
+# shared headers and instantiates the shared templates once: a layer builds in about a third of the
+# CPU time. Batches are small enough that editing one file recompiles a few seconds' worth of code.
+# GCC treats the batched files as headers and warns about file-local types inside other types,
+# which is harmless in a source file, hence the one warning turned off.
+function(ostrel_unity target)
+  if(OSTREL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # ostrel_precompile(TARGET SET): precompiles cmake/pch/SET.h for TARGET's sources. Each layer has
@@ -37,6 +50,13 @@ function(ostrel_precompile target set)
   if(OSTREL_PCH AND EXISTS ${PROJECT_SOURCE_DIR}/cmake/pch/${set}.h)
     target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${set}.h)
   endif()
+endfunction()
+
+# ostrel_test_flags(TARGET): test code is optimised lightly: it runs once per suite and mostly
+# waits on sockets, so -O1 compiles a third faster than -O2 at no cost to the run. Every test target
+# takes the same flags, so all of them can share one precompiled header.
+function(ostrel_test_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
 # ostrel_tests(DIR LIBS...): every tst_*.cpp in DIR becomes one test executable named after the
@@ -49,6 +69,7 @@ function(ostrel_tests dir)
     target_link_libraries(${name} PRIVATE ${ARGN} Qt6::Test)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     ostrel_warnings(${name})
+    ostrel_test_flags(${name})
     if(OSTREL_PCH AND TARGET ostrel_test_pch)
       target_precompile_headers(${name} REUSE_FROM ostrel_test_pch)
     endif()
