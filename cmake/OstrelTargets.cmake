@@ -72,6 +72,10 @@ function(ostrel_tests dir)
     ostrel_test_flags(${name})
     if(OSTREL_PCH AND TARGET ostrel_test_pch)
       target_precompile_headers(${name} REUSE_FROM ostrel_test_pch)
+      # The file moc writes for a test holds nothing (the test's class is moc'ed into its own
+      # source), and loading the shared header for it would cost seconds per test.
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                  TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     add_test(NAME ${name} COMMAND ${name})
     # The test main sets the offscreen platform and turns the proxy off itself.
