@@ -11,25 +11,7 @@
 // Destroying the client abandons the calls in flight: they never complete, so no awaiting coroutine
 // resumes inside an owner that is being torn down.
 
-#include "announcement.h"
-#include "app.h"
-#include "bookmark.h"
-#include "canvas.h"
-#include "canvas_unfurl.h"
-#include "clip_transcript.h"
-#include "conversation.h"
 #include "display_prefs.h"
-#include "huddle.h"
-#include "kavro_file.h"
-#include "message.h"
-#include "message_edit.h"
-#include "open_plan.h"
-#include "profile.h"
-#include "saved_search.h"
-#include "search_results.h"
-#include "thread_row.h"
-#include "user.h"
-#include "user_status.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -54,6 +36,26 @@ namespace ostrel {
 namespace http {
 class OneShotBody;
 }
+
+// The records the calls answer with; the calls' callers include the ones they read.
+class Announcement;
+class App;
+class Bookmark;
+class Canvas;
+class CanvasUnfurl;
+class ClipTranscript;
+class Conversation;
+class Huddle;
+class KavroFile;
+class Message;
+class MessageEdit;
+class OpenPlan;
+class Profile;
+class SavedSearch;
+class SearchResults;
+class ThreadRow;
+class User;
+class UserStatus;
 
 class KavroApi : public QObject
 {

@@ -2,8 +2,27 @@
 // Helpers shared by KavroApi's endpoint methods: paths built from ids, and the result-key rules the
 // record readers of json_read.h do not already cover.
 
+// Every record the client reads from an answer.
+#include "announcement.h"
+#include "app.h"
+#include "bookmark.h"
+#include "canvas.h"
+#include "canvas_unfurl.h"
+#include "clip_transcript.h"
+#include "conversation.h"
 #include "http_frame.h"
+#include "huddle.h"
 #include "json_read.h"
+#include "kavro_file.h"
+#include "message.h"
+#include "message_edit.h"
+#include "open_plan.h"
+#include "profile.h"
+#include "saved_search.h"
+#include "search_results.h"
+#include "thread_row.h"
+#include "user.h"
+#include "user_status.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,6 +6,9 @@
 
 #include "api_error.h"
 #include "kavro_api.h"
+#include "kavro_file.h"
+#include "message.h"
+#include "search_results.h"
 #include "support/test_main.h"
 
 #include <QJsonDocument>

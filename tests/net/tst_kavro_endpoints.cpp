@@ -4,9 +4,20 @@
 #include "support/http_stub.h"
 #include "support/task_outcome.h"
 
+#include "announcement.h"
+#include "canvas.h"
+#include "clip_transcript.h"
+#include "conversation.h"
 #include "http_frame.h"
+#include "huddle.h"
 #include "kavro_api.h"
+#include "kavro_file.h"
+#include "message.h"
+#include "open_plan.h"
+#include "saved_search.h"
+#include "search_results.h"
 #include "support/test_main.h"
+#include "user_status.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
