@@ -3,6 +3,7 @@
 #include "support/http_stub.h"
 
 #include "api_error.h"
+#include "app.h"
 #include "detached.h"
 #include "json_read.h"
 #include "kavro_api.h"
