@@ -8,6 +8,7 @@
 #include "json_read.h"
 #include "kavro_api.h"
 #include "support/test_main.h"
+#include "user.h"
 
 #include <QTest>
 

@@ -8,8 +8,10 @@
 #include "kavro_api.h"
 #include "kavro_file.h"
 #include "message.h"
+#include "message_edit.h"
 #include "search_results.h"
 #include "support/test_main.h"
+#include "user.h"
 
 #include <QJsonDocument>
 #include <QTemporaryFile>

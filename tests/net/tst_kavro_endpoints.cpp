@@ -5,7 +5,10 @@
 #include "support/task_outcome.h"
 
 #include "announcement.h"
+#include "app.h"
+#include "bookmark.h"
 #include "canvas.h"
+#include "canvas_unfurl.h"
 #include "clip_transcript.h"
 #include "conversation.h"
 #include "http_frame.h"
@@ -13,10 +16,14 @@
 #include "kavro_api.h"
 #include "kavro_file.h"
 #include "message.h"
+#include "message_edit.h"
 #include "open_plan.h"
+#include "profile.h"
 #include "saved_search.h"
 #include "search_results.h"
 #include "support/test_main.h"
+#include "thread_row.h"
+#include "user.h"
 #include "user_status.h"
 
 #include <QJsonArray>
