@@ -234,7 +234,8 @@ private slots:
         QVERIFY2(l.laidOutRows() < 80, qPrintable(QString::number(l.laidOutRows())));
         for (int step = 0; step < 30; ++step)
             l.verticalScrollBar()->setValue(l.verticalScrollBar()->value() - 3000);
-        QVERIFY2(l.laidOutRows() <= 400, qPrintable(QString::number(l.laidOutRows())));
+        // A few hundred kept near where the reader has been, never the whole conversation.
+        QVERIFY2(l.laidOutRows() < 600, qPrintable(QString::number(l.laidOutRows())));
         QVERIFY(!l.elementRect(keys::messageRow(l.topRowTs())).isNull());
     }
 

@@ -125,12 +125,16 @@ void MessageList::setConfig(Config config)
         rebuildContext();
     const bool firstFill = m_lastCount == 0;
 
-    reconcile(messages);
+    qsizetype firstChanged = reconcile(messages);
+    // The list keeps rows, not the store's list: holding it would make the store copy the whole
+    // list on its next change.
+    m_config.messages.clear();
     if (oldDivider != m_config.unreadFromTs) {
         for (const auto& row : m_rows)
             row->setDivider(m_config.unreadFromTs && *m_config.unreadFromTs == row->ts());
+        firstChanged = 0;
     }
-    rebuildTops();
+    rebuildTops(firstChanged);
     updateScrollRange();
 
     // Arrivals: what is newer than the newest message seen before (older pages are not arrivals).
@@ -163,7 +167,7 @@ void MessageList::setConfig(Config config)
     viewport()->update();
 }
 
-void MessageList::reconcile(const QList<Message>& messages)
+qsizetype MessageList::reconcile(const QList<Message>& messages)
 {
     // Both lists are in ts order: walk them together, keeping the rows of messages still there.
     std::vector<std::unique_ptr<MessageRow>> next;
@@ -205,10 +209,15 @@ void MessageList::reconcile(const QList<Message>& messages)
         m_hoveredTs.clear();
         m_hoverBar->hide();
     }
+    qsizetype first = touched.size();
     for (qsizetype j = 0; j < touched.size(); ++j) {
-        if (touched.at(j))
+        if (touched.at(j)) {
+            first = std::min(first, j);
             regroup(j, j + 1);
+        }
     }
+    // Rows removed at the end change nothing above them.
+    return first;
 }
 
 void MessageList::regroup(qsizetype from, qsizetype to)
@@ -227,12 +236,15 @@ qreal MessageList::topInset() const
     return m::listInset + (m_olderFailed ? m::failureRowHeight : 0);
 }
 
-void MessageList::rebuildTops()
+void MessageList::rebuildTops(qsizetype from)
 {
     const size_t n = m_rows.size();
+    // The tops above `from` still hold when the rows above it are the same as before.
+    const qsizetype known = std::min<qsizetype>(qsizetype(n), m_tops.size() - 1);
+    from = known <= 0 ? 0 : std::clamp<qsizetype>(from, 0, known);
     m_tops.resize(qsizetype(n + 1));
-    qreal y = topInset();
-    for (size_t i = 0; i < n; ++i) {
+    qreal y = from == 0 ? topInset() : m_tops.at(from);
+    for (size_t i = size_t(from); i < n; ++i) {
         m_tops[qsizetype(i)] = y;
         y += m_rows[i]->height();
     }
@@ -353,13 +365,18 @@ bool MessageList::settle()
     const Anchor anchor = captureAnchor();
     const qsizetype anchorIndex = anchor.ts.isEmpty() ? -1 : indexOf(anchor.ts);
     bool changed = false;
+    qsizetype firstChanged = qsizetype(m_rows.size());
     const auto measure = [&](qsizetype i) {
         MessageRow& row = *m_rows[size_t(i)];
         if (row.isMeasured(m_context))
             return;
         const qreal before = row.height();
         row.layout(m_context, width);
-        changed = changed || row.height() != before;
+        ++m_layoutsSinceEviction;
+        if (row.height() != before) {
+            changed = true;
+            firstChanged = std::min(firstChanged, i);
+        }
     };
 
     if (!m_rows.empty()) {
@@ -390,7 +407,7 @@ bool MessageList::settle()
         }
     }
     if (changed) {
-        rebuildTops();
+        rebuildTops(firstChanged);
         updateScrollRange();
     }
     if (stickToBottom) {
@@ -410,6 +427,10 @@ bool MessageList::settle()
 
 void MessageList::evictLayouts()
 {
+    // Counting the laid-out rows walks them all: only after a good number of new layouts.
+    if (m_layoutsSinceEviction < 64)
+        return;
+    m_layoutsSinceEviction = 0;
     qsizetype laidOut = 0;
     for (const auto& row : m_rows)
         laidOut += row->isLaidOut();

@@ -52,7 +52,6 @@ public:
     ~MessageList() override;
 
     void setConfig(Config config);
-    [[nodiscard]] const Config& config() const { return m_config; }
     [[nodiscard]] const QString& identity() const { return m_identity; }
     // The store's roster, statuses, files or preferences changed: lay the rows out again.
     void contextChanged();
@@ -145,9 +144,11 @@ private:
     void toastFailureOnly(QCoro::Task<> operation);
 
     void rebuildContext();
-    void reconcile(const QList<Message>& messages);
+    // Gives the index of the first row that is new or changed (the row count when none is).
+    qsizetype reconcile(const QList<Message>& messages);
     void regroup(qsizetype from, qsizetype to);
-    void rebuildTops();
+    // Row tops from row `from` down (the ones above it are kept).
+    void rebuildTops(qsizetype from = 0);
     [[nodiscard]] qreal topInset() const;
     [[nodiscard]] qreal contentHeight() const;
     [[nodiscard]] qsizetype indexOf(const QString& ts) const;
@@ -180,6 +181,7 @@ private:
     qreal m_width = 0;
     quint64 m_generations = 0;
     bool m_settling = false;
+    int m_layoutsSinceEviction = 0;
 
     bool m_atBottom = true;
     int m_newCount = 0;
