@@ -8,6 +8,7 @@
 #include "theme/text_style.h"
 #include "timeline_rules.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -142,6 +143,10 @@ void HoverActions::openMenu()
     if (m_edited)
         add(icon::history, QStringLiteral("Edit history"), keys::moreEditHistory, Action::editHistory);
     m_menu->setFont(TextStyle::label.font());
+    // Entries 36 pixels high: the label's line and the padding around it.
+    const int pad =
+        std::max(0, (metrics::timeline::menuItemHeight - QFontMetrics(m_menu->font()).height()) / 2);
+    m_menu->setStyleSheet(QStringLiteral("QMenu::item { padding: %1px 20px %1px 10px; }").arg(pad));
     m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
 }
 

@@ -41,16 +41,22 @@ QWidget* versionBlock(const QString& label, const QString& text, const OstrelThe
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(4);
     column->addWidget(plainLabel(label, TextStyle::smallStrong.font(), theme.textMuted));
+    // The text on the hover colour inside a divider-coloured line.
+    auto* frame = new QFrame;
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setAutoFillBackground(true);
+    QPalette p = frame->palette();
+    p.setColor(QPalette::Window, theme.hover);
+    p.setColor(QPalette::WindowText, theme.border);
+    frame->setPalette(p);
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(8, 6, 8, 6);
     QLabel* body =
         plainLabel(text.isEmpty() ? QStringLiteral("(empty)") : text, theme.messageBody.font(), theme.text);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->setMargin(8);
-    body->setAutoFillBackground(true);
-    QPalette p = body->palette();
-    p.setColor(QPalette::Window, theme.hover);
-    body->setPalette(p);
-    body->setFrameShape(QFrame::Box);
-    column->addWidget(body);
+    inside->addWidget(body);
+    column->addWidget(frame);
     return block;
 }
 

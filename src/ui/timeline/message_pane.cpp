@@ -11,6 +11,7 @@
 #include "timeline/typing_line.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -24,15 +25,22 @@ QWidget* emptyState(QWidget* parent)
     box->setObjectName(keys::messageListEmpty);
     auto* column = new QVBoxLayout(box);
     column->addStretch(1);
+    // A 64-pixel circle on the raised surface with a divider-coloured line, the forum icon inside.
     auto* circle = new QLabel(box);
     circle->setFixedSize(64, 64);
-    circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(glyphPixmap(icons::speechBubbles, 28, theme.brand, true, box->devicePixelRatioF()));
-    circle->setAutoFillBackground(true);
-    QPalette p = circle->palette();
-    p.setColor(QPalette::Window, theme.dialogSurface);
-    circle->setPalette(p);
-    circle->setFrameShape(QFrame::Box);
+    const qreal dpr = box->devicePixelRatioF();
+    QPixmap disc(QSize(64, 64) * dpr);
+    disc.setDevicePixelRatio(dpr);
+    disc.fill(Qt::transparent);
+    {
+        QPainter p(&disc);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(theme.border, 1));
+        p.setBrush(theme.dialogSurface);
+        p.drawEllipse(QRectF(0.5, 0.5, 63, 63));
+        p.drawPixmap(QPointF(18, 18), glyphPixmap(icons::speechBubbles, 28, theme.brand, true, dpr));
+    }
+    circle->setPixmap(disc);
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     QLabel* title = plainLabel(QStringLiteral("No messages yet"),
