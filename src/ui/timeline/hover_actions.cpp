@@ -6,6 +6,7 @@
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
+#include "theme/theme_scope.h"
 #include "timeline_rules.h"
 
 #include <QFontMetrics>
@@ -65,6 +66,12 @@ HoverActions::HoverActions(QWidget* parent)
     connect(m_edit, &QToolButton::clicked, this, [this] { emit triggered(m_ts, Action::edit); });
     connect(m_delete, &QToolButton::clicked, this, [this] { emit triggered(m_ts, Action::remove); });
     connect(m_more, &QToolButton::clicked, this, &HoverActions::openMenu);
+    // The icons take the palette's muted ink: drawn again when the palette changes.
+    connect(&ThemeScope::instance(), &ThemeScope::changed, this, [this] {
+        for (QToolButton* b : std::as_const(m_icons))
+            paintIcon(b);
+        update();
+    });
 }
 
 QToolButton* HoverActions::iconButton(char16_t picture, const QString& toolTip, const QString& key)
@@ -75,13 +82,21 @@ QToolButton* HoverActions::iconButton(char16_t picture, const QString& toolTip, 
     b->setFixedSize(kButton, kButton);
     b->setToolTip(toolTip);
     b->setAccessibleName(toolTip);
+    b->setProperty("picture", int(picture));
+    paintIcon(b);
+    m_row->addWidget(b);
+    m_icons.append(b);
+    return b;
+}
+
+void HoverActions::paintIcon(QToolButton* button)
+{
+    const auto picture = char16_t(button->property("picture").toInt());
     const OstrelTheme& theme = OstrelTheme::of(this);
     const int size = picture == icon::verticalDots ? 17 : metrics::icon;
-    b->setIcon(QIcon(
+    button->setIcon(QIcon(
         glyphPixmap(picture, size, theme.textMuted, picture != icon::verticalDots, devicePixelRatioF())));
-    b->setIconSize(QSize(size, size));
-    m_row->addWidget(b);
-    return b;
+    button->setIconSize(QSize(size, size));
 }
 
 void HoverActions::setRow(const QString& ts, const QStringList& quick, const QStringList& mine, bool isMine,

@@ -40,9 +40,11 @@ protected:
 
 private:
     QToolButton* iconButton(char16_t icon, const QString& toolTip, const QString& key);
+    void paintIcon(QToolButton* button);
 
     QHBoxLayout* m_row;
     QList<QToolButton*> m_quick;
+    QList<QToolButton*> m_icons;
     QToolButton* m_react;
     QToolButton* m_thread;
     QToolButton* m_edit;
