@@ -191,12 +191,15 @@ int main(int argc, char** argv)
     api->setIdentity(QStringLiteral("u1"), QStringLiteral("T1"));
     AppState state(api, QRandomGenerator(kSeed));
 
+    const long pssStart = pssKb();
     Corpus corpus(kSeed);
     QList<Message> messages;
     for (qint64 i = 0; i < kMessages; ++i)
         messages.append(corpus.message(i));
     std::printf("bench_timeline: %d generated messages (seed %u), %dx%d, offscreen\n", kMessages, kSeed,
                 kSize.width(), kSize.height());
+
+    const long pssMessages = pssKb();
 
     // Switch: a fresh list to its first painted frame.
     Figures open;
@@ -211,6 +214,7 @@ int main(int argc, char** argv)
 
     // Scroll: top to bottom, one wheel notch a frame.
     auto list = openList(&state, messages);
+    const long pssOpen = pssKb();
     list->verticalScrollBar()->setValue(0);
     list->viewport()->repaint();
     Figures scroll;
@@ -240,7 +244,8 @@ int main(int argc, char** argv)
         }
         return f;
     };
-    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    // The same rows on screen in both lists (the newest ones), so only the number loaded differs.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     list->viewport()->repaint();
     const Figures wide = widthSteps(*list);
     auto small = openList(&state, messages.mid(kMessages - 100));
@@ -275,7 +280,9 @@ int main(int argc, char** argv)
         arrivals.ms.size(), arrivals.at(0.5), arrivals.at(0.99), arrivals.worst(),
         qlonglong(list->rowCount()), qlonglong(total), none ? "yes" : "NO");
 
-    std::printf("PSS after all of the above (30,000 messages loaded): %.1f MB (goal <= 64 MB)\n",
+    std::printf("PSS: %.1f MB at start, %.1f MB with the 10,000 messages generated, %.1f MB with the list "
+                "open on them, %.1f MB after all of the above (30,000 messages loaded) (goal <= 64 MB)\n",
+                double(pssStart) / 1024.0, double(pssMessages) / 1024.0, double(pssOpen) / 1024.0,
                 double(pssKb()) / 1024.0);
     return 0;
 }
