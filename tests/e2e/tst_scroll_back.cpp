@@ -8,6 +8,7 @@
 #include "tst_live_fixture.h"
 
 #include <QScrollBar>
+#include <QSignalSpy>
 
 using namespace ostrel;
 using namespace e2e;
@@ -66,14 +67,17 @@ private slots:
         // Another member writes while the page is on its way.
         QCOMPARE(outcome(m_ben.state->api()->postMessage(id, QStringLiteral("meanwhile"))),
                  QStringLiteral("ok"));
-        QTRY_VERIFY(ada.currentMessages().size() >= 100);
+        QTRY_VERIFY(list->rowCount() >= 100);
         QTRY_VERIFY(!list->isLoadingOlder());
         QCOMPARE(list->topRowTs(), top);
         QCOMPARE(list->elementRect(QStringLiteral("msg-") + top).top(), y);
 
         // On to the beginning: every message once, in order, the late one kept.
+        QSignalSpy settled(list, &MessageList::olderPageSettled);
         for (int guard = 0; guard < 20 && list->mayHaveOlder(); ++guard) {
+            const qsizetype before = settled.size();
             list->verticalScrollBar()->setValue(0);
+            QTRY_VERIFY(settled.size() > before);
             QTRY_VERIFY(!list->isLoadingOlder());
         }
         QTRY_VERIFY(std::any_of(ada.currentMessages().cbegin(), ada.currentMessages().cend(),

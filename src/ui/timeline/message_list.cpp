@@ -941,14 +941,25 @@ void MessageList::copySelection() const
 
 // ---- Scroll-back ----
 
+bool MessageList::wantsOlder() const
+{
+    return !m_openPending && !m_rows.empty() && m_mayHaveOlder && !m_olderInFlight && !m_olderFailed &&
+           scrollY() <= viewport()->height();
+}
+
 void MessageList::maybeLoadOlder()
 {
-    if (m_openPending || m_rows.empty() || !m_mayHaveOlder || m_olderInFlight || m_olderFailed)
+    if (!wantsOlder())
         return;
-    if (scrollY() > viewport()->height())
-        return;
-    // Deferred: the page may answer at once and change the rows while they are being settled.
-    QMetaObject::invokeMethod(this, &MessageList::loadOlder, Qt::QueuedConnection);
+    // Deferred: the page may answer at once and change the rows while they are being settled. By
+    // then the rows of the last page may have moved the reader away from the top: ask again.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (wantsOlder())
+                loadOlder();
+        },
+        Qt::QueuedConnection);
 }
 
 void MessageList::loadOlder()

@@ -166,6 +166,8 @@ private:
     void placeOverlays();
     void setHovered(const QString& ts);
     void activate(const MessageRow& row, const RowElement& element);
+    // Within a screen of the top with older messages to ask for, none on their way, none failed.
+    [[nodiscard]] bool wantsOlder() const;
     void maybeLoadOlder();
     [[nodiscard]] QRectF failureRect() const;
     [[nodiscard]] RowPaintState paintStateFor(const MessageRow& row, qsizetype index) const;
