@@ -3,6 +3,7 @@
 // store, editing in place (keys and a refused edit), and copying a selection as plain text.
 
 #include "common/element_keys.h"
+#include "common/emoji_picker.h"
 #include "common/notices.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
@@ -344,6 +345,16 @@ private slots:
         ws->stub.on("POST", reactions, HttpStub::json("{}"));
         clickElement(list, keys::messageRow(tsOf(2)) + QStringLiteral("/reaction-tada"));
         QTRY_COMPARE(countRequests(ws->stub, "POST", reactions), 1);
+
+        // "React" opens the picker; the chosen emoji is toggled on the row's message.
+        hover(2);
+        QTRY_VERIFY(list->hoverActions()->isVisible());
+        QTest::mouseClick(byKey<QToolButton>(list->hoverActions(), "act-react"), Qt::LeftButton);
+        auto* picker = list->findChild<EmojiPicker*>();
+        QVERIFY(picker);
+        emit picker->picked(QStringLiteral("rocket"));
+        QTRY_COMPARE(countRequests(ws->stub, "POST", reactions), 2);
+        QVERIFY(ws->stub.requests().last().body.contains("rocket"));
     }
 
     // Enter saves, Shift+Enter breaks the line, Escape cancels; line breaks survive an edit.

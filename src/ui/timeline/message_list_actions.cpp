@@ -80,7 +80,10 @@ void MessageList::runAction(const QString& ts, int action)
     switch (HoverActions::Action(action)) {
     case HoverActions::Action::react: {
         auto* popup = new EmojiPicker({}, this);
-        popup->setWindowFlags(Qt::Popup);
+        // A popup over the window: a click outside dismisses it with nothing chosen. Its rounded
+        // card and shadow sit on a see-through window.
+        popup->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+        popup->setAttribute(Qt::WA_TranslucentBackground);
         popup->setAttribute(Qt::WA_DeleteOnClose);
         const QPointer<MessageList> self(this);
         connect(popup, &EmojiPicker::picked, this, [self, popup, message](const QString& name) {
