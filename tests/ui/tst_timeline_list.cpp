@@ -350,7 +350,7 @@ private slots:
         hover(2);
         QTRY_VERIFY(list->hoverActions()->isVisible());
         QTest::mouseClick(byKey<QToolButton>(list->hoverActions(), "act-react"), Qt::LeftButton);
-        auto* picker = list->findChild<EmojiPicker*>();
+        auto* picker = window->findChild<EmojiPicker*>();
         QVERIFY(picker);
         emit picker->picked(QStringLiteral("rocket"));
         QTRY_COMPARE(countRequests(ws->stub, "POST", reactions), 2);

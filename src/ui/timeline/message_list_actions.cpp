@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -23,6 +24,21 @@
 namespace ostrel {
 
 namespace {
+
+// The transparent layer under the reaction picker: a press on it (beside the picker) closes it.
+class DismissLayer : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { deleteLater(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            deleteLater();
+    }
+};
 
 // "{prefix} ({code}, http {status})" for a refusal, "{prefix}" for anything else.
 QString failureText(const QString& prefix, std::exception_ptr failure)
@@ -79,22 +95,23 @@ void MessageList::runAction(const QString& ts, int action)
     AppState* state = m_state;
     switch (HoverActions::Action(action)) {
     case HoverActions::Action::react: {
-        auto* popup = new EmojiPicker({}, this);
-        // A popup over the window: a click outside dismisses it with nothing chosen. Its rounded
-        // card and shadow sit on a see-through window.
-        popup->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-        popup->setAttribute(Qt::WA_TranslucentBackground);
-        popup->setAttribute(Qt::WA_DeleteOnClose);
+        // A see-through layer over the window holds the picker, 120 pixels below the top and 60
+        // left of the right edge; a click beside the picker dismisses it with nothing chosen.
+        QWidget* window = this->window();
+        auto* layer = new DismissLayer(window);
+        layer->setGeometry(window->rect());
+        auto* picker = new EmojiPicker({}, layer);
+        picker->adjustSize();
+        picker->move(window->width() - 60 - picker->width(), 120);
         const QPointer<MessageList> self(this);
-        connect(popup, &EmojiPicker::picked, this, [self, popup, message](const QString& name) {
-            popup->close();
+        connect(picker, &EmojiPicker::picked, layer, [self, layer, message](const QString& name) {
+            layer->deleteLater();
             if (self && self->m_state)
                 self->quiet(self->m_state->toggleReaction(message, name));
         });
-        QWidget* window = this->window();
-        popup->adjustSize();
-        popup->move(window->mapToGlobal(QPoint(window->width() - 60 - popup->width(), 120)));
-        popup->show();
+        layer->show();
+        layer->raise();
+        picker->setFocus();
         break;
     }
     case HoverActions::Action::thread:
