@@ -153,6 +153,14 @@ private slots:
         QVERIFY(l.elementRect(keys::messageRow(tsOf(60))).bottom() <= l.viewport()->height());
         QVERIFY(!l.pill()->isVisible());
 
+        // At the bottom, a row above it growing (a reaction added) keeps the view at the bottom.
+        list60[58] =
+            message(58, "u2", {}, {{"reactions", QJsonArray{QJsonObject{{"name", "tada"}, {"count", 1}}}}});
+        l.setConfig(config(list60));
+        QCOMPARE(l.verticalScrollBar()->value(), l.verticalScrollBar()->maximum());
+        QVERIFY(l.elementRect(keys::messageRow(tsOf(60))).bottom() <= l.viewport()->height());
+        QVERIFY(l.isAtBottom());
+
         // Scrolled away: three arrivals are counted on the pill, the view stays.
         l.verticalScrollBar()->setValue(0);
         QTRY_VERIFY(!l.isAtBottom());

@@ -116,6 +116,9 @@ void MessageList::contextChanged()
 void MessageList::setConfig(Config config)
 {
     const Anchor anchor = captureAnchor();
+    // A reader resting at the very end stays there when rows grow or shrink.
+    const bool pinned = m_atBottom && !m_openPending && !m_rows.empty() && m_width > 0 &&
+                        scrollY() >= verticalScrollBar()->maximum();
     const bool openChanged = config.openAtTs != m_config.openAtTs;
     const bool inThreadChanged = config.inThread != m_config.inThread;
     const QList<Message> messages = config.messages;
@@ -158,6 +161,8 @@ void MessageList::setConfig(Config config)
     m_lastCount = n;
     m_lastNewestTs = n > 0 ? m_rows.back()->ts() : QString();
 
+    if (pinned)
+        m_snapPending = true;
     if (openChanged)
         m_openPending = true;
     if (!m_openPending && !m_snapPending)
