@@ -12,6 +12,7 @@
 #include "timeline/hover_actions.h"
 #include "timeline/jump_to_latest_pill.h"
 #include "timeline/message_list.h"
+#include "timeline/message_pane.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -425,6 +426,24 @@ private slots:
         QCOMPARE(list->editingTs(), tsOf(2));
         QVERIFY(field->isVisible());
         QCOMPARE(field->toPlainText(), QStringLiteral("after"));
+    }
+
+    // The pane keeps a fresh list per conversation ("msglist-{id}"), and "No messages yet" for an
+    // empty one.
+    void paneKeepsAListPerConversation()
+    {
+        MessagePane pane(ws->state.get());
+        pane.resize(600, 400);
+        pane.show();
+        QVERIFY(pane.list());
+        QCOMPARE(pane.list()->identity(), QStringLiteral("msglist-C1"));
+        QTRY_COMPARE(pane.list()->rowCount(), 1);
+        QPointer<MessageList> first = pane.list();
+        QVERIFY(finish(ws->state->select(QStringLiteral("C2"))));
+        QTRY_VERIFY(!first);
+        QCOMPARE(pane.list()->identity(), QStringLiteral("msglist-C2"));
+        QTRY_VERIFY(byKey<QWidget>(&pane, "message-list-empty")->isVisible());
+        QVERIFY(!pane.list()->isVisible());
     }
 
     // Press on one row, drag to another: the messages between, copied as plain text.
