@@ -45,15 +45,18 @@ Response history(Ctx& ctx)
 {
     const ConversationRef c = requireConversation(ctx, ctx.arg(0));
     const int limit = ctx.queryInt(QStringLiteral("limit"), 50, 1, 200);
+    // "before" pages back: only messages strictly older than that ts (bound, never spliced in).
+    const QString before = ctx.req.query.queryItemValue(QStringLiteral("before"), QUrl::FullyDecoded);
     // Deleted messages stay as placeholders only while replies hang off them.
     Rows rows =
         ctx.db.rows(QStringLiteral("SELECT %1 FROM messages m WHERE conversation_id = ? AND counted = 1"
+                                   " AND (? = '' OR ts < ?)"
                                    " AND (deleted_at IS NULL OR EXISTS(SELECT 1 FROM messages r"
                                    "  WHERE r.conversation_id = m.conversation_id AND r.thread_ts = m.ts"
                                    "  AND r.deleted_at IS NULL))"
                                    " ORDER BY ts DESC LIMIT ?")
                         .arg(messageColumns()),
-                    {c.id, limit + 1});
+                    {c.id, before, before, limit + 1});
     const bool hasMore = rows.size() > limit;
     if (hasMore)
         rows.removeLast();

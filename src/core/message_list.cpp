@@ -34,6 +34,25 @@ QList<Message> mergeHistory(const QList<Message>& answer, const QList<Message>& 
     return merged;
 }
 
+QList<Message> mergeOlder(const QList<Message>& page, const QList<Message>& loaded)
+{
+    QList<Message> older;
+    QSet<QString> seen;
+    for (const auto& message : page) {
+        const bool isOlder = loaded.isEmpty() || message.ts() < loaded.first().ts();
+        if (isOlder && !seen.contains(message.ts())) {
+            seen.insert(message.ts());
+            older.append(message);
+        }
+    }
+    if (older.isEmpty())
+        return loaded;
+    std::stable_sort(older.begin(), older.end(),
+                     [](const Message& a, const Message& b) { return a.ts() < b.ts(); });
+    older.append(loaded);
+    return older;
+}
+
 std::optional<QString> localDividerTs(const QList<Message>& messages, const QString& lastRead,
                                       const QString& selfId)
 {

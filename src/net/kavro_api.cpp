@@ -319,6 +319,17 @@ QCoro::Task<QList<Message>> KavroApi::history(QString id)
     co_return requireRecordList<Message>(answer, "messages");
 }
 
+QCoro::Task<KavroApi::HistoryPage> KavroApi::historyBefore(QString id, QString before, int limit)
+{
+    const QJsonObject answer =
+        co_await _get(api::conversationPath(id) + QStringLiteral("/history?limit=") + QString::number(limit) +
+                      QStringLiteral("&before=") + http::queryValue(before));
+    HistoryPage page;
+    page.hasMore = optBool(answer, "has_more");
+    page.messages = requireRecordList<Message>(answer, "messages");
+    co_return page;
+}
+
 QCoro::Task<OpenPlan> KavroApi::openConversation(QString id)
 {
     const QJsonObject answer = co_await _post(api::conversationPath(id) + QStringLiteral("/open"));

@@ -115,6 +115,14 @@ public:
     QCoro::Task<QList<Conversation>> conversations();
     // The newest messages (at most 50), oldest first.
     QCoro::Task<QList<Message>> history(QString id);
+    // One page of older history: up to `limit` messages strictly older than `before`, oldest first,
+    // and whether still older ones remain.
+    struct HistoryPage
+    {
+        QList<Message> messages;
+        bool hasMore = false;
+    };
+    QCoro::Task<HistoryPage> historyBefore(QString id, QString before, int limit = 50);
     QCoro::Task<OpenPlan> openConversation(QString id);
     QCoro::Task<QJsonObject> markRead(QString id, QString ts);
     QCoro::Task<QJsonObject> markUnread(QString id, QString ts);

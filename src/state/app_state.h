@@ -215,6 +215,17 @@ public:
     QCoro::Task<> markUnreadFrom(Message message);
     // The message's earlier versions. Errors reach the caller.
     QCoro::Task<QList<MessageEdit>> editHistory(QString conversationId, QString ts);
+    // What loading an older page did: how many messages it added in front, and whether the server
+    // has still older ones.
+    struct OlderPage
+    {
+        qsizetype added = 0;
+        bool hasMore = false;
+    };
+    // Loads the page of messages of `conversationId` older than `before` and puts what is new in
+    // front of the loaded messages (messages that arrived meanwhile stay), then notifies. Errors
+    // reach the caller.
+    QCoro::Task<OlderPage> loadOlderMessages(QString conversationId, QString before);
     // The saved draft, "" when there is none or on any failure.
     QCoro::Task<QString> loadDraft(QString conversationId);
     // Stores the draft; failures are ignored.

@@ -362,4 +362,66 @@ inline constexpr Key updateDialog{"update-dialog"};
 inline constexpr Key updateLater{"update-later"};
 inline constexpr Key updateCheckDialog{"update-check-dialog"};
 
+// Message pane and message list (painted rows), the hover action bar, its menu and the edit box.
+inline constexpr Key messagePane{"message-pane"};
+inline constexpr Key messageList{"message-list"};
+inline constexpr Key messageListEmpty{"message-list-empty"};
+inline constexpr Key jumpToLatest{"jump-to-latest"};
+inline constexpr Key typingLine{"typing-line"};
+inline constexpr Key unreadDivider{"unread-divider"};
+inline constexpr Key messageRowBody{"message-row-body"};
+inline constexpr Key authorAvatar{"author-avatar"};
+inline constexpr Key gutterTime{"gutter-time"};
+inline constexpr Key messageTime{"message-time"};
+inline constexpr Key olderFailed{"older-failed"};
+inline constexpr Key olderRetry{"older-retry"};
+inline QString messageRow(const QString& ts)
+{
+    return QStringLiteral("msg-") + ts;
+}
+inline QString reaction(const QString& name)
+{
+    return QStringLiteral("reaction-") + name;
+}
+inline QString threadSummary(const QString& ts)
+{
+    return QStringLiteral("thread-summary-") + ts;
+}
+inline constexpr Key hoverActions{"hover-actions"};
+inline QString quickReact(const QString& name)
+{
+    return QStringLiteral("quick-react-") + name;
+}
+inline constexpr Key actReact{"act-react"};
+inline constexpr Key actThread{"act-thread"};
+inline constexpr Key actEdit{"act-edit"};
+inline constexpr Key actDelete{"act-delete"};
+inline constexpr Key actMore{"act-more"};
+inline constexpr Key moreActionsMenu{"more-actions-menu"};
+inline constexpr Key moreForward{"more-forward"};
+inline constexpr Key morePin{"more-pin"};
+inline constexpr Key moreSave{"more-save"};
+inline constexpr Key moreUnread{"more-unread"};
+inline constexpr Key moreCopy{"more-copy"};
+inline constexpr Key moreEditHistory{"more-edit-history"};
+inline constexpr Key editBox{"edit-box"};
+inline constexpr Key editField{"edit-field"};
+inline constexpr Key editSave{"edit-save"};
+inline constexpr Key editCancel{"edit-cancel"};
+inline constexpr Key editError{"edit-error"};
+inline constexpr Key editHistoryDialog{"edit-history-dialog"};
+inline constexpr Key forwardDialog{"forward-dialog"};
+inline constexpr Key channelMembersDialog{"channel-members-dialog"};
+inline constexpr Key channelMembersTitle{"channel-members-title"};
+inline constexpr Key channelMembersError{"channel-members-error"};
+inline constexpr Key channelMembersEmpty{"channel-members-empty"};
+inline QString channelMember(const QString& userId)
+{
+    return QStringLiteral("channel-member-") + userId;
+}
+inline QString forwardTo(const QString& conversationId)
+{
+    return QStringLiteral("forward-to-") + conversationId;
+}
+
 } // namespace ostrel::keys

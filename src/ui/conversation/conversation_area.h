@@ -6,7 +6,10 @@ class QLabel;
 
 namespace ostrel {
 
-// The selected conversation with its tabs; "Select a conversation" while nothing is selected.
+class MessagePane;
+
+// The selected conversation: its title and its message pane; "Select a conversation" while nothing
+// is selected.
 class ConversationArea : public StoreView
 {
     Q_OBJECT
@@ -20,6 +23,7 @@ private:
     QLabel* m_title;
     QLabel* m_topic;
     QLabel* m_empty;
+    MessagePane* m_pane;
 };
 
 } // namespace ostrel

@@ -29,4 +29,34 @@ inline constexpr int dialogGapWide = 12; // between the rows of a dialog with a 
 inline constexpr int fieldPadding = 8;   // inner left/right padding of a field
 inline constexpr int gap = 8;
 
+// The message list and its rows.
+namespace timeline {
+inline constexpr int listInset = 12;    // above the first row and below the last
+inline constexpr int rowInset = 20;     // left and right of every row, the divider and typing line
+inline constexpr int authorColumn = 36; // the avatar or the gutter time
+inline constexpr int authorGap = 8;     // between the author column and the content
+inline constexpr int gutterTimeHeight = 20;
+inline constexpr int authorLineHeight = 22;
+inline constexpr int statusGap = 6;   // around the status glyph on the author line
+inline constexpr int chipHeight = 24; // a reaction chip
+inline constexpr int chipPadding = 8; // inside a chip, left and right
+inline constexpr int chipGap = 4;     // between chips and above the run of chips
+inline constexpr int summaryGap = 4;  // above the thread summary
+inline constexpr int summaryHeight = 26;
+inline constexpr int summaryAvatar = 20;
+inline constexpr int dividerPad = 8; // above and below the unread divider's line
+inline constexpr int dividerHeight = 34;
+inline constexpr int atBottomSlack = 40; // "at the bottom" within this many pixels of the end
+inline constexpr int pillBottom = 12;    // the jump pill above the list's bottom edge
+inline constexpr int pillHeight = 32;
+inline constexpr int hoverBarButton = 30; // a button of the hover action bar
+inline constexpr int menuItemHeight = 36;
+inline constexpr int typingLineHeight = 24;
+inline constexpr int editBoxButtonsHeight = 40;
+inline constexpr int failureRowHeight = 36; // "Couldn't load earlier messages. Retry"
+inline constexpr int laidOutMargin = 600;   // rows within this many pixels of the viewport are laid out
+inline constexpr int keptLayouts = 400;     // content layouts kept for rows that left the viewport
+inline constexpr int jumpAnimationMs = 200;
+} // namespace timeline
+
 } // namespace ostrel::metrics

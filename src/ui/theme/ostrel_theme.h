@@ -111,6 +111,12 @@ inline constexpr QRgb kCodeText = 0xFF1D1C1D;
 inline constexpr QRgb kCodeMuted = 0xFF616061;
 inline constexpr QRgb kMentionFill = 0x1A1264A3;
 inline constexpr QRgb kMarkFill = 0xFFFFF3C4;
+// Reaction chips and quick-reaction buttons: the member's own reaction, and anyone else's.
+inline constexpr QRgb kReactedFill = 0xFFE8F5FA;
+inline constexpr QRgb kReactionFill = 0xFFF2F2F2;
+// The jump-to-latest pill and its soft shadow.
+inline constexpr QRgb kPillFill = 0xFF1264A3;
+inline constexpr QRgb kPillShadow = 0x33000000;
 
 // A fixed colour as given, or at another alpha from 0 to 255.
 [[nodiscard]] QColor fixedColor(QRgb rgba);

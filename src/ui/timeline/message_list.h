@@ -1,0 +1,215 @@
+#pragma once
+// MessageList: a conversation's messages, oldest at the top, as one custom-painted scroll area.
+//
+// Rows are MessageRow layout objects. Each keeps its measured height for the list's current context
+// (width, density, palette, roster); rows never measured carry an estimate. Row tops are prefix sums,
+// paint binary-searches the exposed rectangle, and only rows near the viewport are laid out, so a
+// conversation of 10,000 messages costs what the screen shows. Whenever heights change above the
+// viewport (scroll-back, a row growing, a new width) the row under the reader's eye stays put.
+//
+// Real widgets exist once per list: the hover action bar, the edit box and the jump pill.
+
+#include "message.h"
+#include "timeline/message_row.h"
+
+#include <QAbstractScrollArea>
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QVariantAnimation;
+
+namespace ostrel {
+
+class AppState;
+class ChangeSet;
+class EditBox;
+class HoverActions;
+class JumpToLatestPill;
+
+class MessageList : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    // What the list shows; a new one arrives on every store change that touches it.
+    struct Config
+    {
+        QList<Message> messages;
+        bool inThread = false;
+        std::optional<QString> unreadFromTs;
+        std::optional<QString> openAtTs;
+        bool openAtNewest = true;
+    };
+
+    // `conversationId` names whose messages these are (files and scroll-back); `identity` is the
+    // list's key ("msglist-{id}" or "threadlist-{ts}").
+    MessageList(AppState* state, const QString& conversationId, const QString& identity,
+                QWidget* parent = nullptr);
+    ~MessageList() override;
+
+    void setConfig(Config config);
+    [[nodiscard]] const QString& identity() const { return m_identity; }
+    // The store's roster, statuses, files or preferences changed: lay the rows out again.
+    void contextChanged();
+
+    [[nodiscard]] bool isAtBottom() const { return m_atBottom; }
+    [[nodiscard]] int newCount() const { return m_newCount; }
+    [[nodiscard]] const std::optional<QString>& appliedOpenTs() const { return m_appliedOpenTs; }
+    // Scrolls to the end at once.
+    void snapToBottom();
+    // Animates to the end, then snaps (the pill's action).
+    void jumpToLatest();
+    // Puts the top of the row of `ts` at the top of the viewport; false when it is not loaded.
+    bool scrollToRow(const QString& ts);
+
+    // The rectangle (viewport coordinates) of a keyed element: "msg-{ts}", "thread-summary-{ts}",
+    // "unread-divider", or "{key}" of the first laid-out row holding it, or "msg-{ts}/{key}" for
+    // that row's element (author-avatar, author-name, reaction-{name}, content keys...). Null when
+    // the row is not laid out.
+    [[nodiscard]] QRect elementRect(const QString& key) const;
+    // "msg-{ts}/{key}" of the innermost clickable element under `point`, "msg-{ts}" over a row
+    // elsewhere, empty outside the rows.
+    [[nodiscard]] QString elementAt(const QPoint& point) const;
+    // The ts of the row under `point` (viewport coordinates), or empty.
+    [[nodiscard]] QString rowAt(const QPoint& point) const;
+
+    // Rows laid out now and the rows in all.
+    [[nodiscard]] qsizetype laidOutRows() const;
+    [[nodiscard]] qsizetype rowCount() const { return qsizetype(m_rows.size()); }
+    [[nodiscard]] const MessageRow* row(const QString& ts) const;
+    [[nodiscard]] QString hoveredTs() const { return m_hoveredTs; }
+    // The viewport's top in content coordinates and the row at the top of the viewport.
+    [[nodiscard]] int scrollY() const;
+    [[nodiscard]] QString topRowTs() const;
+
+    // Editing in place: the edit box opens over the row of `ts` (own messages only).
+    void startEditing(const QString& ts);
+    void stopEditing();
+    [[nodiscard]] QString editingTs() const { return m_editingTs; }
+    [[nodiscard]] EditBox* editBox() const { return m_editBox; }
+    [[nodiscard]] HoverActions* hoverActions() const { return m_hoverBar; }
+    [[nodiscard]] JumpToLatestPill* pill() const { return m_pill; }
+
+    // Selection across rows: whole messages from the first to the last row selected.
+    void selectAll();
+    void clearSelection();
+    [[nodiscard]] QString selectedText() const;
+    void copySelection() const;
+
+    // Scroll-back: whether an older page may exist, is loading, or failed (the retry row shows).
+    [[nodiscard]] bool isLoadingOlder() const { return m_olderInFlight; }
+    [[nodiscard]] bool olderFailed() const { return m_olderFailed; }
+    [[nodiscard]] bool mayHaveOlder() const { return m_mayHaveOlder; }
+    void loadOlder();
+
+signals:
+    // After every change of atBottom or newCount.
+    void bottomStateChanged();
+    // An older page finished (added or not) or failed.
+    void olderPageSettled();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Anchor
+    {
+        QString ts;
+        qreal offset = 0;
+    };
+
+    // Row actions (message_list_actions.cpp).
+    void wireActions();
+    void runAction(const QString& ts, int action);
+    void saveEdit(const QString& text);
+    // Runs a store operation for a row: the success notice when it succeeds, "Couldn't do that
+    // ({code}, http {status})" or "Couldn't do that" when it fails; nothing once the list is gone.
+    void toast(QCoro::Task<> operation, const QString& success);
+    void quiet(QCoro::Task<> operation);
+    // Only a failure is shown (delete, mark unread).
+    void toastFailureOnly(QCoro::Task<> operation);
+
+    void rebuildContext();
+    // Gives the index of the first row that is new or changed (the row count when none is).
+    qsizetype reconcile(const QList<Message>& messages);
+    void regroup(qsizetype from, qsizetype to);
+    // Row tops from row `from` down (the ones above it are kept).
+    void rebuildTops(qsizetype from = 0);
+    [[nodiscard]] qreal topInset() const;
+    [[nodiscard]] qreal contentHeight() const;
+    [[nodiscard]] qsizetype indexOf(const QString& ts) const;
+    [[nodiscard]] qsizetype indexAtY(qreal y) const;
+    [[nodiscard]] Anchor captureAnchor() const;
+    void restoreAnchor(const Anchor& anchor);
+    // Lays out the rows near the viewport, fixes the tops and keeps the anchor; returns whether
+    // anything moved.
+    bool settle();
+    void updateScrollRange();
+    void setScrollY(qreal y);
+    void applyOpenPosition();
+    void onScroll();
+    void evictLayouts();
+    void placeOverlays();
+    void setHovered(const QString& ts);
+    void activate(const MessageRow& row, const RowElement& element);
+    // Within a screen of the top with older messages to ask for, none on their way, none failed.
+    [[nodiscard]] bool wantsOlder() const;
+    void maybeLoadOlder();
+    [[nodiscard]] QRectF failureRect() const;
+    [[nodiscard]] RowPaintState paintStateFor(const MessageRow& row, qsizetype index) const;
+    [[nodiscard]] MessageRow* rowAtY(qreal contentY, qsizetype* index = nullptr) const;
+
+    QPointer<AppState> m_state;
+    QString m_conversationId;
+    QString m_identity;
+    Config m_config;
+    std::vector<std::unique_ptr<MessageRow>> m_rows;
+    QList<qreal> m_tops; // m_tops[i] is row i's top in content coordinates; one more at the end
+    RowContext m_context;
+    qreal m_width = 0;
+    quint64 m_generations = 0;
+    bool m_settling = false;
+    int m_layoutsSinceEviction = 0;
+
+    bool m_atBottom = true;
+    int m_newCount = 0;
+    qsizetype m_lastCount = 0;
+    QString m_lastNewestTs;
+    std::optional<QString> m_appliedOpenTs;
+    bool m_openPending = true;
+    bool m_snapPending = false;
+    bool m_shown = false;
+
+    QString m_hoveredTs;
+    QString m_hoveredKey;
+    QString m_pressedKey;
+    QString m_editingTs;
+    EditBox* m_editBox = nullptr;
+    HoverActions* m_hoverBar = nullptr;
+    JumpToLatestPill* m_pill = nullptr;
+    QVariantAnimation* m_jump = nullptr;
+
+    QString m_selectionStart;
+    QString m_selectionEnd;
+    bool m_selecting = false;
+
+    bool m_mayHaveOlder = false;
+    bool m_olderInFlight = false;
+    bool m_olderFailed = false;
+};
+
+} // namespace ostrel

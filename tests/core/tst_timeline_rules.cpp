@@ -1,0 +1,130 @@
+// The message list's pure rules: author groups, the pill's label, one-click reactions, the typing
+// line, and merging an older page in front of what is loaded.
+
+#include "message.h"
+#include "message_list.h"
+#include "support/test_main.h"
+#include "timeline_rules.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace ostrel;
+
+namespace {
+
+Message message(const QString& ts, const QString& user, const QString& threadTs = {}, int replies = 0)
+{
+    QJsonObject o{{"ts", ts}, {"user", user}, {"text", "x"}};
+    if (!threadTs.isEmpty())
+        o.insert("thread_ts", threadTs);
+    if (replies > 0)
+        o.insert("reply_count", replies);
+    return Message::fromJson(o);
+}
+
+QStringList tsOf(const QList<Message>& list)
+{
+    QStringList out;
+    for (const Message& m : list)
+        out.append(m.ts());
+    return out;
+}
+
+} // namespace
+
+class TstTimelineRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void grouping_data()
+    {
+        QTest::addColumn<Message>("above");
+        QTest::addColumn<Message>("row");
+        QTest::addColumn<bool>("grouped");
+        const QString t0 = QStringLiteral("1700000000.000100");
+        QTest::newRow("4 min 59 s groups") << message(t0, "u1") << message("1700000299.000001", "u1") << true;
+        QTest::newRow("5 min breaks") << message(t0, "u1") << message("1700000300.000001", "u1") << false;
+        QTest::newRow("other author") << message(t0, "u1") << message("1700000001.000001", "u2") << false;
+        QTest::newRow("earlier time groups")
+            << message(t0, "u1") << message("1699999000.000001", "u1") << true;
+        QTest::newRow("thread parent starts a group")
+            << message(t0, "u1") << message("1700000010.000001", "u1", {}, 3) << false;
+        QTest::newRow("reply with replies may group")
+            << message(t0, "u1") << message("1700000010.000001", "u1", t0, 3) << true;
+        QTest::newRow("after a thread parent may group")
+            << message(t0, "u1", {}, 2) << message("1700000010.000001", "u1") << true;
+    }
+    void grouping()
+    {
+        QFETCH(Message, above);
+        QFETCH(Message, row);
+        QFETCH(bool, grouped);
+        QCOMPARE(continuesGroup(above, row), grouped);
+    }
+
+    void labels()
+    {
+        QCOMPARE(jumpPillLabel(0), QStringLiteral("Jump to latest"));
+        QCOMPARE(jumpPillLabel(-2), QStringLiteral("Jump to latest"));
+        QCOMPARE(jumpPillLabel(1), QStringLiteral("1 new message"));
+        QCOMPARE(jumpPillLabel(3), QStringLiteral("3 new messages"));
+        QCOMPARE(typingLineText({}), QString());
+        QCOMPARE(typingLineText({"ann"}), QStringLiteral("ann is typing..."));
+        QCOMPARE(typingLineText({"ann", "bo"}), QStringLiteral("2 people are typing..."));
+        QCOMPARE(reactionGlyph("not_an_emoji_name"), QStringLiteral(":not_an_emoji_name:"));
+        QCOMPARE(reactionGlyph("heart"), QString(QChar(0x2764)));
+    }
+
+    void quickReactions_data()
+    {
+        QTest::addColumn<QStringList>("frequent");
+        QTest::addColumn<QStringList>("quick");
+        QTest::newRow("none") << QStringList{} << QStringList{"thumbsup", "white_check_mark", "joy"};
+        QTest::newRow("repeats and empties skipped")
+            << QStringList{"fire", "", "fire", "tada"} << QStringList{"fire", "tada", "thumbsup"};
+        QTest::newRow("defaults not repeated")
+            << QStringList{"joy", "thumbsup"} << QStringList{"joy", "thumbsup", "white_check_mark"};
+        QTest::newRow("at most three") << QStringList{"a", "b", "c", "d"} << QStringList{"a", "b", "c"};
+    }
+    void quickReactions()
+    {
+        QFETCH(QStringList, frequent);
+        QFETCH(QStringList, quick);
+        QCOMPARE(oneClickReactions(frequent), quick);
+    }
+
+    void mergeOlderPage_data()
+    {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<QStringList>("merged");
+        QTest::newRow("older page in front") << QStringList{"1.1", "1.2"} << QStringList{"2.1", "2.2"}
+                                             << QStringList{"1.1", "1.2", "2.1", "2.2"};
+        QTest::newRow("overlap adds only the older")
+            << QStringList{"1.1", "2.1", "2.2"} << QStringList{"2.1", "2.2", "3.1"}
+            << QStringList{"1.1", "2.1", "2.2", "3.1"};
+        QTest::newRow("server ignoring before adds nothing")
+            << QStringList{"2.1", "2.2"} << QStringList{"2.1", "2.2"} << QStringList{"2.1", "2.2"};
+        QTest::newRow("duplicates and disorder in the page")
+            << QStringList{"1.2", "1.1", "1.2"} << QStringList{"2.1"} << QStringList{"1.1", "1.2", "2.1"};
+        QTest::newRow("empty page") << QStringList{} << QStringList{"2.1"} << QStringList{"2.1"};
+    }
+    void mergeOlderPage()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(QStringList, loaded);
+        QFETCH(QStringList, merged);
+        QList<Message> p;
+        QList<Message> l;
+        for (const QString& ts : page)
+            p.append(message(ts, "u1"));
+        for (const QString& ts : loaded)
+            l.append(message(ts, "u1"));
+        QCOMPARE(tsOf(mergeOlder(p, l)), merged);
+    }
+};
+
+OSTREL_TEST_MAIN(TstTimelineRules)
+#include "tst_timeline_rules.moc"
