@@ -111,6 +111,10 @@ inline constexpr QRgb kCodeText = 0xFF1D1C1D;
 inline constexpr QRgb kCodeMuted = 0xFF616061;
 inline constexpr QRgb kMentionFill = 0x1A1264A3;
 inline constexpr QRgb kMarkFill = 0xFFFFF3C4;
+// The composer's dimmed formatting markers (the asterisks, underscores, tildes and backticks typed).
+inline constexpr QRgb kMarkupMarker = 0xFF9B9B9B;
+// The send button while there is nothing to send.
+inline constexpr QRgb kSendDisabledFill = 0xFFF2F2F2;
 
 // A fixed colour as given, or at another alpha from 0 to 255.
 [[nodiscard]] QColor fixedColor(QRgb rgba);
