@@ -87,11 +87,15 @@ void ComposerButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor ink = m_active ? theme.brand : theme.textMuted;
+    // The brand colour is a deep aubergine that vanishes on the dark surface; there the focus blue marks
+    // a button that is on.
+    const QColor onInk = theme.isDark ? fixedColor(kFocusBlue) : theme.brand;
+    QColor ink = m_active ? onInk : theme.textMuted;
     if (m_look == Look::send) {
         const bool on = isEnabled();
         p.setPen(Qt::NoPen);
-        p.setBrush(on ? fixedColor(kConfirmGreen) : fixedColor(kSendDisabledFill));
+        const QColor idle = theme.isDark ? theme.mutedSurface : fixedColor(kSendDisabledFill);
+        p.setBrush(on ? fixedColor(kConfirmGreen) : idle);
         p.drawRoundedRect(box, metrics::radiusSmall, metrics::radiusSmall);
         ink = on ? fixedColor(kInkOnFill) : theme.textMuted;
     } else if ((m_hovered && isEnabled()) || hasFocus()) {
