@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <memory>
@@ -100,6 +102,7 @@ private slots:
     void init();
     void cleanup();
 
+    void liveMarkup();
     void keyTable_data();
     void keyTable();
     void enterDuringPreeditNeverSends();
@@ -173,6 +176,40 @@ Composer* TstComposer::open(const QString& conversation, const QString& thread)
         return nullptr;
     composer->focusField();
     return composer;
+}
+
+// The format the highlighter gave the character at `pos` of `block`.
+static QTextCharFormat formatAt(const QTextBlock& block, int pos)
+{
+    for (const QTextLayout::FormatRange& r : block.layout()->formats())
+        if (pos >= r.start && pos < r.start + r.length)
+            return r.format;
+    return {};
+}
+
+void TstComposer::liveMarkup()
+{
+    Composer* composer = open();
+    QVERIFY(composer);
+    QTest::keyClicks(composer->field(), QStringLiteral("say *hi* `x*y`"));
+    const QTextBlock first = composer->field()->document()->firstBlock();
+    QCOMPARE(formatAt(first, 4).foreground().color(), QColor(0xFF9B9B9B)); // the marker, dimmed
+    QCOMPARE(formatAt(first, 5).fontWeight(), int(QFont::Bold));
+    QCOMPARE(formatAt(first, 7).foreground().color(), QColor(0xFF9B9B9B));
+    QVERIFY(formatAt(first, 11).fontFamilies().toStringList().contains(QStringLiteral("monospace")));
+    QVERIFY(formatAt(first, 11).fontWeight() != int(QFont::Bold)); // the star inside code stays plain
+    QCOMPARE(composer->text(), QStringLiteral("say *hi* `x*y`"));  // the text itself never changes
+
+    // Closing a marker on the next paragraph (a pasted line break) restyles the one where it opened.
+    composer->field()->clear();
+    QTest::keyClicks(composer->field(), QStringLiteral("*a"));
+    composer->field()->insertPlainText(QStringLiteral("\nb"));
+    QCOMPARE(composer->field()->document()->blockCount(), 2);
+    QVERIFY(formatAt(composer->field()->document()->firstBlock(), 1).fontWeight() != int(QFont::Bold));
+    QTest::keyClicks(composer->field(), QStringLiteral("*"));
+    QTRY_COMPARE(formatAt(composer->field()->document()->firstBlock(), 1).fontWeight(), int(QFont::Bold));
+    QCOMPARE(formatAt(composer->field()->document()->lastBlock(), 0).fontWeight(), int(QFont::Bold));
+    QCOMPARE(composer->text(), QStringLiteral("*a\nb*"));
 }
 
 void TstComposer::keyTable_data()
