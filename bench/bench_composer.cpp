@@ -30,7 +30,12 @@ namespace {
 
 constexpr int kDraftChars = 4000;
 constexpr int kKeystrokes = 400;
-constexpr qint64 kUploadBytes = qint64(1) << 30;
+// 1 GiB unless OSTREL_BENCH_UPLOAD_MB names another size.
+qint64 uploadBytes()
+{
+    const int mb = qEnvironmentVariableIntValue("OSTREL_BENCH_UPLOAD_MB");
+    return mb > 0 ? qint64(mb) << 20 : qint64(1) << 30;
+}
 
 QString markedDraft()
 {
@@ -176,8 +181,8 @@ int main(int argc, char* argv[])
     const QString path = dir.filePath(QStringLiteral("big.bin"));
     {
         QFile big(path);
-        if (!big.open(QIODevice::WriteOnly) || !big.resize(kUploadBytes)) {
-            std::printf("upload: could not make the 1 GiB file; skipped\n");
+        if (!big.open(QIODevice::WriteOnly) || !big.resize(uploadBytes())) {
+            std::printf("upload: could not make the file; skipped\n");
             return 0;
         }
     }
@@ -199,7 +204,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     peak = std::max(peak, rssKb());
-    std::printf("upload of 1 GiB streamed from disk: %.1f s, memory above idle %.1f MB (goal <= 20 MB)\n",
-                double(timer.elapsed()) / 1000.0, double(peak - idle) / 1024.0);
+    std::printf(
+        "upload of %lld MiB streamed from disk: %.1f s, memory above idle %.1f MB (goal <= 20 MB at 1 GiB)\n",
+        uploadBytes() >> 20, double(timer.elapsed()) / 1000.0, double(peak - idle) / 1024.0);
     return 0;
 }
