@@ -3,6 +3,7 @@
 #include "common/glyph_icon.h"
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
+#include "theme/theme_scope.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -67,6 +68,24 @@ QSize ComposerButton::sizeHint() const
     return {metrics::headerButton, metrics::headerButton};
 }
 
+void ComposerButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (m_look != Look::send || event->type() != QEvent::EnabledChange)
+        return;
+    if (!m_fill) {
+        m_fill = new QVariantAnimation(this);
+        connect(m_fill, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    const qreal from = m_fill->state() == QAbstractAnimation::Running ? m_fill->currentValue().toReal()
+                                                                      : (isEnabled() ? 0.0 : 1.0);
+    m_fill->stop();
+    m_fill->setStartValue(from);
+    m_fill->setEndValue(isEnabled() ? 1.0 : 0.0);
+    m_fill->setDuration(int(ostrelMotion().count()));
+    m_fill->start();
+}
+
 void ComposerButton::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
@@ -92,12 +111,18 @@ void ComposerButton::paintEvent(QPaintEvent*)
     const QColor onInk = theme.isDark ? fixedColor(kFocusBlue) : theme.brand;
     QColor ink = m_active ? onInk : theme.textMuted;
     if (m_look == Look::send) {
-        const bool on = isEnabled();
-        p.setPen(Qt::NoPen);
+        const bool running = m_fill && m_fill->state() == QAbstractAnimation::Running;
+        const qreal t = running ? m_fill->currentValue().toReal() : (isEnabled() ? 1.0 : 0.0);
         const QColor idle = theme.isDark ? theme.mutedSurface : fixedColor(kSendDisabledFill);
-        p.setBrush(on ? fixedColor(kConfirmGreen) : idle);
+        const auto mix = [t](const QColor& a, const QColor& b) {
+            return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                                    float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                                    float(a.blueF() + (b.blueF() - a.blueF()) * t));
+        };
+        p.setPen(Qt::NoPen);
+        p.setBrush(mix(idle, fixedColor(kConfirmGreen)));
         p.drawRoundedRect(box, metrics::radiusSmall, metrics::radiusSmall);
-        ink = on ? fixedColor(kInkOnFill) : theme.textMuted;
+        ink = mix(theme.textMuted, fixedColor(kInkOnFill));
     } else if ((m_hovered && isEnabled()) || hasFocus()) {
         p.setPen(Qt::NoPen);
         p.setBrush(theme.mutedSurface);

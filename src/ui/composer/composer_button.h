@@ -31,6 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     char16_t m_icon;
@@ -39,6 +40,8 @@ private:
     bool m_busy = false;
     bool m_hovered = false;
     QVariantAnimation* m_spin = nullptr;
+    // The send button's fill moving between its idle and ready colours: 0 idle, 1 ready.
+    QVariantAnimation* m_fill = nullptr;
 };
 
 } // namespace ostrel
