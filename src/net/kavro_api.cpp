@@ -184,7 +184,7 @@ QCoro::Task<QJsonObject> KavroApi::_delete(QString path)
 }
 
 QCoro::Task<KavroFile> KavroApi::upload(QString id, QString name, QIODevice* content, qint64 size,
-                                        QString threadTs)
+                                        QString threadTs, QPointer<UploadProgress> progress)
 {
     std::unique_ptr<QIODevice> owned(content);
     // The one request without the JSON content type: the multipart body names its own.
@@ -194,6 +194,10 @@ QCoro::Task<KavroFile> KavroApi::upload(QString id, QString name, QIODevice* con
     req.setRawHeader("Content-Type", form.contentType);
     QNetworkReply* reply =
         sendOnce(std::move(req), "POST", new http::OneShotBody(form.head, owned.release(), size, form.tail));
+    if (progress) {
+        QObject::connect(reply, &QNetworkReply::uploadProgress, progress.data(), &UploadProgress::report);
+        QObject::connect(progress.data(), &UploadProgress::cancelRequested, reply, &QNetworkReply::abort);
+    }
     const QJsonObject answer = co_await readAnswer(reply, false);
     co_return requireRecord<KavroFile>(answer, "file");
 }
@@ -205,6 +209,19 @@ QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QString lo
         throw std::runtime_error("the file to upload cannot be read");
     const qint64 size = file->size();
     co_return co_await upload(std::move(id), std::move(name), file.release(), size, std::move(threadTs));
+}
+
+QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QString localPath, QString threadTs,
+                                            QPointer<UploadProgress> progress)
+{
+    if (progress && progress->isCancelled())
+        throw transportError(QNetworkReply::OperationCanceledError);
+    auto file = std::make_unique<QFile>(localPath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw std::runtime_error("the file to upload cannot be read");
+    const qint64 size = file->size();
+    co_return co_await upload(std::move(id), std::move(name), file.release(), size, std::move(threadTs),
+                              std::move(progress));
 }
 
 QCoro::Task<KavroFile> KavroApi::uploadFile(QString id, QString name, QByteArray bytes, QString threadTs)

@@ -12,6 +12,7 @@
 // resumes inside an owner that is being torn down.
 
 #include "display_prefs.h"
+#include "upload_progress.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -20,6 +21,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -190,6 +192,10 @@ public:
     // Uploads the file at `localPath` under the name `name`, streaming it from disk. With a
     // `threadTs` the file is shared as a reply in that thread, else in the conversation itself.
     QCoro::Task<KavroFile> uploadFile(QString id, QString name, QString localPath, QString threadTs = {});
+    // The same, reporting the bytes sent to `progress` and stopping when it is cancelled (the upload
+    // then fails with OperationCanceledError). Cancelled before it starts, nothing is sent.
+    QCoro::Task<KavroFile> uploadFile(QString id, QString name, QString localPath, QString threadTs,
+                                      QPointer<UploadProgress> progress);
     // The same for bytes already in memory.
     QCoro::Task<KavroFile> uploadFile(QString id, QString name, QByteArray bytes, QString threadTs = {});
     // Writes the file's bytes to `sink` as they arrive and gives their count. It sends the
@@ -233,8 +239,8 @@ private:
     QCoro::Task<QJsonObject> send(QByteArray verb, QString path, std::optional<QJsonObject> body,
                                   Headers headers, bool emptyIsObject);
     // Takes `content` over and sends its next `size` bytes as the file.
-    QCoro::Task<KavroFile> upload(QString id, QString name, QIODevice* content, qint64 size,
-                                  QString threadTs);
+    QCoro::Task<KavroFile> upload(QString id, QString name, QIODevice* content, qint64 size, QString threadTs,
+                                  QPointer<UploadProgress> progress = nullptr);
     // Sends a request with a body exactly once: Qt never sends it again on its own (OneShotBody).
     QNetworkReply* sendOnce(QNetworkRequest req, const QByteArray& verb, http::OneShotBody* body);
     [[nodiscard]] QNetworkRequest request(const QString& path, const Headers& headers) const;

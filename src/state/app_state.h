@@ -42,6 +42,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QString>
@@ -54,6 +55,7 @@
 namespace ostrel {
 
 class KavroApi;
+class UploadProgress;
 
 class AppState : public QObject
 {
@@ -198,6 +200,9 @@ public:
     // (no selection, or only white space). Server errors reach the caller; the store changes only
     // when the server's event arrives.
     QCoro::Task<std::optional<Message>> send(QString text, QString threadTs = {});
+    // The same for a conversation the caller names (a composer sends where it was written, whatever is
+    // selected by then). Nothing for an empty id or only white space.
+    QCoro::Task<std::optional<Message>> sendTo(QString conversationId, QString text, QString threadTs = {});
     // Typed mentions to their wire form, against the roster.
     [[nodiscard]] QString toWire(const QString& text) const;
     // Replaces the message's text; gives the edited message. Errors reach the caller.
@@ -240,6 +245,10 @@ public:
     // runs. Nothing without a conversation; upload errors, an unreadable file included, reach the
     // caller.
     QCoro::Task<> uploadFile(QString conversationId, QString localPath, QString threadTs = {});
+    // The same, reporting to `progress` and stopping when it is cancelled (the upload then fails with
+    // OperationCanceledError and the files are not reloaded).
+    QCoro::Task<> uploadFile(QString conversationId, QString localPath, QString threadTs,
+                             QPointer<UploadProgress> progress);
 
     // ---- Sidebar model and display preferences ----
 

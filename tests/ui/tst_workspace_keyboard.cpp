@@ -193,8 +193,13 @@ void TstWorkspaceKeyboard::sidebarRowsFromTheKeyboard()
     QCOMPARE(list()->focusedKey(), keys::conv("C2"));
     QCOMPARE(selected(), QString("C1")); // moving focus opens nothing
 
+    // Enter opens the row and hands the keyboard to the conversation's composer; Space opens one and
+    // keeps the keyboard in the list.
     press(Qt::Key_Return);
     QTRY_COMPARE(selected(), QString("C2"));
+    QTRY_COMPARE(QApplication::focusWidget(), byKey(screen(), keys::composerField));
+    focusSidebar();
+    QTRY_COMPARE(list()->focusedKey(), keys::conv("C2"));
     press(Qt::Key_Down);
     press(Qt::Key_Space);
     QTRY_COMPARE(selected(), QString("C3"));

@@ -424,4 +424,34 @@ inline QString forwardTo(const QString& conversationId)
     return QStringLiteral("forward-to-") + conversationId;
 }
 
+// Composer: the conversation's and the thread panel's, their field, buttons, popups and banners.
+inline constexpr Key composer{"composer"};
+inline constexpr Key threadComposer{"thread-composer"};
+inline constexpr Key composerField{"composer-field"};
+inline constexpr Key sendButton{"send-button"};
+inline constexpr Key mentionButton{"mention-button"};
+inline constexpr Key emojiButton{"emoji-button"};
+inline constexpr Key attachButton{"attach-button"};
+inline constexpr Key suggestRepliesButton{"suggest-replies-button"};
+inline constexpr Key smartReplies{"smart-replies"};
+inline constexpr Key editingBanner{"editing-banner"};
+inline constexpr Key cancelEdit{"cancel-edit"};
+inline constexpr Key mentionPopup{"mention-popup"};
+inline constexpr Key formattingToolbar{"formatting-toolbar"};
+inline constexpr Key toggleFormattingToolbar{"toggle-formatting-toolbar"};
+inline constexpr Key fmtBold{"fmt-bold"};
+inline constexpr Key fmtItalic{"fmt-italic"};
+inline constexpr Key fmtStrike{"fmt-strike"};
+inline constexpr Key fmtCode{"fmt-code"};
+inline constexpr Key uploadProgress{"upload-progress"};
+inline constexpr Key cancelUpload{"cancel-upload"};
+inline QString mentionOption(const QString& keywordOrUserId)
+{
+    return QStringLiteral("mention-opt-") + keywordOrUserId;
+}
+inline QString replyChip(int index)
+{
+    return QStringLiteral("reply-chip-") + QString::number(index);
+}
+
 } // namespace ostrel::keys

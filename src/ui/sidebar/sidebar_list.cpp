@@ -495,8 +495,13 @@ void SidebarList::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
+        // Opens the row; the opened conversation's composer takes the keyboard.
         activateFocused();
+        break;
+    case Qt::Key_Space:
+        // Opens the row and keeps the keyboard here, for stepping on through the conversations.
+        activateFocused();
+        setFocus(Qt::OtherFocusReason);
         break;
     case Qt::Key_Left:
         // From a row to its section's title; a title collapses.

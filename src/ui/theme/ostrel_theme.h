@@ -117,6 +117,10 @@ inline constexpr QRgb kReactionFill = 0xFFF2F2F2;
 // The jump-to-latest pill and its soft shadow.
 inline constexpr QRgb kPillFill = 0xFF1264A3;
 inline constexpr QRgb kPillShadow = 0x33000000;
+// The composer's dimmed formatting markers (the asterisks, underscores, tildes and backticks typed).
+inline constexpr QRgb kMarkupMarker = 0xFF9B9B9B;
+// The send button while there is nothing to send.
+inline constexpr QRgb kSendDisabledFill = 0xFFF2F2F2;
 
 // A fixed colour as given, or at another alpha from 0 to 255.
 [[nodiscard]] QColor fixedColor(QRgb rgba);

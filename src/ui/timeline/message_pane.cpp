@@ -5,6 +5,7 @@
 #include "common/element_keys.h"
 #include "common/glyph_icon.h"
 #include "common/material_icons.h"
+#include "composer/composer.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 #include "timeline/message_list.h"
@@ -70,6 +71,12 @@ MessagePane::MessagePane(AppState* state, QWidget* parent)
     column->addWidget(m_empty, 1);
     m_typing = new TypingLine(this);
     column->addWidget(m_typing);
+    // One composer for the pane: it keeps each conversation's draft as the selection moves.
+    if (state) {
+        m_composer = new Composer(state, {}, {}, this);
+        m_composer->setVisible(false);
+        column->addWidget(m_composer);
+    }
     if (state)
         connect(state, &AppState::changed, this, &MessagePane::sync);
     sync(ChangeSet::everything());
@@ -84,6 +91,10 @@ void MessagePane::sync(const ChangeSet& what)
     auto* column = static_cast<QVBoxLayout*>(layout());
     if (id != m_conversationId) {
         m_conversationId = id;
+        if (m_composer) {
+            m_composer->setConversation(id);
+            m_composer->setVisible(!id.isEmpty());
+        }
         // A fresh list per conversation: at the bottom, nothing new, nothing applied.
         delete m_list;
         m_list = nullptr;

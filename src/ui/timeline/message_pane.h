@@ -9,6 +9,7 @@ namespace ostrel {
 
 class AppState;
 class ChangeSet;
+class Composer;
 class MessageList;
 class TypingLine;
 
@@ -20,6 +21,7 @@ public:
 
     [[nodiscard]] MessageList* list() const { return m_list; }
     [[nodiscard]] TypingLine* typingLine() const { return m_typing; }
+    [[nodiscard]] Composer* composer() const { return m_composer; }
 
 private:
     void sync(const ChangeSet& what);
@@ -30,6 +32,7 @@ private:
     MessageList* m_list = nullptr;
     QWidget* m_empty;
     TypingLine* m_typing;
+    Composer* m_composer = nullptr;
     QString m_conversationId;
     bool m_configQueued = false;
 };

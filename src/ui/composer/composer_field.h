@@ -1,0 +1,52 @@
+#pragma once
+// The composer's text field: plain text only (pasted rich text arrives as its plain text), one to
+// five lines tall before it scrolls, with the composer deciding about each key press first. Files
+// pasted or dropped onto it are handed to the composer instead of being inserted.
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include <functional>
+
+class QImage;
+
+namespace ostrel {
+
+class ComposerField : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit ComposerField(QWidget* parent = nullptr);
+
+    // Runs first for every key press; true when it consumed the key.
+    void setKeyHandler(std::function<bool(QKeyEvent*)> handler) { m_keyHandler = std::move(handler); }
+    // Whether an input method is composing text (a pre-edit is showing).
+    [[nodiscard]] bool isComposing() const { return m_composing; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    // Local files pasted or dropped onto the field.
+    void filesOffered(const QStringList& paths);
+    // An image pasted from the clipboard.
+    void imageOffered(const QImage& image);
+    void focusChanged(bool focused);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    [[nodiscard]] bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void fitHeight();
+
+    std::function<bool(QKeyEvent*)> m_keyHandler;
+    bool m_composing = false;
+};
+
+} // namespace ostrel

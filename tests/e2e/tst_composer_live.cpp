@@ -1,0 +1,102 @@
+// The composer against a real kavro-server: what a member writes reaches the other member in the
+// wire form, a thread composer's typing signal names its thread and its reply lands in the thread,
+// and the conversation's draft is left empty only once the message is stored.
+
+#include "common/element_keys.h"
+#include "composer/composer.h"
+#include "composer/composer_field.h"
+#include "support/test_main.h"
+#include "tst_live_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace ostrel;
+using namespace e2e;
+
+namespace {
+
+const QString kGeneral = QStringLiteral("C01GENERAL");
+
+} // namespace
+
+class TstComposerLive : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerProcess> m_server;
+    Member m_ada;
+    Member m_ben;
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<ServerProcess>(m_dir.path());
+        QVERIFY2(m_server->start(), m_server->log().constData());
+        m_ada = signIn(*m_server, "ada@vennick.example", 1);
+        m_ben = signIn(*m_server, "ben@vennick.example", 2);
+        QVERIFY(m_ada.state && m_ben.state);
+        for (auto* m : {&m_ada, &m_ben}) {
+            QCOMPARE(outcome(m->state->select(kGeneral)), QStringLiteral("ok"));
+            QTRY_VERIFY(m->state->isSocketOpen());
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_ada = {};
+        m_ben = {};
+        m_server.reset();
+    }
+
+    void writesMentionsRepliesAndTyping()
+    {
+        // Typing signals go out at most every 3 seconds; the test steps the clock past that.
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        m_ada.state->setClock([&now] { return now; });
+        QWidget window;
+        auto* composer = new Composer(m_ada.state.get(), kGeneral, {}, &window);
+        window.resize(700, 200);
+        composer->resize(700, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        composer->focusField();
+        QSignalSpy loaded(composer, &Composer::draftLoaded);
+        QVERIFY(loaded.wait());
+
+        QTest::keyClicks(composer->field(), QStringLiteral("hi @be"));
+        QTest::keyClick(composer->field(), Qt::Key_Tab);
+        QTest::keyClicks(composer->field(), QStringLiteral("*there*"));
+        QTest::keyClick(composer->field(), Qt::Key_Return);
+        const QString wire = QStringLiteral("hi <@%1> *there*").arg(m_ben.id());
+        QTRY_VERIFY(findText(m_ben.state->currentMessages(), wire));
+        // Once stored, the conversation's draft is empty on the server.
+        QTRY_COMPARE(run(m_ada.state->loadDraft(kGeneral)), QString());
+
+        const QString root = findText(m_ben.state->currentMessages(), wire)->ts();
+        QCOMPARE(outcome(m_ada.state->openThread(root)), QStringLiteral("ok"));
+        auto* reply = new Composer(m_ada.state.get(), kGeneral, root, &window);
+        reply->show();
+        reply->focusField();
+        m_ada.tap->sentFrames.clear();
+        now = now.addSecs(4);
+        QTest::keyClicks(reply->field(), QStringLiteral("in thread"));
+        const auto typingFrame = [&] {
+            for (const QString& frame : m_ada.tap->sentFrames) {
+                const QJsonObject event = QJsonDocument::fromJson(frame.toUtf8()).object();
+                if (event.value(QStringLiteral("type")) == QLatin1String("typing"))
+                    return event;
+            }
+            return QJsonObject();
+        };
+        QTRY_VERIFY(!typingFrame().isEmpty());
+        QCOMPARE(typingFrame().value(QStringLiteral("thread_ts")).toString(), root);
+        QTest::keyClick(reply->field(), Qt::Key_Return);
+        QTRY_COMPARE(findTs(m_ben.state->messages().value(kGeneral), root)->replyCount(), qint64(1));
+        m_ada.state->setClock({});
+    }
+};
+
+OSTREL_GUI_TEST_MAIN(TstComposerLive)
+#include "tst_composer_live.moc"
