@@ -174,24 +174,40 @@ void MessageList::setConfig(Config config)
 
 qsizetype MessageList::reconcile(const QList<Message>& messages)
 {
-    // Both lists are in ts order: walk them together, keeping the rows of messages still there.
+    // Rows whose message kept its revision are unchanged: only the rows from the first one that
+    // did not are walked, so arrivals at the end cost what arrived, not the whole conversation.
+    const qsizetype oldCount = qsizetype(m_rows.size());
+    const qsizetype common = std::min(oldCount, messages.size());
+    qsizetype head = 0;
+    while (head < common && m_revisions[size_t(head)] == messages.at(head).revision())
+        ++head;
+    if (head == oldCount && head == messages.size())
+        return head;
+
+    // The rest of both lists, in ts order: walk them together, keeping the rows of messages still
+    // there. touched[k] is about message head + k.
     std::vector<std::unique_ptr<MessageRow>> next;
-    next.reserve(size_t(messages.size()));
-    QList<bool> touched(messages.size(), false);
-    size_t i = 0;
-    for (qsizetype j = 0; j < messages.size(); ++j) {
+    next.reserve(size_t(messages.size() - head));
+    QList<bool> touched(messages.size() - head, false);
+    size_t i = size_t(head);
+    for (qsizetype j = head; j < messages.size(); ++j) {
         const Message& message = messages.at(j);
+        const qsizetype k = j - head;
+        if (i < m_rows.size() && m_revisions[i] == message.revision()) {
+            next.push_back(std::move(m_rows[i]));
+            ++i;
+            continue;
+        }
         while (i < m_rows.size() && m_rows[i]->ts() < message.ts()) {
             ++i;
-            if (j < touched.size())
-                touched[j] = true; // the row above it went away
+            touched[k] = true; // the row above it went away
         }
         if (i < m_rows.size() && m_rows[i]->ts() == message.ts()) {
             if (!(m_rows[i]->message() == message)) {
                 m_rows[i]->setMessage(message);
-                touched[j] = true;
-                if (j + 1 < touched.size())
-                    touched[j + 1] = true;
+                touched[k] = true;
+                if (k + 1 < touched.size())
+                    touched[k + 1] = true;
             }
             next.push_back(std::move(m_rows[i]));
             ++i;
@@ -199,12 +215,17 @@ qsizetype MessageList::reconcile(const QList<Message>& messages)
             auto row = std::make_unique<MessageRow>(message);
             row->setDivider(m_config.unreadFromTs && *m_config.unreadFromTs == message.ts());
             next.push_back(std::move(row));
-            touched[j] = true;
-            if (j + 1 < touched.size())
-                touched[j + 1] = true;
+            touched[k] = true;
+            if (k + 1 < touched.size())
+                touched[k + 1] = true;
         }
     }
-    m_rows = std::move(next);
+    m_rows.resize(size_t(head));
+    m_revisions.resize(size_t(head));
+    for (auto& row : next) {
+        m_revisions.push_back(row->message().revision());
+        m_rows.push_back(std::move(row));
+    }
     // The tops are rebuilt after this: only forget rows that went away, nothing that lays out.
     if (!m_editingTs.isEmpty() && indexOf(m_editingTs) < 0) {
         m_editingTs.clear();
@@ -214,11 +235,11 @@ qsizetype MessageList::reconcile(const QList<Message>& messages)
         m_hoveredTs.clear();
         m_hoverBar->hide();
     }
-    qsizetype first = touched.size();
-    for (qsizetype j = 0; j < touched.size(); ++j) {
-        if (touched.at(j)) {
-            first = std::min(first, j);
-            regroup(j, j + 1);
+    qsizetype first = messages.size();
+    for (qsizetype k = 0; k < touched.size(); ++k) {
+        if (touched.at(k)) {
+            first = std::min(first, head + k);
+            regroup(head + k, head + k + 1);
         }
     }
     // Rows removed at the end change nothing above them.

@@ -199,7 +199,8 @@ private:
     QString m_identity;
     Config m_config;
     std::vector<std::unique_ptr<MessageRow>> m_rows;
-    QList<qreal> m_tops; // m_tops[i] is row i's top in content coordinates; one more at the end
+    std::vector<quint64> m_revisions; // m_revisions[i] is row i's message revision
+    QList<qreal> m_tops;              // m_tops[i] is row i's top in content coordinates; one more at the end
     RowContext m_context;
     qreal m_width = 0;
     quint64 m_generations = 0;
