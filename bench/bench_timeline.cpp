@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace ostrel;
@@ -152,6 +153,15 @@ double msSince(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// This thread's CPU time in ms: unlike the wall clock, not stretched when other processes share
+// the cores.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 MessageList::Config config(const QList<Message>& messages)
 {
     MessageList::Config c;
@@ -260,6 +270,7 @@ int main(int argc, char** argv)
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     list->viewport()->repaint();
     Figures arrivals;
+    Figures arrivalsCpu;
     QList<Message> growing = messages;
     const int perFrame = 2000 / 60 + 1;
     qint64 next = kMessages;
@@ -267,11 +278,13 @@ int main(int argc, char** argv)
     while (next < total) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         for (int k = 0; k < perFrame && next < total; ++k, ++next)
             growing.append(corpus.message(next));
         list->setConfig(config(growing));
         list->viewport()->repaint();
         arrivals.add(msSince(t));
+        arrivalsCpu.add(threadCpuMs() - cpu);
     }
     const bool none = list->rowCount() == total && list->isAtBottom();
     std::printf(
@@ -279,6 +292,8 @@ int main(int argc, char** argv)
         "%lld, at bottom %s (goal p99 <= 16.7, none lost)\n",
         arrivals.ms.size(), arrivals.at(0.5), arrivals.at(0.99), arrivals.worst(),
         qlonglong(list->rowCount()), qlonglong(total), none ? "yes" : "NO");
+    std::printf("arrivals, thread CPU time per frame: p50 %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+                arrivalsCpu.at(0.5), arrivalsCpu.at(0.99), arrivalsCpu.worst());
 
     std::printf("PSS: %.1f MB at start, %.1f MB with the 10,000 messages generated, %.1f MB with the list "
                 "open on them, %.1f MB after all of the above (30,000 messages loaded) (goal <= 64 MB)\n",

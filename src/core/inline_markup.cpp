@@ -172,8 +172,10 @@ public:
         while ((p = skipPlain(m_s, p, m_n)) < m_n) {
             const char16_t c = m_s[p];
             if (c == u':') {
+                // A shortcode, known or not, is plain text to the markup: ":white_check_mark:" keeps
+                // its underscores instead of opening italics. The plain pass decides what it shows.
                 colon = true;
-                ++p;
+                p = shortcodeEnd(p);
                 continue;
             }
             InlineRun match;
@@ -191,6 +193,15 @@ public:
     }
 
 private:
+    // The position after the shortcode ":name:" opening at `p`, or `p + 1` when none opens there.
+    qsizetype shortcodeEnd(qsizetype p) const
+    {
+        qsizetype j = p + 1;
+        while (j < m_n && isShortcodeChar(m_s[j]))
+            ++j;
+        return j > p + 1 && j < m_n && m_s[j] == u':' ? j + 1 : p + 1;
+    }
+
     bool matchAt(qsizetype p, char16_t c, InlineRun& match)
     {
         switch (c) {

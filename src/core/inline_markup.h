@@ -18,7 +18,8 @@ public:
     // matches never overlapping; at one position the first of mention, broadcast, labelled link, bare
     // link, bold, italic, strike, code and colour code that fits wins. Entities are decoded only in the
     // shown text of the runs that decode, so a mention written with "&lt;" and "&gt;" is never a
-    // mention. Emoji shortcodes are split out of plain runs only, never out of emphasis, code or links.
+    // mention. Emoji shortcodes are split out of plain runs only, never out of emphasis, code or links;
+    // a shortcode (":name:", known or not) opens no markup inside it, so its underscores stay text.
     static void parse(QStringView text, QList<InlineRun>& out);
     [[nodiscard]] static QList<InlineRun> parse(QStringView text);
 

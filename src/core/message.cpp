@@ -2,9 +2,19 @@
 
 #include "json_read.h"
 
+#include <atomic>
 #include <limits>
 
 namespace ostrel {
+namespace {
+
+quint64 nextMessageRevision()
+{
+    static std::atomic<quint64> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
 
 Reaction Reaction::fromJson(const QJsonObject& obj)
 {
@@ -35,6 +45,7 @@ Message Message::fromJson(const QJsonObject& obj)
     m.m_subtype = in.optText("subtype");
     m.m_isThreadBroadcast = in.optBool("is_thread_broadcast");
     m.m_deletedAt = in.maybeText("deleted_at");
+    m.m_revision = nextMessageRevision();
     return m;
 }
 
@@ -73,6 +84,7 @@ QDateTime Message::time() const
 Message Message::copyWith(const Changes& changes) const
 {
     Message m = *this;
+    m.m_revision = nextMessageRevision();
     if (changes.reactions)
         m.m_reactions = *changes.reactions;
     if (changes.replyCount)
@@ -80,6 +92,17 @@ Message Message::copyWith(const Changes& changes) const
     if (changes.replyUsers)
         m.m_replyUsers = *changes.replyUsers;
     return m;
+}
+
+bool Message::operator==(const Message& other) const
+{
+    if (m_revision != 0 && m_revision == other.m_revision)
+        return true;
+    return m_channel == other.m_channel && m_ts == other.m_ts && m_user == other.m_user &&
+           m_text == other.m_text && m_subtype == other.m_subtype && m_threadTs == other.m_threadTs &&
+           m_isThreadBroadcast == other.m_isThreadBroadcast && m_replyCount == other.m_replyCount &&
+           m_replyUsers == other.m_replyUsers && m_editedAt == other.m_editedAt &&
+           m_deletedAt == other.m_deletedAt && m_reactions == other.m_reactions && m_blocks == other.m_blocks;
 }
 
 } // namespace ostrel

@@ -76,7 +76,13 @@ public:
     // A copy with the given fields replaced and every other field, blocks included, kept.
     [[nodiscard]] Message copyWith(const Changes& changes) const;
 
-    bool operator==(const Message&) const = default;
+    // Which build of the message this is: fromJson and copyWith give every message they build a new
+    // number and copies keep it. A built message never changes, so equal revisions mean equal
+    // messages; different ones say nothing either way. Lets a long list find what changed cheaply.
+    [[nodiscard]] quint64 revision() const { return m_revision; }
+
+    // Every field but the revision.
+    bool operator==(const Message& other) const;
 
 private:
     QString m_channel;
@@ -92,6 +98,7 @@ private:
     std::optional<QString> m_deletedAt;
     QList<Reaction> m_reactions;
     QJsonArray m_blocks;
+    quint64 m_revision = 0;
 };
 
 } // namespace ostrel

@@ -328,6 +328,17 @@ void TestRecords::messageCopyWith()
     // The original is untouched.
     QCOMPARE(parent.reactions().size(), 1);
     QCOMPARE(parent.copyWith({}), parent);
+
+    // Revisions tell builds apart, never values: a copy keeps its revision, every build gets a new
+    // one, and equal fields compare equal whatever the revisions.
+    const Message copy = parent; // NOLINT(performance-unnecessary-copy-initialization)
+    QCOMPARE(copy.revision(), parent.revision());
+    QVERIFY(replied.revision() != parent.revision() && cleared.revision() != replied.revision());
+    const Message again = Message::fromJson(obj(R"({"ts": "5.0", "text": "root", "reply_count": 1,
+        "reply_users": ["U1"], "blocks": [{"type": "divider"}], "reactions": [{"name": "x", "count": 1}]})"));
+    QVERIFY(again.revision() != parent.revision());
+    QCOMPARE(again, parent);
+    QVERIFY(!(cleared == parent));
 }
 
 void TestRecords::conversationDefaults()

@@ -126,13 +126,15 @@ QString positions(const QList<InlineRun>& runs)
     return out.join(u' ');
 }
 
-// The inline rules run with the regular expressions they are written in: the markup pattern over the
-// text, the shortcode pattern over the plain text between its matches.
+// The inline rules run with the regular expressions they are written in: the markup pattern (with a
+// shortcode alternative that shields its inside) over the text, the shortcode pattern over the plain
+// text between its matches.
 QString referencePositions(const QString& text)
 {
     static const QRegularExpression markup(QStringLiteral(
         R"(<@([0-9a-fA-F-]{36})>|<!(here|channel|everyone)>|<([^>|]+)\|([^>]+)>|<(https?://[^>]+)>|)"
-        R"(\*([^*]+)\*|_([^_]+)_|~([^~]+)~|`([^`]+)`|#([0-9a-fA-F]{6}|[0-9a-fA-F]{3})(?![0-9a-fA-F]))"));
+        R"(\*([^*]+)\*|_([^_]+)_|~([^~]+)~|`([^`]+)`|#([0-9a-fA-F]{6}|[0-9a-fA-F]{3})(?![0-9a-fA-F])|)"
+        R"((:[a-z0-9_+\-]+:))"));
     static const QRegularExpression shortcode(QStringLiteral(R"(:([a-z0-9_+\-]+):)"));
     static const char* const kinds[] = {"mention", "broadcast", "link", "bare", "bold",
                                         "italic",  "strike",    "code", "color"};
@@ -161,6 +163,8 @@ QString referencePositions(const QString& text)
     auto it = markup.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart(11) >= 0)
+            continue; // a shortcode opens no markup; the plain pass reads it
         plain(at, m.capturedStart());
         int alt = 0;
         while (alt < 9 && m.capturedStart(alt < 2 ? alt + 1 : alt + 2) < 0)
@@ -268,6 +272,17 @@ void TstRichText::inlineRuns_data()
                                                      << "plain::|emoji:" + kTada;
     QTest::newRow("shortcode split by markup is text") << ":ta*x*da:"
                                                        << "plain::ta|bold:x|plain:da:";
+    // A shortcode's underscores never open italics, whether the name is known or not.
+    QTest::newRow("underscores inside a known shortcode") << ":white_check_mark: ok"
+                                                          << "emoji:\u2705|plain: ok";
+    QTest::newRow("underscores inside an unknown shortcode") << "a :not_an_emoji: b"
+                                                             << "plain:a :not_an_emoji: b";
+    QTest::newRow("italic after a shortcode") << ":white_check_mark: _done_"
+                                              << "emoji:\u2705|plain: |italic:done";
+    QTest::newRow("italic opened before a shortcode wins") << "_a :b_c: d"
+                                                           << "italic:a :b|plain:c: d";
+    QTest::newRow("no shortcode without a closing colon") << ":white_check_mark"
+                                                          << "plain::white|italic:check|plain:mark";
     QTest::newRow("empty") << ""
                            << "";
 }

@@ -75,6 +75,7 @@ private slots:
     void clicksAskTheHost();
     void cacheRebuildsOnlyWhenShownThingsChange();
     void codeScrollsSideways();
+    void textPositions();
     void safeFileNames_data();
     void safeFileNames();
 };
@@ -351,6 +352,45 @@ void TstMessageContent::codeScrollsSideways()
     QVERIFY(layout.scrollBy("code-block-1", -1e6));
     QVERIFY(!layout.scrollBy("code-block-1", -10));
     QVERIFY(!layout.scrollBy("blockquote", 10));
+}
+
+// Text positions: a point answers the character under it; a range copies as the characters shown
+// (a mention's name, a link's label, the emoji) and covers the lines it meets; positions hold at any
+// width.
+void TstMessageContent::textPositions()
+{
+    ContentSource s;
+    s.ts = QStringLiteral("1.000009");
+    s.text = QStringLiteral("Say *hi* to <@%1> :tada: at <https://ex.com|the site>\n1) one\n- two\n"
+                            "```\ncode line\n```")
+                 .arg(kAnnId);
+    const QString whole = QStringLiteral("Say hi to @Ann \U0001F389 at the site\n1. one\ntwo\ncode line");
+    MessageContentLayout layout(s, context());
+    for (const qreal width : {600.0, 90.0}) {
+        layout.layout(width);
+        QCOMPARE(layout.textBetween({}, ContentTextPosition::end()), whole);
+        QCOMPARE(layout.textBetween(layout.textEnd(), {}), whole);
+
+        // The character under a point, the word around it, and a range from there.
+        const QRectF h = layout.textRangeRects({0, 4}, {0, 5}).value(0);
+        QVERIFY(!h.isEmpty());
+        QCOMPARE(layout.textPositionAt(h.center(), true), (ContentTextPosition{0, 4}));
+        const auto [wordStart, wordEnd] = layout.wordAt({0, 4});
+        QCOMPARE(layout.textBetween(wordStart, wordEnd), QStringLiteral("hi"));
+        QCOMPARE(layout.textBetween({0, 4}, {0, 18}), QStringLiteral("hi to @Ann \U0001F389 a"));
+        QCOMPARE(layout.textBetween({0, 20}, {3, 2}), QStringLiteral("the site\n1. one\ntw"));
+
+        // Left of the text and below everything are its two ends.
+        QCOMPARE(layout.textPositionAt(QPointF(-30, h.center().y())), ContentTextPosition{});
+        QCOMPARE(layout.textPositionAt(QPointF(width + 50, layout.height() + 50)), layout.textEnd());
+
+        // A range covers one rectangle per line, inside the layout.
+        const QList<QRectF> rects = layout.textRangeRects({}, {0, 30});
+        QCOMPARE(rects.size() > 1, width < 100);
+        for (const QRectF& r : rects)
+            QVERIFY2(QRectF(0, 0, width + 8, layout.height()).contains(r),
+                     qPrintable(QString::number(width)));
+    }
 }
 
 void TstMessageContent::safeFileNames_data()

@@ -446,13 +446,14 @@ private slots:
         QVERIFY(!pane.list()->isVisible());
     }
 
-    // Press on one row, drag to another: the messages between, copied as plain text.
+    // Press on one row, drag to another: the text between, copied as plain text.
     void selectionAcrossRowsCopiesPlainText()
     {
         make(config({message(1, "u2", "first <b>one</b>"), message(2, "u3", "*second*"),
                      message(3, "u2", "third"), message(4, "u3", "fourth")}));
-        const QPoint from = list->elementRect(keys::messageRow(tsOf(1))).center();
-        const QPoint to = list->elementRect(keys::messageRow(tsOf(3))).center();
+        // From above the first row's text to below the third's: the three rows whole.
+        const QPoint from = list->elementRect(keys::messageRow(tsOf(1))).topLeft() + QPoint(1, 1);
+        const QPoint to = list->elementRect(keys::messageRow(tsOf(3))).bottomLeft() - QPoint(-1, 1);
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
         QMouseEvent move(QEvent::MouseMove, to, list->viewport()->mapToGlobal(to), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);

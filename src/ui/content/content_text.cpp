@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <QTextOption>
 
@@ -53,13 +54,23 @@ void ContentText::appendEmoji(QStringView cluster, const QTextCharFormat& format
 
 QString ContentText::shownText() const
 {
+    return shownText(0, length());
+}
+
+QString ContentText::shownText(int from, int to) const
+{
+    from = std::clamp(from, 0, length());
+    to = std::clamp(to, from, length());
     QString out;
-    out.reserve(m_text.size());
-    qsizetype from = 0;
-    const auto copy = [&](qsizetype to) { out.append(QStringView(m_text).sliced(from, to - from)); };
-    auto emoji = m_emoji.cbegin();
-    auto swatch = m_swatches.cbegin();
-    for (qsizetype i = 0; i < m_text.size(); ++i) {
+    out.reserve(to - from);
+    qsizetype copied = from;
+    const auto copy = [&](qsizetype upTo) { out.append(QStringView(m_text).sliced(copied, upTo - copied)); };
+    // An emoji is laid out as one space and shown as its cluster; a colour square shows nothing.
+    auto emoji = std::lower_bound(m_emoji.cbegin(), m_emoji.cend(), from,
+                                  [](const Emoji& e, int pos) { return e.pos < pos; });
+    auto swatch = std::lower_bound(m_swatches.cbegin(), m_swatches.cend(), from,
+                                   [](const Swatch& s, int pos) { return s.pos < pos; });
+    for (qsizetype i = from; i < to; ++i) {
         const bool isEmoji = emoji != m_emoji.cend() && emoji->pos == i;
         const bool isSwatch = swatch != m_swatches.cend() && swatch->pos == i;
         if (!isEmoji && !isSwatch)
@@ -69,10 +80,70 @@ QString ContentText::shownText() const
             out.append((emoji++)->cluster);
         else
             ++swatch;
-        from = i + 1;
+        copied = i + 1;
     }
-    copy(m_text.size());
+    copy(to);
     return out.replace(kLineBreak, u'\n');
+}
+
+int ContentText::positionAt(QPointF point, bool onCharacter) const
+{
+    const int lines = m_layout.lineCount();
+    if (lines == 0)
+        return 0;
+    // The line whose slot holds the point; above the first or below the last, that line.
+    int i = 0;
+    while (i + 1 < lines && point.y() >= m_slotTops.value(i) + m_slotHeights.value(i))
+        ++i;
+    const QTextLine line = m_layout.lineAt(i);
+    int pos = line.xToCursor(point.x(),
+                             onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
+    // A point past the end of a line that the text breaks stays before the break.
+    const int lineEnd = line.textStart() + line.textLength();
+    if (pos >= lineEnd && lineEnd > line.textStart() && m_layout.text().at(lineEnd - 1) == kLineBreak)
+        pos = lineEnd - 1;
+    return std::clamp(pos, 0, length());
+}
+
+QList<QRectF> ContentText::rangeRects(int from, int to, QPointF origin) const
+{
+    QList<QRectF> out;
+    from = std::clamp(from, 0, length());
+    to = std::clamp(to, from, length());
+    if (from == to)
+        return out;
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const QTextLine line = m_layout.lineAt(i);
+        const int lineStart = line.textStart();
+        const int lineEnd = lineStart + line.textLength();
+        if (lineEnd <= from || lineStart >= to)
+            continue;
+        const qreal x1 = line.cursorToX(std::max(from, lineStart));
+        qreal x2 = line.cursorToX(std::min(to, lineEnd));
+        // A range that runs on past this line shows a little of the break it takes with it.
+        if (to > lineEnd || (to == lineEnd && m_layout.text().at(lineEnd - 1) == kLineBreak))
+            x2 = std::max(x2, x1) + QFontMetricsF(m_base).averageCharWidth() / 2;
+        const QRectF slot = slotOf(line);
+        out.append(
+            QRectF(origin.x() + std::min(x1, x2), origin.y() + slot.top(), std::abs(x2 - x1), slot.height()));
+    }
+    return out;
+}
+
+std::pair<int, int> ContentText::wordAt(int pos) const
+{
+    if (m_text.isEmpty())
+        return {0, 0};
+    pos = std::clamp(pos, 0, length() - 1);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, m_text);
+    // The last boundary at or before the character and the first after it.
+    words.setPosition(pos + 1);
+    const qsizetype start = std::max<qsizetype>(0, words.toPreviousBoundary());
+    words.setPosition(pos);
+    qsizetype end = words.toNextBoundary();
+    if (end <= pos)
+        end = length();
+    return {int(start), int(end)};
 }
 
 void ContentText::appendRun(QStringView text, const QTextCharFormat& format)

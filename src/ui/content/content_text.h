@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <functional>
+#include <utility>
 
 class QPainter;
 class QTextCharFormat;
@@ -57,6 +58,19 @@ public:
     // The widest line after layout(): what a shrink-wrapped piece takes.
     [[nodiscard]] qreal naturalWidth() const { return m_naturalWidth; }
     [[nodiscard]] qreal height() const { return m_height; }
+
+    // Text positions run from 0 to length(), between the characters it lays out; an emoji or a
+    // colour square is one position wide. They do not depend on the width.
+    [[nodiscard]] int length() const { return int(m_text.size()); }
+    // After layout(): the position nearest `point` (relative to the text's origin): between two
+    // characters, or before the character under the point when `onCharacter`.
+    [[nodiscard]] int positionAt(QPointF point, bool onCharacter = false) const;
+    // After layout(): the rectangles covering [from, to) at `origin`, one per line it meets.
+    [[nodiscard]] QList<QRectF> rangeRects(int from, int to, QPointF origin) const;
+    // The shown characters of [from, to), as shownText() gives them.
+    [[nodiscard]] QString shownText(int from, int to) const;
+    // The word, or run of spaces or punctuation, holding the character at `pos`: [first, second).
+    [[nodiscard]] std::pair<int, int> wordAt(int pos) const;
 
     void paint(QPainter* painter, QPointF origin) const;
     // Every keyed piece with its rectangle at `origin`, once per line it covers.

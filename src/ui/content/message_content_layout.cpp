@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace ostrel {
@@ -34,6 +35,17 @@ void MessageContentLayout::collect()
 {
     m_elements.clear();
     m_root.collect(QPointF(0, 0), -1, m_elements);
+    m_texts.clear();
+    const std::function<void(const ContentNode&, QPointF)> walk = [&](const ContentNode& node, QPointF at) {
+        if (node.text && !node.text->isEmpty()) {
+            const QRectF inner = QRectF(at, node.rect.size()).marginsRemoved(node.padding);
+            m_texts.push_back(
+                {node.text.get(), inner.topLeft() - QPointF(node.scrollX, 0), inner, node.scrolls});
+        }
+        for (const ContentNode& c : node.children)
+            walk(c, at + c.rect.topLeft());
+    };
+    walk(m_root, QPointF(0, 0));
 }
 
 void MessageContentLayout::paint(QPainter* painter, QPointF offset, const ContentPaintState& state,
@@ -129,6 +141,103 @@ bool MessageContentLayout::showsImage(const QString& url) const
 {
     return std::any_of(m_deps.images.cbegin(), m_deps.images.cend(),
                        [&url](const auto& entry) { return entry.first == url; });
+}
+
+} // namespace ostrel
+
+namespace ostrel {
+
+ContentTextPosition MessageContentLayout::clamped(ContentTextPosition position) const
+{
+    if (m_texts.empty())
+        return {};
+    if (position.piece < 0)
+        return {};
+    if (position.piece >= int(m_texts.size()))
+        return textEnd();
+    return {position.piece, std::clamp(position.offset, 0, m_texts[size_t(position.piece)].text->length())};
+}
+
+ContentTextPosition MessageContentLayout::textEnd() const
+{
+    if (m_texts.empty())
+        return {};
+    return {int(m_texts.size()) - 1, m_texts.back().text->length()};
+}
+
+ContentTextPosition MessageContentLayout::textPositionAt(QPointF point, bool onCharacter) const
+{
+    if (m_texts.empty())
+        return {};
+    // Nearest first by height, then sideways: a point beside a line belongs to that line.
+    const auto distance = [](qreal v, qreal low, qreal high) {
+        return std::max<qreal>({0, low - v, v - high});
+    };
+    size_t best = 0;
+    std::pair<qreal, qreal> bestDistance{std::numeric_limits<qreal>::max(), 0};
+    for (size_t i = 0; i < m_texts.size(); ++i) {
+        const QRectF& box = m_texts[i].box;
+        const std::pair<qreal, qreal> d{distance(point.y(), box.top(), box.bottom()),
+                                        distance(point.x(), box.left(), box.right())};
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    const TextPlace& place = m_texts[best];
+    return {int(best), place.text->positionAt(point - place.origin, onCharacter)};
+}
+
+QList<QRectF> MessageContentLayout::textRangeRects(ContentTextPosition from, ContentTextPosition to) const
+{
+    QList<QRectF> out;
+    from = clamped(from);
+    to = clamped(to);
+    if (to < from)
+        std::swap(from, to);
+    for (int p = from.piece; p <= to.piece && p < int(m_texts.size()); ++p) {
+        const TextPlace& place = m_texts[size_t(p)];
+        const int a = p == from.piece ? from.offset : 0;
+        const int b = p == to.piece ? to.offset : place.text->length();
+        for (const QRectF& r : place.text->rangeRects(a, b, place.origin)) {
+            const QRectF shown = place.clipped ? r.intersected(place.box) : r;
+            if (!shown.isEmpty())
+                out.append(shown);
+        }
+    }
+    return out;
+}
+
+QString MessageContentLayout::textBetween(ContentTextPosition from, ContentTextPosition to) const
+{
+    from = clamped(from);
+    to = clamped(to);
+    if (to < from)
+        std::swap(from, to);
+    QString out;
+    int previous = -1;
+    for (int p = from.piece; p <= to.piece && p < int(m_texts.size()); ++p) {
+        const TextPlace& place = m_texts[size_t(p)];
+        const QString part = place.text->shownText(p == from.piece ? from.offset : 0,
+                                                   p == to.piece ? to.offset : place.text->length());
+        if (part.isEmpty())
+            continue;
+        if (previous >= 0)
+            out += place.box.top() >= m_texts[size_t(previous)].box.bottom() - 0.5 ? u'\n' : u' ';
+        out += part;
+        previous = p;
+    }
+    return out;
+}
+
+std::pair<ContentTextPosition, ContentTextPosition>
+MessageContentLayout::wordAt(ContentTextPosition position) const
+{
+    position = clamped(position);
+    if (m_texts.empty())
+        return {position, position};
+    const auto [a, b] = m_texts[size_t(position.piece)].text->wordAt(position.offset);
+    return {{position.piece, a}, {position.piece, b}};
 }
 
 } // namespace ostrel

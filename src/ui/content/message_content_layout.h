@@ -28,11 +28,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+#include <utility>
+#include <vector>
+
 class QPainter;
 
 namespace ostrel {
 
 struct ContentContext;
+class ContentText;
+
+// A place in a message's shown text: a text piece (in paint order) and an offset into it, between
+// two characters. Positions do not depend on the width; one past the last piece or past a piece's
+// length stands for that end.
+struct ContentTextPosition
+{
+    int piece = 0;
+    int offset = 0;
+
+    [[nodiscard]] static constexpr ContentTextPosition end() { return {std::numeric_limits<int>::max(), 0}; }
+    auto operator<=>(const ContentTextPosition&) const = default;
+};
 
 class MessageContentLayout
 {
@@ -71,6 +88,22 @@ public:
     // The characters it shows, one line per text piece (for accessibility and tests).
     [[nodiscard]] QString shownText() const;
 
+    // Text positions, after layout(). The position nearest `point`: in the text piece nearest it
+    // (the one level with it first), between characters or, when `onCharacter`, before the
+    // character under it.
+    [[nodiscard]] ContentTextPosition textPositionAt(QPointF point, bool onCharacter = false) const;
+    // The position after the last character.
+    [[nodiscard]] ContentTextPosition textEnd() const;
+    // The rectangles a selection of [from, to) covers, one per line of each piece it meets (clipped
+    // to a scrolling piece's box). The ends may come in either order.
+    [[nodiscard]] QList<QRectF> textRangeRects(ContentTextPosition from, ContentTextPosition to) const;
+    // The shown characters of [from, to) as plain text: emoji as themselves, pieces on lines below
+    // each other joined by a line break, pieces side by side (a list number and its item) by a space.
+    [[nodiscard]] QString textBetween(ContentTextPosition from, ContentTextPosition to) const;
+    // The word (or run of spaces or punctuation) holding the character at `position`.
+    [[nodiscard]] std::pair<ContentTextPosition, ContentTextPosition>
+    wordAt(ContentTextPosition position) const;
+
     // Whether the names and images it shows are still those `context` gives.
     [[nodiscard]] bool isCurrent(const ContentContext& context) const;
     // Whether it shows the image at `url`.
@@ -78,12 +111,23 @@ public:
     [[nodiscard]] const ContentSource& source() const { return m_source; }
 
 private:
+    // A laid-out text piece: where its first line starts and the box it is shown in.
+    struct TextPlace
+    {
+        const ContentText* text = nullptr;
+        QPointF origin;
+        QRectF box;
+        bool clipped = false; // scrolls sideways: only `box` shows
+    };
+
     void collect();
+    [[nodiscard]] ContentTextPosition clamped(ContentTextPosition position) const;
 
     ContentSource m_source;
     ContentNode m_root;
     ContentBuilder::Dependencies m_deps;
     QList<ContentElement> m_elements;
+    std::vector<TextPlace> m_texts;
     qreal m_width = -1;
 };
 

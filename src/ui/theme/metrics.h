@@ -59,4 +59,9 @@ inline constexpr int keptLayouts = 400;     // content layouts kept for rows tha
 inline constexpr int jumpAnimationMs = 200;
 } // namespace timeline
 
+// Text selection in painted message text.
+namespace selection {
+inline constexpr int highlightAlpha = 80; // the selection colour over the selected characters
+} // namespace selection
+
 } // namespace ostrel::metrics

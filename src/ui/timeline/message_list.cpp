@@ -174,24 +174,40 @@ void MessageList::setConfig(Config config)
 
 qsizetype MessageList::reconcile(const QList<Message>& messages)
 {
-    // Both lists are in ts order: walk them together, keeping the rows of messages still there.
+    // Rows whose message kept its revision are unchanged: only the rows from the first one that
+    // did not are walked, so arrivals at the end cost what arrived, not the whole conversation.
+    const qsizetype oldCount = qsizetype(m_rows.size());
+    const qsizetype common = std::min(oldCount, messages.size());
+    qsizetype head = 0;
+    while (head < common && m_revisions[size_t(head)] == messages.at(head).revision())
+        ++head;
+    if (head == oldCount && head == messages.size())
+        return head;
+
+    // The rest of both lists, in ts order: walk them together, keeping the rows of messages still
+    // there. touched[k] is about message head + k.
     std::vector<std::unique_ptr<MessageRow>> next;
-    next.reserve(size_t(messages.size()));
-    QList<bool> touched(messages.size(), false);
-    size_t i = 0;
-    for (qsizetype j = 0; j < messages.size(); ++j) {
+    next.reserve(size_t(messages.size() - head));
+    QList<bool> touched(messages.size() - head, false);
+    size_t i = size_t(head);
+    for (qsizetype j = head; j < messages.size(); ++j) {
         const Message& message = messages.at(j);
+        const qsizetype k = j - head;
+        if (i < m_rows.size() && m_revisions[i] == message.revision()) {
+            next.push_back(std::move(m_rows[i]));
+            ++i;
+            continue;
+        }
         while (i < m_rows.size() && m_rows[i]->ts() < message.ts()) {
             ++i;
-            if (j < touched.size())
-                touched[j] = true; // the row above it went away
+            touched[k] = true; // the row above it went away
         }
         if (i < m_rows.size() && m_rows[i]->ts() == message.ts()) {
             if (!(m_rows[i]->message() == message)) {
                 m_rows[i]->setMessage(message);
-                touched[j] = true;
-                if (j + 1 < touched.size())
-                    touched[j + 1] = true;
+                touched[k] = true;
+                if (k + 1 < touched.size())
+                    touched[k + 1] = true;
             }
             next.push_back(std::move(m_rows[i]));
             ++i;
@@ -199,12 +215,17 @@ qsizetype MessageList::reconcile(const QList<Message>& messages)
             auto row = std::make_unique<MessageRow>(message);
             row->setDivider(m_config.unreadFromTs && *m_config.unreadFromTs == message.ts());
             next.push_back(std::move(row));
-            touched[j] = true;
-            if (j + 1 < touched.size())
-                touched[j + 1] = true;
+            touched[k] = true;
+            if (k + 1 < touched.size())
+                touched[k + 1] = true;
         }
     }
-    m_rows = std::move(next);
+    m_rows.resize(size_t(head));
+    m_revisions.resize(size_t(head));
+    for (auto& row : next) {
+        m_revisions.push_back(row->message().revision());
+        m_rows.push_back(std::move(row));
+    }
     // The tops are rebuilt after this: only forget rows that went away, nothing that lays out.
     if (!m_editingTs.isEmpty() && indexOf(m_editingTs) < 0) {
         m_editingTs.clear();
@@ -214,11 +235,11 @@ qsizetype MessageList::reconcile(const QList<Message>& messages)
         m_hoveredTs.clear();
         m_hoverBar->hide();
     }
-    qsizetype first = touched.size();
-    for (qsizetype j = 0; j < touched.size(); ++j) {
-        if (touched.at(j)) {
-            first = std::min(first, j);
-            regroup(j, j + 1);
+    qsizetype first = messages.size();
+    for (qsizetype k = 0; k < touched.size(); ++k) {
+        if (touched.at(k)) {
+            first = std::min(first, head + k);
+            regroup(head + k, head + k + 1);
         }
     }
     // Rows removed at the end change nothing above them.
@@ -539,11 +560,8 @@ void MessageList::scrollContentsBy(int, int)
     // The reader moved: where they are now decides whether the view follows the end.
     onScroll();
     settle();
-    if (m_selecting) {
-        const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
-        if (const QString ts = rowAt(at); !ts.isEmpty())
-            m_selectionEnd = ts;
-    }
+    if (m_selecting && m_dragged)
+        m_selectionFocus = textPointAt(viewport()->mapFromGlobal(QCursor::pos()));
     viewport()->update();
 }
 
@@ -576,10 +594,11 @@ RowPaintState MessageList::paintStateFor(const MessageRow& row, qsizetype index)
         s.hoveredKey = m_hoveredKey;
         s.pressedKey = m_pressedKey;
     }
-    if (!m_selectionStart.isEmpty() && !m_selectionEnd.isEmpty()) {
-        const qsizetype a = indexOf(m_selectionStart);
-        const qsizetype b = indexOf(m_selectionEnd);
-        s.selected = a >= 0 && b >= 0 && index >= std::min(a, b) && index <= std::max(a, b);
+    const SelectionSpan span = selectionSpan();
+    if (span.first >= 0 && index >= span.first && index <= span.last) {
+        s.hasSelection = true;
+        s.selectionFrom = index == span.first ? span.from : ContentTextPosition();
+        s.selectionTo = index == span.last ? span.to : ContentTextPosition::end();
     }
     return s;
 }
@@ -780,10 +799,15 @@ void MessageList::mouseMoveEvent(QMouseEvent* event)
         viewport()->update();
     }
     viewport()->setCursor(e ? Qt::PointingHandCursor : Qt::IBeamCursor);
-    if (m_selecting && (event->buttons() & Qt::LeftButton) && !ts.isEmpty() && ts != m_selectionEnd) {
-        m_selectionEnd = ts;
-        viewport()->update();
-    }
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    if (!m_dragged && (at - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // A drag selects; it is no longer a click on what it started over.
+    m_dragged = true;
+    m_pressedKey.clear();
+    m_selectionFocus = textPointAt(at);
+    viewport()->update();
 }
 
 void MessageList::mousePressEvent(QMouseEvent* event)
@@ -804,14 +828,27 @@ void MessageList::mousePressEvent(QMouseEvent* event)
     const MessageRow* r = rowAtY(scrollY() + at.y(), &i);
     const RowElement* e = r ? r->clickableAt(QPointF(at.x(), scrollY() + at.y() - m_tops.at(i))) : nullptr;
     m_pressedKey = e ? e->key : QString();
-    if (!e) {
-        // Starts a selection at this row (shift extends the one there is).
-        const QString ts = rowAt(at);
-        if (!(event->modifiers() & Qt::ShiftModifier) || m_selectionStart.isEmpty())
-            m_selectionStart = ts;
-        m_selectionEnd = ts;
-        m_selecting = !ts.isEmpty();
+    m_dragged = false;
+    m_pressAt = at;
+    // A third press soon after a double click, where it was: the whole message.
+    const bool third = m_sinceDoubleClick.isValid() &&
+                       m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
+                       (at - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance();
+    m_sinceDoubleClick.invalidate();
+    if (const QString ts = rowAt(at); third && !ts.isEmpty()) {
+        m_selectionAnchor = {ts, {}};
+        m_selectionFocus = {ts, ContentTextPosition::end()};
+        m_selecting = false;
+        m_pressedKey.clear();
+        viewport()->update();
+        return;
     }
+    // Starts a selection at the character under the pointer (shift extends the one there is).
+    const TextPoint point = textPointAt(at);
+    if (!(event->modifiers() & Qt::ShiftModifier) || m_selectionAnchor.ts.isEmpty())
+        m_selectionAnchor = point;
+    m_selectionFocus = point;
+    m_selecting = !point.ts.isEmpty();
     viewport()->update();
 }
 
@@ -835,9 +872,20 @@ void MessageList::mouseReleaseEvent(QMouseEvent* event)
 
 void MessageList::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // A double click selects the message under the pointer.
-    const QString ts = rowAt(event->position().toPoint());
-    m_selectionStart = m_selectionEnd = ts;
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    // A double click selects the word under the pointer.
+    const QPoint at = event->position().toPoint();
+    m_sinceDoubleClick.start();
+    m_doubleClickAt = at;
+    m_selecting = false;
+    const TextPoint point = textPointAt(at, true);
+    const MessageRow* r = point.ts.isEmpty() ? nullptr : row(point.ts);
+    if (!r || !r->content())
+        return;
+    const auto [from, to] = r->content()->wordAt(point.position);
+    m_selectionAnchor = {point.ts, from};
+    m_selectionFocus = {point.ts, to};
     viewport()->update();
 }
 
@@ -913,28 +961,64 @@ void MessageList::selectAll()
 {
     if (m_rows.empty())
         return;
-    m_selectionStart = m_rows.front()->ts();
-    m_selectionEnd = m_rows.back()->ts();
+    m_selectionAnchor = {m_rows.front()->ts(), {}};
+    m_selectionFocus = {m_rows.back()->ts(), ContentTextPosition::end()};
     viewport()->update();
 }
 
 void MessageList::clearSelection()
 {
-    m_selectionStart.clear();
-    m_selectionEnd.clear();
+    m_selectionAnchor = {};
+    m_selectionFocus = {};
     viewport()->update();
+}
+
+MessageList::TextPoint MessageList::textPointAt(QPoint point, bool onCharacter) const
+{
+    if (m_rows.empty() || m_tops.size() != qsizetype(m_rows.size()) + 1)
+        return {};
+    const qreal y = scrollY() + std::clamp(point.y(), 0, std::max(0, viewport()->height() - 1));
+    if (y < m_tops.first())
+        return {m_rows.front()->ts(), {}};
+    if (y >= m_tops.last())
+        return {m_rows.back()->ts(), ContentTextPosition::end()};
+    const qsizetype i = indexAtY(y);
+    MessageRow& row = *m_rows[size_t(i)];
+    if (!row.isLaidOut())
+        row.layout(m_context, m_width);
+    return {row.ts(), row.textPositionAt(QPointF(point.x(), y - m_tops.at(i)), onCharacter)};
+}
+
+MessageList::SelectionSpan MessageList::selectionSpan() const
+{
+    if (m_selectionAnchor.ts.isEmpty() || m_selectionFocus.ts.isEmpty())
+        return {};
+    const qsizetype a = indexOf(m_selectionAnchor.ts);
+    const qsizetype b = indexOf(m_selectionFocus.ts);
+    if (a < 0 || b < 0)
+        return {};
+    SelectionSpan span{a, b, m_selectionAnchor.position, m_selectionFocus.position};
+    if (std::pair(b, span.to) < std::pair(a, span.from))
+        span = {b, a, span.to, span.from};
+    if (span.first == span.last && span.from == span.to)
+        return {};
+    return span;
 }
 
 QString MessageList::selectedText() const
 {
-    const qsizetype a = m_selectionStart.isEmpty() ? -1 : indexOf(m_selectionStart);
-    const qsizetype b = m_selectionEnd.isEmpty() ? -1 : indexOf(m_selectionEnd);
-    if (a < 0 || b < 0)
+    const SelectionSpan span = selectionSpan();
+    if (span.first < 0)
         return {};
-    QStringList lines;
-    for (qsizetype i = std::min(a, b); i <= std::max(a, b); ++i)
-        lines.append(m_rows[size_t(i)]->shownText(m_context));
-    return lines.join(u'\n');
+    QStringList parts;
+    for (qsizetype i = span.first; i <= span.last; ++i) {
+        const QString text =
+            m_rows[size_t(i)]->textBetween(m_context, i == span.first ? span.from : ContentTextPosition(),
+                                           i == span.last ? span.to : ContentTextPosition::end());
+        if (!text.isEmpty())
+            parts.append(text);
+    }
+    return parts.join(u'\n');
 }
 
 void MessageList::copySelection() const

@@ -14,6 +14,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -94,7 +95,8 @@ public:
     [[nodiscard]] HoverActions* hoverActions() const { return m_hoverBar; }
     [[nodiscard]] JumpToLatestPill* pill() const { return m_pill; }
 
-    // Selection across rows: whole messages from the first to the last row selected.
+    // Text selection across rows: from the character where a drag began to the one it reached,
+    // every row between whole. "Select all" takes every row; the text copies as plain text.
     void selectAll();
     void clearSelection();
     [[nodiscard]] QString selectedText() const;
@@ -130,6 +132,20 @@ private:
     {
         QString ts;
         qreal offset = 0;
+    };
+    // A place in the text of the list: a row and a position in its content.
+    struct TextPoint
+    {
+        QString ts;
+        ContentTextPosition position;
+    };
+    // The selection in row order: rows first to last, from `from` in the first to `to` in the last.
+    struct SelectionSpan
+    {
+        qsizetype first = -1;
+        qsizetype last = -1;
+        ContentTextPosition from;
+        ContentTextPosition to;
     };
 
     // Row actions (message_list_actions.cpp).
@@ -172,13 +188,19 @@ private:
     [[nodiscard]] QRectF failureRect() const;
     [[nodiscard]] RowPaintState paintStateFor(const MessageRow& row, qsizetype index) const;
     [[nodiscard]] MessageRow* rowAtY(qreal contentY, qsizetype* index = nullptr) const;
+    // The text point nearest a viewport point (held inside the viewport): the first row's start
+    // above the rows, the last row's end below them.
+    [[nodiscard]] TextPoint textPointAt(QPoint point, bool onCharacter = false) const;
+    // Empty (first < 0) when nothing or no character is selected.
+    [[nodiscard]] SelectionSpan selectionSpan() const;
 
     QPointer<AppState> m_state;
     QString m_conversationId;
     QString m_identity;
     Config m_config;
     std::vector<std::unique_ptr<MessageRow>> m_rows;
-    QList<qreal> m_tops; // m_tops[i] is row i's top in content coordinates; one more at the end
+    std::vector<quint64> m_revisions; // m_revisions[i] is row i's message revision
+    QList<qreal> m_tops;              // m_tops[i] is row i's top in content coordinates; one more at the end
     RowContext m_context;
     qreal m_width = 0;
     quint64 m_generations = 0;
@@ -203,9 +225,13 @@ private:
     JumpToLatestPill* m_pill = nullptr;
     QVariantAnimation* m_jump = nullptr;
 
-    QString m_selectionStart;
-    QString m_selectionEnd;
-    bool m_selecting = false;
+    TextPoint m_selectionAnchor; // where the selection began
+    TextPoint m_selectionFocus;  // where it reaches now
+    bool m_selecting = false;    // the button is down after a press that may drag a selection
+    bool m_dragged = false;      // it moved far enough to be a drag, not a click
+    QPoint m_pressAt;
+    QElapsedTimer m_sinceDoubleClick; // a press soon after a double click selects the message
+    QPoint m_doubleClickAt;
 
     bool m_mayHaveOlder = false;
     bool m_olderInFlight = false;

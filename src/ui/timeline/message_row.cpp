@@ -323,6 +323,29 @@ QString MessageRow::shownText(const RowContext& context) const
     return MessageContentLayout(source, cc).shownText();
 }
 
+ContentTextPosition MessageRow::textPositionAt(QPointF point, bool onCharacter) const
+{
+    const MessageContentLayout* content = m_content.current();
+    if (!content || isEditing() || point.y() < m_contentRect.top())
+        return {};
+    if (point.y() >= m_contentRect.bottom())
+        return content->textEnd();
+    return content->textPositionAt(point - m_contentRect.topLeft(), onCharacter);
+}
+
+QString MessageRow::textBetween(const RowContext& context, ContentTextPosition from,
+                                ContentTextPosition to) const
+{
+    if (const MessageContentLayout* content = m_content.current())
+        return content->textBetween(from, to);
+    // Positions name the same characters at any width; only pieces side by side need a layout.
+    ContentContext cc = context.content;
+    cc.compact = context.compact;
+    MessageContentLayout content(contentSource(context), cc);
+    content.layout(m_contentRect.width() > 0 ? m_contentRect.width() : 600);
+    return content.textBetween(from, to);
+}
+
 void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& context,
                        const RowPaintState& state, const QRectF& exposed) const
 {
@@ -333,11 +356,7 @@ void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& cont
     painter.translate(origin);
     const QRectF local = exposed.isNull() ? QRectF() : exposed.translated(-origin);
 
-    if (state.selected) {
-        QColor c = theme.selection;
-        c.setAlpha(60);
-        painter.fillRect(m_bodyRect, c);
-    } else if (state.hovered) {
+    if (state.hovered) {
         painter.fillRect(m_bodyRect, theme.hover);
     }
 
@@ -382,6 +401,12 @@ void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& cont
         cs.hoveredKey = state.hoveredKey;
         cs.pressedKey = state.pressedKey;
         content->paint(&painter, m_contentRect.topLeft(), cs, local);
+        if (state.hasSelection) {
+            QColor highlight = theme.selection;
+            highlight.setAlpha(metrics::selection::highlightAlpha);
+            for (const QRectF& r : content->textRangeRects(state.selectionFrom, state.selectionTo))
+                painter.fillRect(r.translated(m_contentRect.topLeft()), highlight);
+        }
     }
 
     painter.setRenderHint(QPainter::Antialiasing, true);

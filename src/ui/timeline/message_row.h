@@ -57,9 +57,12 @@ struct RowElement
 struct RowPaintState
 {
     bool hovered = false;
-    bool selected = false;
     QString hoveredKey;
     QString pressedKey;
+    // The selected characters of the content, [selectionFrom, selectionTo), when hasSelection.
+    bool hasSelection = false;
+    ContentTextPosition selectionFrom;
+    ContentTextPosition selectionTo;
 };
 
 class MessageRow
@@ -120,6 +123,14 @@ public:
 
     // The message as plain text the way it is shown: the content's characters.
     [[nodiscard]] QString shownText(const RowContext& context) const;
+
+    // The content's text position nearest `point` (row coordinates; needs layout()): its start above
+    // the content, its end below it. See MessageContentLayout::textPositionAt.
+    [[nodiscard]] ContentTextPosition textPositionAt(QPointF point, bool onCharacter = false) const;
+    // The content's characters of [from, to) as plain text, laid out for the purpose when the row's
+    // layout has been released.
+    [[nodiscard]] QString textBetween(const RowContext& context, ContentTextPosition from,
+                                      ContentTextPosition to) const;
 
 private:
     [[nodiscard]] ContentSource contentSource(const RowContext& context) const;
