@@ -18,6 +18,7 @@
 #include "kavro_api.h"
 #include "mention_popup.h"
 #include "shell/primary_view_size_scope.h"
+#include "spell_checker.h"
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
@@ -215,6 +216,19 @@ Composer::~Composer()
     flushDraft();
 }
 
+void Composer::useSpellChecker(SpellChecker* checker)
+{
+    // Members' names are words of this workspace, not misspellings.
+    if (checker && m_state) {
+        QStringList names;
+        for (const User& user : m_state->users().inOrder())
+            names += QString(user.displayName() + u' ' + user.realName()).split(u' ', Qt::SkipEmptyParts);
+        checker->acceptForSession(names);
+    }
+    m_highlighter->setSpellChecker(checker);
+    m_field->setSpellChecking(m_highlighter, checker);
+}
+
 void Composer::buildBox()
 {
     auto* box = new ComposerBox(this);
@@ -230,11 +244,14 @@ void Composer::buildBox()
     applyFieldPalette();
     m_field->setKeyHandler([this](QKeyEvent* event) { return onKey(event); });
     m_highlighter = new ComposerHighlighter(m_field->document());
+    if (m_state)
+        useSpellChecker(m_state->spellChecker());
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_programmatic)
             onEdited();
     });
     connect(m_field, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        m_highlighter->setCaretPosition(m_field->textCursor().position());
         if (!m_programmatic && !m_mentions.isEmpty())
             refreshMentions();
     });

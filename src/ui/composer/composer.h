@@ -43,6 +43,7 @@ class ComposerField;
 class ComposerHighlighter;
 class EmojiPicker;
 class MentionPopup;
+class SpellChecker;
 enum class FormatChord;
 
 class Composer : public QWidget
@@ -61,6 +62,9 @@ public:
     [[nodiscard]] bool isThreadComposer() const { return m_isThread; }
 
     [[nodiscard]] ComposerField* field() const { return m_field; }
+    // Underlines misspelt words with `checker` and offers its suggestions; the store's checker is
+    // used from the start when it has one. None turns checking off.
+    void useSpellChecker(SpellChecker* checker);
     [[nodiscard]] QString text() const;
     [[nodiscard]] QString hint() const;
     void focusField();
