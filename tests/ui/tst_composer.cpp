@@ -559,6 +559,26 @@ void TstComposer::refusedEditReturnsToEditing()
     QCOMPARE(composer->editingMessage()->ts(), QStringLiteral("100.000002"));
     QCOMPARE(composer->text(), QStringLiteral("mine *last*!"));
     QCOMPARE(Notices::shownIn(composer), QStringLiteral("Edit not saved (cant_edit_message, http 403)"));
+
+    // Refused after the composer moved to another conversation: the edit waits for C1, with C1's
+    // draft (saved meanwhile) behind it.
+    QTest::keyClick(composer->field(), Qt::Key_Escape);
+    QTRY_VERIFY(!composer->editingMessage());
+    Notices::show(composer, QStringLiteral("(earlier notice)"));
+    composer->field()->clear();
+    QTest::keyClick(composer->field(), Qt::Key_Up);
+    QTest::keyClicks(composer->field(), QStringLiteral("?"));
+    QTest::keyClick(composer->field(), Qt::Key_Return);
+    composer->setConversation(QStringLiteral("C2"));
+    QTRY_COMPARE(Notices::shownIn(composer), QStringLiteral("Edit not saved (cant_edit_message, http 403)"));
+    QVERIFY(!composer->editingMessage());
+    QCOMPARE(composer->text(), QString());
+    m_drafts->insert(kC1Draft, QStringLiteral("half a thought"));
+    composer->setConversation(QStringLiteral("C1"));
+    QVERIFY(composer->editingMessage());
+    QCOMPARE(composer->text(), QStringLiteral("mine *last*?"));
+    QTest::keyClick(composer->field(), Qt::Key_Escape);
+    QTRY_COMPARE(composer->text(), QStringLiteral("half a thought"));
 }
 
 void TstComposer::threadComposerKeepsItsOwnText()

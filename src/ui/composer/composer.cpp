@@ -551,16 +551,23 @@ QCoro::Task<> Composer::editTask(Message message, QString wire, QString typed)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && self->shows(conversationId, threadTs) && !self->m_editing) {
-        // Back to editing, with what was typed; the draft in the field waits behind it again.
-        self->m_draftBeforeEdit = self->text();
-        self->m_draftTimer->stop();
-        self->m_editing = message;
-        self->showEditing(true);
-        self->setFieldText(typed);
-        self->focusField();
-    }
+    if (self && self->shows(conversationId, threadTs) && !self->m_editing)
+        self->resumeEdit(message, typed);
+    else if (state)
+        // The composer has moved on (or closed): the edit waits for the next one to show the place.
+        ComposerMemory::of(state).keepRefusedEdit(conversationId, threadTs, {message, typed});
     showNotice(self, QStringLiteral("Edit not saved") + refusalDetail(failure));
+}
+
+void Composer::resumeEdit(const Message& message, const QString& typed)
+{
+    // Back to editing, with what was typed; the draft in the field waits behind it again.
+    m_draftBeforeEdit = text();
+    m_draftTimer->stop();
+    m_editing = message;
+    showEditing(true);
+    setFieldText(typed);
+    focusField();
 }
 
 void Composer::recallForEdit(const Message& message)
@@ -896,10 +903,15 @@ void Composer::restoreDraft()
 {
     if (m_conversationId.isEmpty() || !m_state)
         return;
+    const auto refused = ComposerMemory::of(m_state).takeRefusedEdit(m_conversationId, m_threadTs);
     if (m_isThread) {
         setFieldText(ComposerMemory::of(m_state).threadText(m_conversationId, m_threadTs));
+        if (refused)
+            resumeEdit(refused->message, refused->typed);
         return;
     }
+    if (refused)
+        resumeEdit(refused->message, refused->typed);
     startDetached(this, restoreDraftTask(m_conversationId));
 }
 
@@ -911,8 +923,13 @@ QCoro::Task<> Composer::restoreDraftTask(QString conversationId)
     // A draft that arrives after the member has typed, or for a conversation left since, is dropped.
     if (!self)
         co_return;
-    if (m_generation == generation && text().isEmpty() && !draft.isEmpty() && !m_editing)
-        setFieldText(draft);
+    if (m_generation == generation && !draft.isEmpty()) {
+        // While an edit is open the draft waits behind it.
+        if (m_editing && m_draftBeforeEdit.isEmpty())
+            m_draftBeforeEdit = draft;
+        else if (!m_editing && text().isEmpty())
+            setFieldText(draft);
+    }
     emit draftLoaded();
 }
 

@@ -137,6 +137,7 @@ private:
     // and the store after every wait.
     QCoro::Task<> sendTask(QString conversationId, QString threadTs, QString wire, QString typed);
     QCoro::Task<> editTask(Message message, QString wire, QString typed);
+    void resumeEdit(const Message& message, const QString& typed);
     QCoro::Task<> restoreDraftTask(QString conversationId);
     QCoro::Task<> suggestTask(QString conversationId);
     QCoro::Task<> uploadTask(QString conversationId, QString threadTs, QString path,
