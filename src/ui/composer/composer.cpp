@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "app_state.h"
 #include "arrow_toolbar.h"
+#include "common/chip_button.h"
 #include "common/element_keys.h"
 #include "common/emoji_picker.h"
 #include "common/material_icons.h"
@@ -760,12 +761,10 @@ void Composer::showReplies()
     sparkle->setFont(TextStyle::iconSmall.font());
     m_replyChips->addWidget(sparkle);
     for (int i = 0; i < m_replies.size(); ++i) {
-        auto* chip = new QPushButton(m_replies[i], m_replyRow);
+        auto* chip = new ChipButton(m_replies[i], m_replyRow);
         chip->setObjectName(keys::replyChip(i));
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setFont(TextStyle::caption.font());
         const QString reply = m_replies[i];
-        connect(chip, &QPushButton::clicked, this, [this, reply] { useReply(reply); });
+        connect(chip, &QAbstractButton::clicked, this, [this, reply] { useReply(reply); });
         m_replyChips->addWidget(chip);
     }
     m_replyChips->addStretch(1);
