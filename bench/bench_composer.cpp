@@ -6,11 +6,13 @@
 #include "composer/composer.h"
 #include "composer/composer_field.h"
 #include "kavro_api.h"
+#include "spell_checker.h"
 #include "support/task_runner.h"
 #include "theme/fonts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
@@ -176,6 +178,27 @@ int main(int argc, char* argv[])
                 end.p95, end.max);
     std::printf("  in the middle: p50 %.2f ms  p95 %.2f ms  max %.2f ms  (goal p95 <= 8 ms)\n", middle.p50,
                 middle.p95, middle.max);
+
+    // The same with spell checking on, once the dictionary has judged the draft's words.
+    {
+        QTemporaryDir words;
+        SpellChecker checker(SpellChecker::systemDictionaryDirs(), QStringLiteral("en_US"),
+                             words.filePath(QStringLiteral("words.txt")));
+        QEventLoop loading;
+        QObject::connect(&checker, &SpellChecker::loaded, &loading, &QEventLoop::quit);
+        loading.exec();
+        if (!checker.isAvailable()) {
+            std::printf("  with spelling: no dictionary; skipped\n");
+        } else {
+            composer.useSpellChecker(&checker);
+            QTest::qWait(2000);
+            const Figures spelled = typeAt(field, -1, kKeystrokes);
+            std::printf(
+                "  with spelling, at the end: p50 %.2f ms  p95 %.2f ms  max %.2f ms  (goal p95 <= 8 ms)\n",
+                spelled.p50, spelled.p95, spelled.max);
+        }
+        composer.useSpellChecker(nullptr);
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.bin"));

@@ -10,6 +10,7 @@
 #include "composer/composer.h"
 #include "composer/composer_field.h"
 #include "shell/primary_view_size_scope.h"
+#include "spell_checker.h"
 #include "support/stub_workspace.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
     args.addOption({"xs", "the primary view's smallest size class"});
     args.process(app);
 
+    QTemporaryDir words;
+    SpellChecker spelling(SpellChecker::systemDictionaryDirs(), QStringLiteral("en_US"),
+                          words.filePath(QStringLiteral("words.txt")));
     test::StubWorkspace ws;
     ws.stub.on("GET", "/kavro/conversations/C1/history", test::HttpStub::json(R"({"messages":[
         {"ts":"100.000002","user":"u1","text":"the plan is *ready*"}],"has_more":false})"));
@@ -60,6 +64,7 @@ int main(int argc, char** argv)
     ws.stub.on("POST", "/kavro/conversations/C1/files", test::StubResponse::never());
     if (!ws.start())
         return 1;
+    ws.state->setSpellChecker(&spelling);
 
     auto* window = new Surface;
     window->setSize(args.isSet("xs") ? PrimaryViewSize::xs : PrimaryViewSize::large);
@@ -77,9 +82,9 @@ int main(int argc, char** argv)
     window->resize(args.value("width").toInt(), 880);
     window->show();
 
-    composers[0]->field()->setPlainText(
-        QStringLiteral("Say *bold* and _italic_ and ~gone~ with `x*y` code,\nsnake_case_name and "
-                       "<https://a.example/x_y_z> #fff"));
+    composers[0]->field()->setPlainText(QStringLiteral(
+        "Say *bold* and _italic_ and ~gone~ with `x*y` code, a mispelt wrod,\nsnake_case_name and "
+        "<https://a.example/x_y_z> #fff"));
     QTest::keyClicks(composers[1]->field(), QStringLiteral("ping @"));
     composers[2]->recallForEdit(ws.state->messages().value(QStringLiteral("C1")).first());
     composers[2]->findChild<QAbstractButton*>(QStringLiteral("suggest-replies-button"))->click();

@@ -55,6 +55,7 @@
 namespace ostrel {
 
 class KavroApi;
+class SpellChecker;
 class UploadProgress;
 
 class AppState : public QObject
@@ -372,6 +373,13 @@ public:
     // Errors reach the caller.
     QCoro::Task<QStringList> channelMemberIds(QString id);
 
+    // ---- Spelling ----
+
+    // The spell checker the composers use, set by the application; none in a store without one
+    // (the composers then check nothing). The store does not own it.
+    void setSpellChecker(SpellChecker* checker);
+    [[nodiscard]] SpellChecker* spellChecker() const;
+
 signals:
     // "Notify": emitted synchronously after every change, naming what changed.
     void changed(const ostrel::ChangeSet& what);
@@ -484,6 +492,9 @@ private:
     void _evictSecondary();
     // Whether the thread of `ts` in conversation `id` is the one open.
     [[nodiscard]] bool _isThreadOpen(const QString& id, const QString& ts) const;
+
+    // ---- Spelling ----
+    QPointer<SpellChecker> m_spellChecker;
 };
 
 } // namespace ostrel

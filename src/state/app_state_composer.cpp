@@ -4,6 +4,7 @@
 #include "app_state.h"
 
 #include "kavro_api.h"
+#include "spell_checker.h"
 
 #include <QFileInfo>
 
@@ -30,6 +31,16 @@ QCoro::Task<> AppState::uploadFile(QString conversationId, QString localPath, QS
     if (!self)
         co_return;
     _notify(ChangeSet(StoreChange::sideData));
+}
+
+void AppState::setSpellChecker(SpellChecker* checker)
+{
+    m_spellChecker = checker;
+}
+
+SpellChecker* AppState::spellChecker() const
+{
+    return m_spellChecker;
 }
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 
 #include "composer_text.h"
 #include "format_commands.h"
+#include "spell_words.h"
 #include "support/test_main.h"
 
 #include <QJsonObject>
@@ -74,6 +75,8 @@ private slots:
     void mentionQuery();
     void mentionOptions_data();
     void mentionOptions();
+    void spellWords_data();
+    void spellWords();
 };
 
 void TstComposerText::spans_data()
@@ -289,6 +292,43 @@ void TstComposerText::mentionOptions()
     QCOMPARE(got, labels);
     for (const MentionOption& o : options)
         QCOMPARE(o.broadcast, !o.user.has_value());
+}
+
+void TstComposerText::spellWords_data()
+{
+    QTest::addColumn<QString>("text");
+    // The checked words, joined by "|".
+    QTest::addColumn<QString>("words");
+    QTest::newRow("prose") << QStringLiteral("I recieve teh mail") << QStringLiteral("I|recieve|teh|mail");
+    QTest::newRow("apostrophes") << QStringLiteral("don't 'quoted' it\u2019s")
+                                 << QStringLiteral("don't|quoted|it\u2019s");
+    QTest::newRow("markers") << QStringLiteral("*bold* _slanted_ ~gone~")
+                             << QStringLiteral("bold|slanted|gone");
+    QTest::newRow("code span") << QStringLiteral("see `recieve teh` now") << QStringLiteral("see|now");
+    QTest::newRow("fenced block") << QStringLiteral("before\n```\nint recieve;\n```\nafter")
+                                  << QStringLiteral("before|after");
+    QTest::newRow("unclosed fence") << QStringLiteral("one\n```\nteh code") << QStringLiteral("one");
+    QTest::newRow("links") << QStringLiteral("go https://exmple.com/teh www.teh.org mailto:ann now")
+                           << QStringLiteral("go|now");
+    QTest::newRow("mentions and addresses")
+        << QStringLiteral("hi @adaa, mail ann@exmple.com <@U1>") << QStringLiteral("hi|mail");
+    QTest::newRow("channels and colours")
+        << QStringLiteral("in #genral and *#randm* or #ff00aa ok") << QStringLiteral("in|and|or|ok");
+    QTest::newRow("shortcodes") << QStringLiteral("done :white_check_mark: :tada:! yes")
+                                << QStringLiteral("done|yes");
+    QTest::newRow("identifiers") << QStringLiteral("v2 snake_case 3rd (ok), fine.")
+                                 << QStringLiteral("ok|fine");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TstComposerText::spellWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, words);
+    QStringList found;
+    for (const WordRange& w : spellCheckWords(text))
+        found << text.mid(w.start, w.length);
+    QCOMPARE(found.join(u'|'), words);
 }
 
 OSTREL_TEST_MAIN(TstComposerText)

@@ -9,11 +9,15 @@
 // start(task) leaves the task running and hands back its Run, for tests that watch several at once.
 // task_outcome.h names how a client task ended, for tests that expect a failure.
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QEventLoop>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +42,8 @@ template <typename T> struct Run
     bool done = false;
     std::exception_ptr error;
     std::optional<T> value;
+    // Called once the task has ended, while someone waits for it.
+    std::function<void()> whenDone;
 };
 // The value of a Run of a task that gives none.
 struct Nothing
@@ -54,6 +60,8 @@ template <typename T> QCoro::Task<> track(QCoro::Task<T> task, std::shared_ptr<R
         out->error = std::current_exception();
     }
     out->done = true;
+    if (out->whenDone)
+        out->whenDone();
 }
 
 inline QCoro::Task<> track(QCoro::Task<> task, std::shared_ptr<Run<Nothing>> out)
@@ -64,6 +72,8 @@ inline QCoro::Task<> track(QCoro::Task<> task, std::shared_ptr<Run<Nothing>> out
         out->error = std::current_exception();
     }
     out->done = true;
+    if (out->whenDone)
+        out->whenDone();
 }
 
 template <typename T> using RunOf = Run<std::conditional_t<std::is_void_v<T>, Nothing, T>>;
@@ -89,7 +99,18 @@ template <typename T>
 std::shared_ptr<detail::RunOf<T>> settle(QCoro::Task<T>&& task, int timeoutMs = kTaskTimeoutMs)
 {
     auto out = start(std::move(task));
-    if (!out->done && !QTest::qWaitFor([&] { return out->done; }, timeoutMs))
+    if (out->done)
+        return out;
+    // An event loop that ends when the task does: unlike a polling wait, no pause between rounds
+    // slows a task that hops between threads (an upload does, once per chunk).
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    out->whenDone = [&loop] { loop.quit(); };
+    loop.exec();
+    out->whenDone = nullptr;
+    // What the task deleted later is gone before the caller looks, as after a polling wait.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!out->done)
         out->error = std::make_exception_ptr(TaskTimeout());
     return out;
 }

@@ -10,6 +10,7 @@
 #include "composer/composer_button.h"
 #include "composer/composer_field.h"
 #include "shell/primary_view_size_scope.h"
+#include "spell_checker.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QJsonArray>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -125,6 +127,7 @@ private slots:
     void uploadGoesWhereTheMemberClicked();
     void pasteIsPlainTextAndFilesAttach();
     void slowUploadShowsProgressAndCancels();
+    void spellingUnderlinesAndCorrects();
 
 private:
     // The stub workspace with C1's history holding two messages of the member and a draft server.
@@ -556,6 +559,26 @@ void TstComposer::refusedEditReturnsToEditing()
     QCOMPARE(composer->editingMessage()->ts(), QStringLiteral("100.000002"));
     QCOMPARE(composer->text(), QStringLiteral("mine *last*!"));
     QCOMPARE(Notices::shownIn(composer), QStringLiteral("Edit not saved (cant_edit_message, http 403)"));
+
+    // Refused after the composer moved to another conversation: the edit waits for C1, with C1's
+    // draft (saved meanwhile) behind it.
+    QTest::keyClick(composer->field(), Qt::Key_Escape);
+    QTRY_VERIFY(!composer->editingMessage());
+    Notices::show(composer, QStringLiteral("(earlier notice)"));
+    composer->field()->clear();
+    QTest::keyClick(composer->field(), Qt::Key_Up);
+    QTest::keyClicks(composer->field(), QStringLiteral("?"));
+    QTest::keyClick(composer->field(), Qt::Key_Return);
+    composer->setConversation(QStringLiteral("C2"));
+    QTRY_COMPARE(Notices::shownIn(composer), QStringLiteral("Edit not saved (cant_edit_message, http 403)"));
+    QVERIFY(!composer->editingMessage());
+    QCOMPARE(composer->text(), QString());
+    m_drafts->insert(kC1Draft, QStringLiteral("half a thought"));
+    composer->setConversation(QStringLiteral("C1"));
+    QVERIFY(composer->editingMessage());
+    QCOMPARE(composer->text(), QStringLiteral("mine *last*?"));
+    QTest::keyClick(composer->field(), Qt::Key_Escape);
+    QTRY_COMPARE(composer->text(), QStringLiteral("half a thought"));
 }
 
 void TstComposer::threadComposerKeepsItsOwnText()
@@ -661,6 +684,63 @@ void TstComposer::slowUploadShowsProgressAndCancels()
     QTRY_VERIFY(byKey<QAbstractButton>(composer, keys::attachButton)->isEnabled());
     QTRY_VERIFY(!findByKey(composer, keys::uploadProgress));
     QCOMPARE(Notices::shownIn(composer), QString()); // cancelling is not a failure
+}
+
+void TstComposer::spellingUnderlinesAndCorrects()
+{
+    QTemporaryDir dir;
+    // The dictionary is installed with the build's dependencies.
+    SpellChecker checker(SpellChecker::systemDictionaryDirs(), QStringLiteral("en_US"),
+                         dir.filePath(QStringLiteral("words.txt")));
+    QSignalSpy loaded(&checker, &SpellChecker::loaded);
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(loaded.first().first().toBool());
+    m_ws->state->setSpellChecker(&checker);
+    Composer* composer = open();
+    QVERIFY(composer);
+    ComposerField* field = composer->field();
+    auto wavy = [field](int pos) {
+        return formatAt(field->document()->firstBlock(), pos).underlineStyle() ==
+               QTextCharFormat::SpellCheckUnderline;
+    };
+
+    // "recieve" is misspelt; "teh" sits in code; "Zorblat" is still being typed.
+    QTest::keyClicks(field, QStringLiteral("I *recieve* `teh` mail Zorblat"));
+    QTRY_VERIFY_WITH_TIMEOUT(wavy(3), 30000);
+    QVERIFY(formatAt(field->document()->firstBlock(), 3).fontWeight() == int(QFont::Bold)); // markup kept
+    QVERIFY(!wavy(0));
+    QVERIFY(!wavy(13));
+    QVERIFY(!wavy(18));
+    QVERIFY(!wavy(24));
+    // Leaving the word judges it.
+    QTest::keyClicks(field, QStringLiteral(" "));
+    QTRY_VERIFY_WITH_TIMEOUT(wavy(24), 30000);
+
+    // The context menu on the misspelt word offers the dictionary's suggestions first.
+    QTRY_VERIFY_WITH_TIMEOUT(checker.suggestions(QStringLiteral("recieve")).has_value(), 30000);
+    auto pointAt = [field](int pos) {
+        QTextCursor c(field->document());
+        c.setPosition(pos);
+        return field->cursorRect(c).center() + QPoint(2, 0);
+    };
+    std::unique_ptr<QMenu> menu(field->contextMenuAt(pointAt(4)));
+    auto* first = menu->findChild<QAction*>(keys::spellingSuggestion(0));
+    QVERIFY(first);
+    QCOMPARE(menu->actions().first(), first);
+    QCOMPARE(first->text(), QStringLiteral("receive"));
+    first->trigger();
+    QCOMPARE(composer->text(), QStringLiteral("I *receive* `teh` mail Zorblat "));
+    QTRY_VERIFY(!wavy(3));
+
+    // "Add to dictionary" accepts the word from then on.
+    menu.reset(field->contextMenuAt(pointAt(26)));
+    auto* add = menu->findChild<QAction*>(keys::spellingAdd);
+    QVERIFY(add);
+    add->trigger();
+    QTRY_VERIFY(!wavy(24));
+    // A correct word offers no spelling actions.
+    menu.reset(field->contextMenuAt(pointAt(20)));
+    QVERIFY(!menu->findChild<QAction*>(keys::spellingAdd));
 }
 
 OSTREL_GUI_TEST_MAIN(TstComposer)

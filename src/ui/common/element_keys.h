@@ -453,5 +453,11 @@ inline QString replyChip(int index)
 {
     return QStringLiteral("reply-chip-") + QString::number(index);
 }
+// Spelling actions in the composer field's context menu.
+inline constexpr Key spellingAdd{"spelling-add"};
+inline QString spellingSuggestion(int index)
+{
+    return QStringLiteral("spelling-suggestion-") + QString::number(index);
+}
 
 } // namespace ostrel::keys

@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "app_state.h"
 #include "arrow_toolbar.h"
+#include "common/chip_button.h"
 #include "common/element_keys.h"
 #include "common/emoji_picker.h"
 #include "common/material_icons.h"
@@ -18,6 +19,7 @@
 #include "kavro_api.h"
 #include "mention_popup.h"
 #include "shell/primary_view_size_scope.h"
+#include "spell_checker.h"
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
@@ -215,6 +217,19 @@ Composer::~Composer()
     flushDraft();
 }
 
+void Composer::useSpellChecker(SpellChecker* checker)
+{
+    // Members' names are words of this workspace, not misspellings.
+    if (checker && m_state) {
+        QStringList names;
+        for (const User& user : m_state->users().inOrder())
+            names += QString(user.displayName() + u' ' + user.realName()).split(u' ', Qt::SkipEmptyParts);
+        checker->acceptForSession(names);
+    }
+    m_highlighter->setSpellChecker(checker);
+    m_field->setSpellChecking(m_highlighter, checker);
+}
+
 void Composer::buildBox()
 {
     auto* box = new ComposerBox(this);
@@ -230,11 +245,14 @@ void Composer::buildBox()
     applyFieldPalette();
     m_field->setKeyHandler([this](QKeyEvent* event) { return onKey(event); });
     m_highlighter = new ComposerHighlighter(m_field->document());
+    if (m_state)
+        useSpellChecker(m_state->spellChecker());
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_programmatic)
             onEdited();
     });
     connect(m_field, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        m_highlighter->setCaretPosition(m_field->textCursor().position());
         if (!m_programmatic && !m_mentions.isEmpty())
             refreshMentions();
     });
@@ -534,16 +552,23 @@ QCoro::Task<> Composer::editTask(Message message, QString wire, QString typed)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && self->shows(conversationId, threadTs) && !self->m_editing) {
-        // Back to editing, with what was typed; the draft in the field waits behind it again.
-        self->m_draftBeforeEdit = self->text();
-        self->m_draftTimer->stop();
-        self->m_editing = message;
-        self->showEditing(true);
-        self->setFieldText(typed);
-        self->focusField();
-    }
+    if (self && self->shows(conversationId, threadTs) && !self->m_editing)
+        self->resumeEdit(message, typed);
+    else if (state)
+        // The composer has moved on (or closed): the edit waits for the next one to show the place.
+        ComposerMemory::of(state).keepRefusedEdit(conversationId, threadTs, {message, typed});
     showNotice(self, QStringLiteral("Edit not saved") + refusalDetail(failure));
+}
+
+void Composer::resumeEdit(const Message& message, const QString& typed)
+{
+    // Back to editing, with what was typed; the draft in the field waits behind it again.
+    m_draftBeforeEdit = text();
+    m_draftTimer->stop();
+    m_editing = message;
+    showEditing(true);
+    setFieldText(typed);
+    focusField();
 }
 
 void Composer::recallForEdit(const Message& message)
@@ -736,12 +761,10 @@ void Composer::showReplies()
     sparkle->setFont(TextStyle::iconSmall.font());
     m_replyChips->addWidget(sparkle);
     for (int i = 0; i < m_replies.size(); ++i) {
-        auto* chip = new QPushButton(m_replies[i], m_replyRow);
+        auto* chip = new ChipButton(m_replies[i], m_replyRow);
         chip->setObjectName(keys::replyChip(i));
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setFont(TextStyle::caption.font());
         const QString reply = m_replies[i];
-        connect(chip, &QPushButton::clicked, this, [this, reply] { useReply(reply); });
+        connect(chip, &QAbstractButton::clicked, this, [this, reply] { useReply(reply); });
         m_replyChips->addWidget(chip);
     }
     m_replyChips->addStretch(1);
@@ -879,10 +902,15 @@ void Composer::restoreDraft()
 {
     if (m_conversationId.isEmpty() || !m_state)
         return;
+    const auto refused = ComposerMemory::of(m_state).takeRefusedEdit(m_conversationId, m_threadTs);
     if (m_isThread) {
         setFieldText(ComposerMemory::of(m_state).threadText(m_conversationId, m_threadTs));
+        if (refused)
+            resumeEdit(refused->message, refused->typed);
         return;
     }
+    if (refused)
+        resumeEdit(refused->message, refused->typed);
     startDetached(this, restoreDraftTask(m_conversationId));
 }
 
@@ -894,8 +922,13 @@ QCoro::Task<> Composer::restoreDraftTask(QString conversationId)
     // A draft that arrives after the member has typed, or for a conversation left since, is dropped.
     if (!self)
         co_return;
-    if (m_generation == generation && text().isEmpty() && !draft.isEmpty() && !m_editing)
-        setFieldText(draft);
+    if (m_generation == generation && !draft.isEmpty()) {
+        // While an edit is open the draft waits behind it.
+        if (m_editing && m_draftBeforeEdit.isEmpty())
+            m_draftBeforeEdit = draft;
+        else if (!m_editing && text().isEmpty())
+            setFieldText(draft);
+    }
     emit draftLoaded();
 }
 

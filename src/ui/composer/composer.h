@@ -43,6 +43,7 @@ class ComposerField;
 class ComposerHighlighter;
 class EmojiPicker;
 class MentionPopup;
+class SpellChecker;
 enum class FormatChord;
 
 class Composer : public QWidget
@@ -61,6 +62,9 @@ public:
     [[nodiscard]] bool isThreadComposer() const { return m_isThread; }
 
     [[nodiscard]] ComposerField* field() const { return m_field; }
+    // Underlines misspelt words with `checker` and offers its suggestions; the store's checker is
+    // used from the start when it has one. None turns checking off.
+    void useSpellChecker(SpellChecker* checker);
     [[nodiscard]] QString text() const;
     [[nodiscard]] QString hint() const;
     void focusField();
@@ -133,6 +137,7 @@ private:
     // and the store after every wait.
     QCoro::Task<> sendTask(QString conversationId, QString threadTs, QString wire, QString typed);
     QCoro::Task<> editTask(Message message, QString wire, QString typed);
+    void resumeEdit(const Message& message, const QString& typed);
     QCoro::Task<> restoreDraftTask(QString conversationId);
     QCoro::Task<> suggestTask(QString conversationId);
     QCoro::Task<> uploadTask(QString conversationId, QString threadTs, QString path,

@@ -1,10 +1,16 @@
 #include "composer_field.h"
 
+#include "common/element_keys.h"
+#include "composer_highlighter.h"
+#include "spell_checker.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -126,6 +132,68 @@ void ComposerField::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
     emit focusChanged(false);
+}
+
+void ComposerField::setSpellChecking(ComposerHighlighter* highlighter, SpellChecker* checker)
+{
+    m_highlighter = highlighter;
+    m_spellChecker = checker;
+}
+
+QMenu* ComposerField::contextMenuAt(QPoint viewportPos)
+{
+    QMenu* menu = createStandardContextMenu(viewportPos);
+    addSpellingActions(menu, cursorForPosition(viewportPos).position());
+    return menu;
+}
+
+void ComposerField::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = contextMenuAt(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void ComposerField::addSpellingActions(QMenu* menu, int position)
+{
+    if (!m_highlighter || !m_spellChecker)
+        return;
+    const std::optional<WordRange> word = m_highlighter->misspeltWordAt(position);
+    if (!word)
+        return;
+    const QString text = toPlainText().mid(word->start, word->length);
+    QAction* before = menu->actions().value(0);
+    const std::optional<QStringList> suggestions = m_spellChecker->suggestions(text);
+    if (!suggestions || suggestions->isEmpty()) {
+        QAction* none = new QAction(suggestions ? QStringLiteral("No suggestions")
+                                                : QStringLiteral("Looking for suggestions\u2026"),
+                                    menu);
+        none->setEnabled(false);
+        menu->insertAction(before, none);
+    }
+    int index = 0;
+    for (const QString& suggestion : suggestions.value_or(QStringList())) {
+        auto* action = new QAction(suggestion, menu);
+        action->setObjectName(keys::spellingSuggestion(index++));
+        // The word is found again at the time of the click, in case the text changed meanwhile.
+        connect(action, &QAction::triggered, this, [this, range = *word, text, suggestion] {
+            if (toPlainText().mid(range.start, range.length) != text)
+                return;
+            QTextCursor cursor(document());
+            cursor.setPosition(int(range.start));
+            cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+            cursor.insertText(suggestion);
+        });
+        menu->insertAction(before, action);
+    }
+    auto* add = new QAction(QStringLiteral("Add to dictionary"), menu);
+    add->setObjectName(keys::spellingAdd);
+    connect(add, &QAction::triggered, this, [checker = m_spellChecker, text] {
+        if (checker)
+            checker->addToDictionary(text);
+    });
+    menu->insertAction(before, add);
+    menu->insertSeparator(before);
 }
 
 } // namespace ostrel

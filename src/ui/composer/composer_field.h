@@ -4,13 +4,18 @@
 // pasted or dropped onto it are handed to the composer instead of being inserted.
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 
 class QImage;
+class QMenu;
 
 namespace ostrel {
+
+class ComposerHighlighter;
+class SpellChecker;
 
 class ComposerField : public QPlainTextEdit
 {
@@ -22,6 +27,13 @@ public:
     void setKeyHandler(std::function<bool(QKeyEvent*)> handler) { m_keyHandler = std::move(handler); }
     // Whether an input method is composing text (a pre-edit is showing).
     [[nodiscard]] bool isComposing() const { return m_composing; }
+
+    // Offers `checker`'s suggestions and "Add to dictionary" in the context menu for the words
+    // `highlighter` underlines.
+    void setSpellChecking(ComposerHighlighter* highlighter, SpellChecker* checker);
+    // The context menu for a point in the viewport: spelling actions for a misspelt word there, then
+    // the standard editing actions. The caller owns it.
+    [[nodiscard]] QMenu* contextMenuAt(QPoint viewportPos);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
@@ -41,12 +53,16 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void fitHeight();
+    void addSpellingActions(QMenu* menu, int position);
 
     std::function<bool(QKeyEvent*)> m_keyHandler;
     bool m_composing = false;
+    ComposerHighlighter* m_highlighter = nullptr;
+    QPointer<SpellChecker> m_spellChecker;
 };
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "composer_highlighter.h"
 
+#include "spell_checker.h"
 #include "theme/ostrel_theme.h"
 
 #include <QFont>
@@ -47,7 +48,11 @@ ComposerHighlighter::ComposerHighlighter(QTextDocument* document)
 {
     // Connected before the highlighter attaches to the document, so the spans are marked stale before
     // the document's change is restyled.
-    connect(document, &QTextDocument::contentsChange, this, [this] { m_dirty = true; });
+    // The edit's end is where the caret stands while typing, so the word being typed is left alone.
+    connect(document, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        m_dirty = true;
+        m_caret = from + added;
+    });
     setParent(document);
     setDocument(document);
 }
@@ -64,6 +69,9 @@ void ComposerHighlighter::reparse()
     m_dirty = false;
     QString text = document()->toPlainText();
     m_spans = parseComposerSpans(text);
+    m_words.clear();
+    if (m_spellChecker && m_spellChecker->isAvailable())
+        m_words = spellCheckWords(text, m_spans);
     QList<QPair<qsizetype, qsizetype>> multiline;
     for (const ComposerSpan& span : std::as_const(m_spans))
         if (!span.isPlain() && span.text.contains(u'\n'))
@@ -73,15 +81,94 @@ void ComposerHighlighter::reparse()
     m_multiline = multiline;
     // A marker that opens or closes a span across lines restyles paragraphs the edit did not touch;
     // that is done once the current pass has finished.
-    if (!m_restylePending) {
-        m_restylePending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_restylePending = false;
-                rehighlight();
-            },
-            Qt::QueuedConnection);
+    restyleSoon();
+}
+
+void ComposerHighlighter::restyleSoon()
+{
+    if (m_restylePending)
+        return;
+    m_restylePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_restylePending = false;
+            rehighlight();
+        },
+        Qt::QueuedConnection);
+}
+
+void ComposerHighlighter::setSpellChecker(SpellChecker* checker)
+{
+    if (m_spellChecker == checker)
+        return;
+    if (m_spellChecker)
+        disconnect(m_spellChecker, nullptr, this, nullptr);
+    m_spellChecker = checker;
+    if (checker)
+        // Verdicts arrive in batches after the words were first seen: restyle once per batch.
+        connect(checker, &SpellChecker::checked, this, [this] {
+            m_dirty = true;
+            restyleSoon();
+        });
+    m_dirty = true;
+    restyleSoon();
+}
+
+void ComposerHighlighter::setCaretPosition(qsizetype position)
+{
+    if (position == m_caret)
+        return;
+    const qsizetype old = m_caret;
+    m_caret = position;
+    // The word the caret left is judged now.
+    for (const WordRange& word : std::as_const(m_words))
+        if (word.end() == old) {
+            rehighlightBlock(document()->findBlock(int(old)));
+            return;
+        }
+}
+
+bool ComposerHighlighter::isWordAtCaret(const WordRange& word) const
+{
+    return word.end() == m_caret;
+}
+
+bool ComposerHighlighter::isMisspelt(const WordRange& word)
+{
+    if (!m_spellChecker)
+        return false;
+    const QString text = document()->toPlainText().mid(word.start, word.length);
+    return m_spellChecker->isCorrect(text) == false;
+}
+
+std::optional<WordRange> ComposerHighlighter::misspeltWordAt(qsizetype position)
+{
+    (void)spans();
+    for (const WordRange& word : std::as_const(m_words))
+        if (position >= word.start && position <= word.end())
+            return isMisspelt(word) ? std::optional(word) : std::nullopt;
+    return std::nullopt;
+}
+
+void ComposerHighlighter::underlineMisspelt(qsizetype blockStart, qsizetype blockEnd)
+{
+    auto it = std::lower_bound(m_words.cbegin(), m_words.cend(), blockStart,
+                               [](const WordRange& w, qsizetype pos) { return w.end() <= pos; });
+    const QString block = currentBlock().text();
+    for (; it != m_words.cend() && it->start < blockEnd; ++it) {
+        if (isWordAtCaret(*it))
+            continue;
+        const QString word = block.mid(it->start - blockStart, it->length);
+        if (m_spellChecker->isCorrect(word) != false)
+            continue;
+        // Keep the markup's formats and add the wavy line to each character.
+        for (qsizetype pos = it->start; pos < it->end(); ++pos) {
+            QTextCharFormat f = format(int(pos - blockStart));
+            f.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+            f.setUnderlineColor(fixedColor(kAlertRed));
+            setFormat(int(pos - blockStart), 1, f);
+        }
     }
 }
 
@@ -111,6 +198,8 @@ void ComposerHighlighter::highlightBlock(const QString& text)
         apply(innerStart, innerEnd, innerFormat(*it));
         apply(innerEnd, innerEnd + m, marker);
     }
+    if (m_spellChecker && !m_words.isEmpty())
+        underlineMisspelt(blockStart, blockEnd);
 }
 
 } // namespace ostrel

@@ -45,4 +45,20 @@ void ComposerMemory::sendEnded(const QString& conversationId)
         m_inFlight.remove(conversationId);
 }
 
+void ComposerMemory::keepRefusedEdit(const QString& conversationId, const QString& threadTs, RefusedEdit edit)
+{
+    m_refusedEdits.insert(threadKey(conversationId, threadTs), std::move(edit));
+}
+
+std::optional<ComposerMemory::RefusedEdit> ComposerMemory::takeRefusedEdit(const QString& conversationId,
+                                                                           const QString& threadTs)
+{
+    const auto found = m_refusedEdits.find(threadKey(conversationId, threadTs));
+    if (found == m_refusedEdits.end())
+        return std::nullopt;
+    RefusedEdit edit = std::move(*found);
+    m_refusedEdits.erase(found);
+    return edit;
+}
+
 } // namespace ostrel

@@ -4,10 +4,14 @@
 // conversation sends still in flight, so an empty draft is never stored over a message that has not
 // reached the server yet. It lives as long as the store, so nothing carries over to another member.
 
+#include "message.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace ostrel {
 
@@ -33,12 +37,24 @@ public:
     void oweEmptyDraft(const QString& conversationId) { m_emptyDraftOwed.insert(conversationId); }
     bool takeOwedEmptyDraft(const QString& conversationId) { return m_emptyDraftOwed.remove(conversationId); }
 
+    // An edit the server refused after its composer had moved on: the composer that next shows that
+    // conversation (and thread) takes it back into editing.
+    struct RefusedEdit
+    {
+        Message message;
+        QString typed;
+    };
+    void keepRefusedEdit(const QString& conversationId, const QString& threadTs, RefusedEdit edit);
+    [[nodiscard]] std::optional<RefusedEdit> takeRefusedEdit(const QString& conversationId,
+                                                             const QString& threadTs);
+
 private:
     explicit ComposerMemory(QObject* parent);
 
     QHash<QString, QString> m_threadText;
     QHash<QString, int> m_inFlight;
     QSet<QString> m_emptyDraftOwed;
+    QHash<QString, RefusedEdit> m_refusedEdits;
 };
 
 } // namespace ostrel

@@ -7,11 +7,13 @@
 #include "login/login_screen.h"
 #include "shell/update_gate.h"
 #include "shell/workspace_screen.h"
+#include "spell_checker.h"
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLocale>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -74,6 +76,10 @@ QCoro::Task<> KavroApp::_enterWorkspace(KavroApi* api, QString userId)
         co_return;
     }
     state->setParent(this);
+    if (!m_spellChecker)
+        m_spellChecker = new SpellChecker(SpellChecker::systemDictionaryDirs(), QLocale::system().name(),
+                                          SpellChecker::deviceWordListPath(), this);
+    state->setSpellChecker(m_spellChecker);
     m_workspace = new WorkspaceScreen(state);
     QWidget* gate = m_route->currentWidget();
     m_route->addWidget(m_workspace);

@@ -14,6 +14,7 @@ namespace ostrel {
 class KavroApi;
 
 class LoginScreen;
+class SpellChecker;
 class UpdateGate;
 class WorkspaceScreen;
 
@@ -49,6 +50,8 @@ private:
     QPointer<LoginScreen> m_login;
     QPointer<WorkspaceScreen> m_workspace;
     QPointer<QLabel> m_themeFade;
+    // One dictionary for the run, loaded when the member first enters a workspace.
+    QPointer<SpellChecker> m_spellChecker;
 };
 
 } // namespace ostrel
