@@ -4,6 +4,7 @@
 
 #include "app_state.h"
 #include "common/element_keys.h"
+#include "common/elided_label.h"
 #include "common/notices.h"
 #include "common/plain_text.h"
 #include "content/message_content_view.h"
@@ -127,6 +128,8 @@ void TstConversationHeader::headerRow()
     // A channel: "# name" as a button to its details, the member count, an unstarred star, and the
     // summarize label at this width.
     QCOMPARE(byKey<QLabel>(m_area, keys::channelTitle)->text(), QString("# general"));
+    // Shown whole, not squeezed to nothing beside the chevron.
+    QTRY_COMPARE(byKey<ElidedLabel>(m_area, keys::channelTitle)->shownText(), QString("# general"));
     QVERIFY(byKey(m_area, keys::channelDetailsChevron)->isVisible());
     QCOMPARE(byKey<QLabel>(m_area, keys::channelMemberCount)->text(), QString("7"));
     QVERIFY(byKey(m_area, keys::channelMembersButton)->isVisible());

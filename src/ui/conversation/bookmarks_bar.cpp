@@ -63,13 +63,15 @@ BookmarkPill::BookmarkPill(const Bookmark& bookmark, QWidget* parent)
     setAccessibleName(bookmark.title());
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(hm::bookmarkPillHeight);
+    setFixedWidth(sizeHint().width());
 }
 
 QSize BookmarkPill::sizeHint() const
 {
     const int glyph = QFontMetrics(TextStyle::caption.font()).horizontalAdvance(m_glyph);
     const int title = QFontMetrics(TextStyle::captionStrong.font()).horizontalAdvance(text());
-    return {kPillPadding * 2 + glyph + metrics::gap / 2 + title, hm::bookmarkPillHeight};
+    // A colour emoji can draw a little wider than its advance; the slack keeps the title whole.
+    return {kPillPadding * 2 + glyph + metrics::gap / 2 + title + metrics::gap / 2, hm::bookmarkPillHeight};
 }
 
 void BookmarkPill::paintEvent(QPaintEvent*)

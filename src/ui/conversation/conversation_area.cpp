@@ -96,7 +96,7 @@ void ConversationArea::rebuildBars(const QString& conversationId, bool channel)
     // The huddle bar is a rounded strip set in from the pane's edges; it hides itself with no huddle.
     auto* holder = new QWidget(m_messagesPage);
     auto* inset = new QVBoxLayout(holder);
-    inset->setContentsMargins(kHuddleBarInset, 8, kHuddleBarInset, 0);
+    inset->setContentsMargins(kHuddleBarInset, 8, kHuddleBarInset, 4);
     auto* bar = new HuddleBar(m_state, conversationId, holder);
     inset->addWidget(bar);
     holder->setVisible(!bar->isHidden());

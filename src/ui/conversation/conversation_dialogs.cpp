@@ -20,12 +20,14 @@
 #include "user.h"
 
 #include <QDialog>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace ostrel {
 
@@ -80,12 +82,13 @@ QWidget* pinnedEntry(AppState* state, const Message& message, QWidget* parent)
     name->setWordWrap(false);
     texts->addWidget(name);
     auto* content = new MessageContentView(state, entry);
+    // The raw text as one paragraph, cut after three whole lines.
     ContentSource source;
     source.ts = message.ts();
-    source.text = message.text();
+    source.text = message.text().simplified();
     content->setSource(source);
-    content->setMaximumHeight(hm::pinLines * QFontMetrics(theme.messageBody.font()).lineSpacing() +
-                              metrics::gap);
+    const qreal line = theme.messageBody.pixelSize * theme.messageBody.lineHeight.value_or(1.2);
+    content->setMaximumHeight(int(std::ceil(hm::pinLines * line)));
     QObject::connect(content, &MessageContentView::profileRequested, state,
                      [state](const QString& id) { startDetached(state, state->openProfile(id)); });
     texts->addWidget(content);

@@ -49,12 +49,14 @@ public:
         title->setObjectName(keys::channelTitle);
         title->setFont(TextStyle::title.font());
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Its whole width when there is room, down to the ellipsis when there is not.
+        title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         row->addWidget(title, 1);
         chevron = new QLabel(this);
         chevron->setObjectName(keys::channelDetailsChevron);
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(chevron);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
 
     void setClickable(bool clickable)
@@ -283,6 +285,9 @@ void ConversationHeader::show(const Conversation& conversation, ConvTab selected
     const QList<ConvTab> tabs = tabsFor(conversation, hasCanvas);
     m_title->setText(titleFor(conversation));
     static_cast<ChannelNameButton*>(m_nameButton)->setClickable(tabs.contains(ConvTab::about));
+    // The button sizes itself from the title: the row has to hear that the title changed.
+    m_nameButton->layout()->invalidate();
+    m_nameButton->updateGeometry();
 
     m_members->setVisible(!direct && !xs);
     m_members->setLabel(QString::number(conversation.memberCount()), keys::channelMemberCount);

@@ -52,10 +52,24 @@ QWidget* participantAvatar(const AppState& state, const HuddleParticipant& who, 
     if (who.isMuted()) {
         auto* sign = new QLabel(avatar);
         sign->setObjectName(keys::huddleMuted(who.user()));
-        sign->setPixmap(glyphPixmap(icons::microphoneOff, hm::huddleMicOff, fixedColor(kAlertRed), false,
-                                    parent->devicePixelRatioF()));
-        sign->setFixedSize(hm::huddleMicOff, hm::huddleMicOff);
-        sign->move(hm::huddleAvatar - hm::huddleMicOff + 2, hm::huddleAvatar - hm::huddleMicOff + 2);
+        // The red sign on a disc of the bar's own dark, so it reads over any avatar colour.
+        const int disc = hm::huddleMicOff + 4;
+        const qreal dpr = parent->devicePixelRatioF();
+        QPixmap picture(QSize(disc, disc) * dpr);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fixedColor(kHuddleFill));
+            p.drawEllipse(QRectF(0, 0, disc, disc));
+            p.drawPixmap(QPointF(2, 2), glyphPixmap(icons::microphoneOff, hm::huddleMicOff,
+                                                    fixedColor(kAlertRed), false, dpr));
+        }
+        sign->setPixmap(picture);
+        sign->setFixedSize(disc, disc);
+        sign->move(hm::huddleAvatar - disc, hm::huddleAvatar - disc);
     }
     return avatar;
 }

@@ -64,8 +64,9 @@ public:
     }
     [[nodiscard]] QSize sizeHint() const override
     {
+        // A little slack, so the address never ends in an ellipsis when it has room.
         return {metrics::iconSmall + kProfileIconGap +
-                    QFontMetrics(TextStyle::label.font()).horizontalAdvance(text()),
+                    QFontMetrics(TextStyle::label.font()).horizontalAdvance(text()) + metrics::gap,
                 QFontMetrics(TextStyle::label.font()).height()};
     }
 
