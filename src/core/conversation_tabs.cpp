@@ -33,6 +33,15 @@ QList<ConvTab> tabsFor(const Conversation& conversation, bool hasCanvas)
     return tabs;
 }
 
+QString tabFileSize(qint64 size)
+{
+    if (size < 1024)
+        return QStringLiteral("%1 B").arg(size);
+    if (size < 1048576)
+        return QStringLiteral("%1 KB").arg(double(size) / 1024.0, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(size) / 1048576.0, 0, 'f', 1);
+}
+
 ConvTab ConversationTabs::selectedFor(const Conversation& conversation, bool hasCanvas) const
 {
     const auto it = m_byConversation.constFind(conversation.id());

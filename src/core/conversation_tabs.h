@@ -18,6 +18,9 @@ enum class ConvTab { messages, files, pins, bookmarks, about, canvas };
 // Messages, Files, Pins, Bookmarks, then About for a channel; Canvas second when there is a canvas.
 [[nodiscard]] QList<ConvTab> tabsFor(const Conversation& conversation, bool hasCanvas);
 
+// A size as the Files tab lists it: "1023 B", "1.5 KB", "1024.0 KB", "1.0 MB" (one decimal).
+[[nodiscard]] QString tabFileSize(qint64 size);
+
 // The chosen tab per conversation id, for the life of the store; never saved.
 class ConversationTabs
 {

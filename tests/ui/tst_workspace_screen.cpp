@@ -348,7 +348,7 @@ void TstWorkspaceScreen::searchClosesOnGo()
     // one found.
     QTRY_COMPARE(screen()->findChildren<QLabel*>(keys::selectConversation).size(), 1);
     QCOMPARE(byKey<QLabel>(screen(), keys::selectConversation)->isVisible(), false); // C1 selected
-    QVERIFY(byKey<QLabel>(screen(), keys::conversationTitle)->text().contains("general"));
+    QVERIFY(byKey<QLabel>(screen(), keys::channelTitle)->text().contains("general"));
 }
 
 void TstWorkspaceScreen::helpDialogOverBarrier()

@@ -460,4 +460,88 @@ inline QString spellingSuggestion(int index)
     return QStringLiteral("spelling-suggestion-") + QString::number(index);
 }
 
+// Conversation header, its tabs and their bodies; pins, summary, bookmarks, huddle bar, profile.
+inline constexpr Key conversationHeader{"conversation-header"};
+inline constexpr Key channelTitle{"channel-title"};
+inline constexpr Key channelNameButton{"channel-name-button"};
+inline constexpr Key channelDetailsChevron{"channel-details-chevron"};
+inline constexpr Key channelMembersButton{"channel-members-button"};
+inline constexpr Key channelMemberCount{"channel-member-count"};
+inline constexpr Key starConversationButton{"star-conversation-button"};
+inline constexpr Key startHuddleButton{"start-huddle-button"};
+inline constexpr Key pinsButton{"pins-button"};
+inline constexpr Key summarizeButton{"summarize-button"};
+inline constexpr Key summarizeButtonLabel{"summarize-button-label"};
+inline constexpr Key conversationTabs{"conversation-tabs"};
+inline constexpr Key tabLoading{"tab-loading"};
+inline constexpr Key tabEmpty{"tab-empty"};
+inline constexpr Key tabFailure{"tab-failure"};
+inline constexpr Key tabRetry{"tab-retry"};
+inline constexpr Key tabList{"tab-list"};
+inline constexpr Key channelDetails{"channel-details"};
+inline constexpr Key channelDetailsName{"channel-details-name"};
+inline constexpr Key pinsDialog{"pins-dialog"};
+inline constexpr Key summaryDialog{"summary-dialog"};
+inline constexpr Key dialogTitle{"dialog-title"};
+inline constexpr Key dialogBody{"dialog-body"};
+inline constexpr Key bookmarksBar{"bookmarks-bar"};
+inline constexpr Key bookmarkAdd{"bookmark-add"};
+inline constexpr Key bookmarkMenu{"bookmark-menu"};
+inline constexpr Key bookmarkCopy{"bookmark-copy"};
+inline constexpr Key addBookmarkDialog{"add-bookmark-dialog"};
+inline constexpr Key bookmarkTitleField{"bookmark-title-field"};
+inline constexpr Key bookmarkLinkField{"bookmark-link-field"};
+inline constexpr Key bookmarkAddConfirm{"bookmark-add-confirm"};
+inline constexpr Key bookmarkAddCancel{"bookmark-add-cancel"};
+inline constexpr Key bookmarkAddError{"bookmark-add-error"};
+inline constexpr Key huddleBar{"huddle-bar"};
+inline constexpr Key huddleTopic{"huddle-topic"};
+inline constexpr Key huddleMute{"huddle-mute"};
+inline constexpr Key huddleLeave{"huddle-leave"};
+inline constexpr Key huddleJoin{"huddle-join"};
+inline constexpr Key huddleOverflow{"huddle-overflow"};
+inline constexpr Key profileName{"profile-name"};
+inline constexpr Key profileLoading{"profile-loading"};
+inline constexpr Key profileStatus{"profile-status"};
+inline constexpr Key profileEmail{"profile-email"};
+inline constexpr Key profileNoDetails{"profile-no-details"};
+inline constexpr Key profileAvatar{"profile-avatar"};
+inline QString convTab(const QString& name)
+{
+    return QStringLiteral("conv-tab-") + name;
+}
+inline QString filesTab(const QString& conversationId)
+{
+    return QStringLiteral("files-") + conversationId;
+}
+inline QString pinsTab(const QString& conversationId)
+{
+    return QStringLiteral("pins-") + conversationId;
+}
+inline QString canvasTab(const QString& conversationId)
+{
+    return QStringLiteral("canvas-") + conversationId;
+}
+inline QString bookmark(const QString& id)
+{
+    return QStringLiteral("bookmark-") + id;
+}
+inline QString bookmarkRemove(const QString& id)
+{
+    return QStringLiteral("bookmark-remove-") + id;
+}
+inline QString huddleAvatar(const QString& userId)
+{
+    return QStringLiteral("huddle-avatar-") + userId;
+}
+inline QString huddleMuted(const QString& userId)
+{
+    return QStringLiteral("huddle-muted-") + userId;
+}
+// A detail line of the profile: "profile-title", "profile-pronouns", "profile-timezone", "profile-phone".
+inline QString profileDetail(const QString& field)
+{
+    return QStringLiteral("profile-") + field;
+}
+
 } // namespace ostrel::keys

@@ -55,4 +55,29 @@ inline constexpr char16_t playCircle = 0xE038; // play_circle_filled
     return house;
 }
 
+// The conversation header, its tabs, the bookmarks bar, the huddle bar and the profile panel.
+inline constexpr char16_t person = 0xE7FD;
+inline constexpr char16_t star = 0xE838;
+inline constexpr char16_t starBorder = 0xE83A;
+inline constexpr char16_t headset = 0xE310;
+inline constexpr char16_t pushPin = 0xF10D;
+inline constexpr char16_t sparkle = 0xE65F; // auto_awesome
+inline constexpr char16_t chevronDown = 0xE5CF;
+inline constexpr char16_t fileIcon = 0xE24D; // insert_drive_file
+inline constexpr char16_t bookmark = 0xE866;
+inline constexpr char16_t bookmarkBorder = 0xE867;
+inline constexpr char16_t plus = 0xE145;
+inline constexpr char16_t openInNew = 0xE89E;
+inline constexpr char16_t deleteOutline = 0xE92E;
+inline constexpr char16_t lockOutline = 0xE899;
+inline constexpr char16_t tag = 0xE9EF;
+inline constexpr char16_t microphone = 0xE029;
+inline constexpr char16_t microphoneOff = 0xE02B;
+inline constexpr char16_t hangUp = 0xE0B1; // call_end
+inline constexpr char16_t atSign = 0xE0E6; // alternate_email
+inline constexpr char16_t briefcase = 0xE8F9;
+inline constexpr char16_t badge = 0xEA67;
+inline constexpr char16_t clock = 0xE8B5; // schedule
+inline constexpr char16_t telephone = 0xE0CD;
+
 } // namespace ostrel::icons

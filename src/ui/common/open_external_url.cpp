@@ -1,6 +1,7 @@
 #include "common/open_external_url.h"
 
 #include <QDesktopServices>
+#include <QRegularExpression>
 
 namespace ostrel {
 
@@ -11,6 +12,24 @@ bool openExternalUrl(const QUrl& url)
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
     return QDesktopServices::openUrl(url);
+}
+
+QUrl emailUrl(const QString& address)
+{
+    static const QRegularExpression plain(QStringLiteral("^[^@\\s?&#/:<>\"]+@[^@\\s?&#/:<>\"]+$"));
+    const QString trimmed = address.trimmed();
+    if (!plain.match(trimmed).hasMatch())
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(trimmed);
+    return url;
+}
+
+bool openEmailAddress(const QString& address)
+{
+    const QUrl url = emailUrl(address);
+    return url.isValid() && !url.isEmpty() && QDesktopServices::openUrl(url);
 }
 
 } // namespace ostrel

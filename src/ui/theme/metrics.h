@@ -64,4 +64,36 @@ namespace selection {
 inline constexpr int highlightAlpha = 80; // the selection colour over the selected characters
 } // namespace selection
 
+// The conversation header and tabs, the bars above the messages, the dialogs around them and the
+// profile panel.
+namespace header {
+inline constexpr int rowHeight = 49;
+inline constexpr int sideMargin = 20;
+inline constexpr int sideMarginXs = 12;
+inline constexpr int tabBarHeight = 36;
+inline constexpr int tabPadding = 12; // left and right of a tab's label
+inline constexpr int tabUnderline = 2;
+inline constexpr int denseRowHeight = 44; // a files or pins row with two lines
+inline constexpr int denseRowSingle = 32; // a row with one line
+inline constexpr int denseIcon = 20;
+inline constexpr int spinner = 24;
+inline constexpr int spinnerSmall = 14;
+inline constexpr int pinsDialogWidth = 480;
+inline constexpr int summaryDialogWidth = 460;
+inline constexpr int pinAvatar = 28;
+inline constexpr int pinLines = 3;
+inline constexpr int bookmarksBarHeight = 34;
+inline constexpr int bookmarkPillHeight = 24;
+inline constexpr int addBookmarkWidth = 360;
+inline constexpr int huddleAvatar = 26;
+inline constexpr int huddleAvatarGap = 3;
+inline constexpr int huddleShown = 6;   // avatars shown before "+n"
+inline constexpr int huddleMicOff = 11; // the muted sign over an avatar
+inline constexpr int huddlePillHeight = 26;
+inline constexpr int huddleBarHeight = 42;
+inline constexpr int profileWidth = 400;
+inline constexpr int profileAvatar = 96;
+inline constexpr int canvasTitleSize = 22;
+} // namespace header
+
 } // namespace ostrel::metrics

@@ -122,6 +122,11 @@ inline constexpr QRgb kMarkupMarker = 0xFF9B9B9B;
 // The send button while there is nothing to send.
 inline constexpr QRgb kSendDisabledFill = 0xFFF2F2F2;
 
+// The conversation header's star while starred, and the huddle bar's dark strip and green.
+inline constexpr QRgb kStarGold = 0xFFECB22E;
+inline constexpr QRgb kHuddleFill = 0xFF1A0A1B;
+inline constexpr QRgb kHuddleGreen = 0xFF2BAC76;
+
 // A fixed colour as given, or at another alpha from 0 to 255.
 [[nodiscard]] QColor fixedColor(QRgb rgba);
 [[nodiscard]] QColor fixedColor(QRgb rgba, int alpha);
