@@ -55,4 +55,13 @@ inline constexpr char16_t playCircle = 0xE038; // play_circle_filled
     return house;
 }
 
+// Threads and activity.
+inline constexpr char16_t checkCircle = 0xE86C;        // check_circle
+inline constexpr char16_t checkCircleOutline = 0xE92D; // check_circle_outline
+inline constexpr char16_t replay = 0xE042;
+inline constexpr char16_t atSign = 0xE0E6;      // alternate_email
+inline constexpr char16_t addReaction = 0xE1D3; // add_reaction
+inline constexpr char16_t doubleCheck = 0xE877; // done_all
+inline constexpr char16_t refresh = 0xE5D5;
+
 } // namespace ostrel::icons
