@@ -11,7 +11,7 @@ struct TypingEntry
 {
     QString userId;
     QDateTime until;
-    QString threadTs;
+    QString threadTs{};
 
     bool operator==(const TypingEntry&) const = default;
 };
