@@ -362,7 +362,7 @@ void ActivityView::paintRow(QPainter& p, const ActivityItem& item, const QRect& 
 
     // The action line: the name in bold, what they did muted, the time at the right.
     const QString time = formatListTime(tsToTime(item.sortTs), m_state->prefs().clock24h());
-    const int timeWidth = QFontMetrics(fonts.time).horizontalAdvance(time);
+    const int timeWidth = rowTextWidth(time, fonts.time);
     const int lineH = QFontMetrics(fonts.name).height();
     paintRowLine(p, QRect(right - timeWidth, top, timeWidth, lineH), time, fonts.time, theme.textMuted);
     const int lineRight = right - timeWidth - metrics::gap;
@@ -370,7 +370,7 @@ void ActivityView::paintRow(QPainter& p, const ActivityItem& item, const QRect& 
     const NameOf nameOf = [this](const QString& id) { return m_state->displayName(id); };
     const QString action = activityActionText(
         item, conversationLabel(item.conversation, m_state->myId(), nameOf, LabelFor::activity));
-    const int nameWidth = std::min(QFontMetrics(fonts.name).horizontalAdvance(name), lineRight - x);
+    const int nameWidth = std::min(rowTextWidth(name, fonts.name), lineRight - x);
     paintRowLine(p, QRect(x, top, nameWidth, lineH), name, fonts.name, theme.text);
     if (lineRight - x - nameWidth > 0)
         paintRowLine(p, QRect(x + nameWidth, top, lineRight - x - nameWidth, lineH), action, fonts.action,

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace ostrel {
 
 int paintRowLine(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
@@ -43,10 +45,19 @@ QStringList twoLinesOf(const QString& text, const QFont& font, int width)
 
 } // namespace
 
+int rowTextWidth(const QString& text, const QFont& font)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 2;
+}
+
 int rowTextLines(const QString& text, const QFont& font, int width)
 {
-    const QFontMetrics fm(font);
-    return width > 0 && fm.horizontalAdvance(text) > width ? 2 : 1;
+    return rowTextLines(text, QFontMetrics(font), width);
+}
+
+int rowTextLines(const QString& text, const QFontMetrics& metrics, int width)
+{
+    return width > 0 && metrics.horizontalAdvance(text) > width ? 2 : 1;
 }
 
 int paintRowText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,

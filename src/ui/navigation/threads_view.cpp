@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace ostrel {
 
 namespace {
@@ -36,12 +38,33 @@ struct ThreadRowFonts
     QFont author;
     QFont body;
     QFont replies = TextStyle::smallStrong.at(13).font();
+    // Line heights, measured once: the rows are measured by the hundred.
+    QFontMetrics bodyMetrics;
+    int contextH;
+    int authorH;
+    int bodyH;
+    int repliesH;
 
     explicit ThreadRowFonts(const OstrelTheme& theme)
         : author(theme.senderName.font())
         , body(theme.messageBody.font())
+        , bodyMetrics(body)
+        , contextH(QFontMetrics(context).height())
+        , authorH(QFontMetrics(author).height())
+        , bodyH(bodyMetrics.height())
+        , repliesH(QFontMetrics(replies).height())
     {}
 };
+
+// The fonts of the palette's rows; palettes are fixed objects, so each is measured once.
+const ThreadRowFonts& threadRowFonts(const OstrelTheme& theme)
+{
+    static QHash<const OstrelTheme*, std::shared_ptr<ThreadRowFonts>> measured;
+    auto& fonts = measured[&theme];
+    if (!fonts)
+        fonts = std::make_shared<ThreadRowFonts>(theme);
+    return *fonts;
+}
 
 // The threads view's empty-list icon: the forum picture, muted.
 class ThreadsEmptyIcon : public QWidget
@@ -317,21 +340,19 @@ QString ThreadsView::initialsOf(const QString& userId) const
 
 int ThreadsView::serverRowHeight(const ThreadRow& row, int width) const
 {
-    const ThreadRowFonts fonts(OstrelTheme::of(this));
+    const ThreadRowFonts& fonts = threadRowFonts(OstrelTheme::of(this));
     const int textWidth = width - 2 * trm::rowInset - trm::avatar - trm::columnGap;
     const QString text = row.text().isEmpty() ? QStringLiteral("(message deleted)") : row.text();
-    const int column = QFontMetrics(fonts.author).height() +
-                       rowTextLines(text, fonts.body, textWidth) * QFontMetrics(fonts.body).height() +
-                       trm::lineGap + QFontMetrics(fonts.replies).height();
-    return trm::rowPad + QFontMetrics(fonts.context).height() + trm::lineGap + std::max(trm::avatar, column) +
-           trm::rowPad;
+    const int column = fonts.authorH + rowTextLines(text, fonts.bodyMetrics, textWidth) * fonts.bodyH +
+                       trm::lineGap + fonts.repliesH;
+    return trm::rowPad + fonts.contextH + trm::lineGap + std::max(trm::avatar, column) + trm::rowPad;
 }
 
 void ThreadsView::paintServerRow(QPainter& p, const ThreadRow& row, const QRect& rect, bool hovered,
                                  bool focused) const
 {
     const OstrelTheme& theme = OstrelTheme::of(this);
-    const ThreadRowFonts fonts(theme);
+    const ThreadRowFonts& fonts = threadRowFonts(theme);
     if (hovered || focused)
         p.fillRect(rect, theme.hover);
     if (focused)
@@ -366,16 +387,15 @@ void ThreadsView::paintServerRow(QPainter& p, const ThreadRow& row, const QRect&
 
 int ThreadsView::localRowHeight(const FollowedThread& row, int width) const
 {
-    const ThreadRowFonts fonts(OstrelTheme::of(this));
+    const ThreadRowFonts& fonts = threadRowFonts(OstrelTheme::of(this));
     const int textWidth = width - 2 * trm::rowInset - trm::avatar - trm::columnGap;
     const QString text =
         m_state
             ? plainMentions(row.root.text(), [this](const QString& id) { return m_state->displayName(id); })
             : row.root.text();
-    const int column = QFontMetrics(fonts.author).height() +
-                       rowTextLines(text, fonts.body, textWidth) * QFontMetrics(fonts.body).height();
-    return trm::rowPad + QFontMetrics(fonts.context).height() + trm::lineGap + std::max(trm::avatar, column) +
-           trm::lineGap + std::max(trm::replyAvatar, QFontMetrics(fonts.replies).height()) + trm::rowPad;
+    const int column = fonts.authorH + rowTextLines(text, fonts.bodyMetrics, textWidth) * fonts.bodyH;
+    return trm::rowPad + fonts.contextH + trm::lineGap + std::max(trm::avatar, column) + trm::lineGap +
+           std::max(trm::replyAvatar, fonts.repliesH) + trm::rowPad;
 }
 
 void ThreadsView::paintLocalRow(QPainter& p, const FollowedThread& row, const QRect& rect, bool hovered) const
@@ -383,7 +403,7 @@ void ThreadsView::paintLocalRow(QPainter& p, const FollowedThread& row, const QR
     if (!m_state)
         return;
     const OstrelTheme& theme = OstrelTheme::of(this);
-    const ThreadRowFonts fonts(theme);
+    const ThreadRowFonts& fonts = threadRowFonts(theme);
     if (hovered)
         p.fillRect(rect, theme.hover);
     p.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), theme.borderSubtle);
@@ -392,14 +412,14 @@ void ThreadsView::paintLocalRow(QPainter& p, const FollowedThread& row, const QR
     const int left = rect.left() + trm::rowInset;
     const int right = rect.right() - trm::rowInset;
     int y = rect.top() + trm::rowPad;
-    const int lineH = QFontMetrics(fonts.context).height();
+    const int lineH = fonts.contextH;
     int x = left;
     if (row.unread) {
         paintThreadsDot(p, x, y + lineH / 2);
         x += trm::unreadDot + trm::gapForDot;
     }
     const QString time = formatListTime(tsToTime(row.lastReplyTs), m_state->prefs().clock24h());
-    const int timeWidth = QFontMetrics(fonts.time).horizontalAdvance(time);
+    const int timeWidth = rowTextWidth(time, fonts.time);
     paintRowLine(p, QRect(right - timeWidth, y, timeWidth, lineH), time, fonts.time, theme.textMuted);
     const QString label = conversationLabel(row.conversation, m_state->myId(), nameOf, LabelFor::threads);
     paintRowLine(p, QRect(x, y, right - timeWidth - metrics::gap - x, lineH), label, fonts.context,
@@ -416,7 +436,7 @@ void ThreadsView::paintLocalRow(QPainter& p, const FollowedThread& row, const QR
                        fonts.body, theme.text);
     y = std::max(y + trm::avatar, cy) + trm::lineGap;
 
-    const int repliesH = std::max(trm::replyAvatar, QFontMetrics(fonts.replies).height());
+    const int repliesH = std::max(trm::replyAvatar, fonts.repliesH);
     int ax = left;
     const QStringList repliers = row.root.replyUsers().mid(0, trm::replyAvatars);
     for (const QString& id : repliers) {
@@ -427,7 +447,7 @@ void ThreadsView::paintLocalRow(QPainter& p, const FollowedThread& row, const QR
     }
     if (!repliers.isEmpty())
         ax += 4;
-    paintRowLine(p, QRect(ax, y + (repliesH - QFontMetrics(fonts.replies).height()) / 2, right - ax, 0),
+    paintRowLine(p, QRect(ax, y + (repliesH - fonts.repliesH) / 2, right - ax, 0),
                  replyCountText(row.root.replyCount()), fonts.replies, theme.accent);
 }
 
