@@ -70,7 +70,7 @@ private:
     void replace(const Message& message);
     void removeMessage(const QString& channel, const QString& ts);
     void applyReactions(const QString& channel, const QString& ts, const QList<Reaction>& reactions);
-    void setTyping(const QString& channel, const QString& userId);
+    void setTyping(const QString& channel, const QString& userId, const QString& threadTs);
     void applyUserChanged(const QJsonObject& user);
     void lookUp(const QString& userId);
     void follow(Kind kind, const QString& conversationId = {}, const QString& ts = {})
@@ -105,7 +105,7 @@ void Folder::fold(const QJsonObject& event)
         applyReactions(channel, ts, optRecordList<Reaction>(event, "reactions"));
     } else if (type == QLatin1String("user_typing")) {
         const QString channel = requireText(event, "channel");
-        setTyping(channel, requireText(event, "user"));
+        setTyping(channel, requireText(event, "user"), optText(event, "thread_ts"));
     } else if (type == QLatin1String("presence_change")) {
         const QString user = requireText(event, "user");
         m_data.presence.insert(user, requireText(event, "presence"));
@@ -273,16 +273,18 @@ void Folder::applyReactions(const QString& channel, const QString& ts, const QLi
     outcome.changes = changes;
 }
 
-void Folder::setTyping(const QString& channel, const QString& userId)
+void Folder::setTyping(const QString& channel, const QString& userId, const QString& threadTs)
 {
     const QDateTime until = m_now.addMSecs(kTypingEntryLifetimeMs);
     auto& entries = m_data.typing[channel];
     const auto it = std::find_if(entries.begin(), entries.end(),
                                  [&](const TypingEntry& e) { return e.userId == userId; });
-    if (it == entries.end())
-        entries.append({userId, until});
-    else
+    if (it == entries.end()) {
+        entries.append({userId, until, threadTs});
+    } else {
         it->until = until; // keeps the place it was first recorded in
+        it->threadTs = threadTs;
+    }
     outcome.changes = StoreChange::typing;
 }
 

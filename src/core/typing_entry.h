@@ -6,11 +6,12 @@
 
 namespace ostrel {
 
-// `userId` is typing until `until`.
+// `userId` is typing until `until`, in the thread of `threadTs` ("" for the conversation itself).
 struct TypingEntry
 {
     QString userId;
     QDateTime until;
+    QString threadTs{};
 
     bool operator==(const TypingEntry&) const = default;
 };

@@ -51,6 +51,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace ostrel {
 
@@ -380,12 +381,22 @@ public:
     void setSpellChecker(SpellChecker* checker);
     [[nodiscard]] SpellChecker* spellChecker() const;
 
+    // ---- Threads and activity ----
+
+    // Whether the open thread's replies failed to load (it is open but shows nothing real).
+    [[nodiscard]] bool threadLoadFailed() const;
+    // The display names of the members typing in the thread `threadTs` of `conversationId` now, the
+    // signed-in member excluded.
+    [[nodiscard]] QStringList typingInThread(const QString& conversationId, const QString& threadTs) const;
+
 signals:
     // "Notify": emitted synchronously after every change, naming what changed.
     void changed(const ostrel::ChangeSet& what);
     // A reopening of the real-time socket was scheduled `delayMs` from now; `attempt` is the number of
     // consecutive failures it follows (0 for the first).
     void reconnectScheduled(qint64 delayMs, int attempt);
+    // The server refused to resolve (`resolving`) or reopen the open thread.
+    void threadResolveRefused(bool resolving);
 
 private:
     // Asks the server for its open plan and applies it if `id` is still selected; quiet on failure.
@@ -495,6 +506,11 @@ private:
 
     // ---- Spelling ----
     QPointer<SpellChecker> m_spellChecker;
+
+    // ---- Threads and activity ----
+
+    // The conversation and root of the thread whose replies failed to load, while it is open.
+    std::optional<std::pair<QString, QString>> m_threadLoadFailure;
 };
 
 } // namespace ostrel

@@ -71,10 +71,21 @@ QCoro::Task<> AppState::openThread(QString ts)
     const auto resolvedChange = m_side.resolvedChange();
     _evictSecondary();
     m_data.threadTs = ts;
+    m_threadLoadFailure.reset();
     _notify(ChangeSet(StoreChange::secondaryView));
 
     QPointer<AppState> self(this);
-    auto replies = co_await m_api->replies(id, ts);
+    QList<Message> replies;
+    try {
+        replies = co_await m_api->replies(id, ts);
+    } catch (...) {
+        // The pane must not pass an unloaded thread off as an empty one.
+        if (self && _isThreadOpen(id, ts)) {
+            m_threadLoadFailure = std::pair{id, ts};
+            _notify(ChangeSet(StoreChange::secondaryView));
+        }
+        throw;
+    }
     // The member has opened something else (or another conversation) meanwhile.
     if (!self || !_isThreadOpen(id, ts))
         co_return;
@@ -124,6 +135,8 @@ QCoro::Task<> AppState::toggleThreadResolved()
     // Flip back only this toggle, on the same thread, while nothing has replaced its value.
     if (failed && self && _isThreadOpen(id, ts) && m_side.undoThreadResolved(change, resolved))
         _notify(ChangeSet(StoreChange::secondaryView));
+    if (failed && self)
+        emit threadResolveRefused(resolved);
 }
 
 QCoro::Task<> AppState::openProfile(QString userId)

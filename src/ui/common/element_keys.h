@@ -544,4 +544,35 @@ inline QString profileDetail(const QString& field)
     return QStringLiteral("profile-") + field;
 }
 
+// Threads and activity: the thread panel, the threads view and the activity view.
+inline constexpr Key threadResolvedBadge{"thread-resolved-badge"};
+inline constexpr Key threadResolveToggle{"thread-resolve-toggle"};
+inline constexpr Key threadLoadFailed{"thread-load-failed"};
+inline constexpr Key threadRetry{"thread-retry"};
+inline constexpr Key threadTypingLine{"thread-typing-line"};
+inline constexpr Key threadsUnreadCount{"threads-unread-count"};
+inline constexpr Key threadsFollowingCount{"threads-following-count"};
+inline constexpr Key threadsClose{"threads-close"};
+inline constexpr Key threadsEmpty{"threads-empty"};
+inline constexpr Key threadsList{"threads-list"};
+inline constexpr Key threadRowFocused{"thread-row-focused"};
+inline constexpr Key threadUnreadDot{"thread-unread-dot"};
+inline constexpr Key markAllRead{"mark-all-read"};
+inline constexpr Key activityClose{"activity-close"};
+inline constexpr Key activityEmpty{"activity-empty"};
+inline constexpr Key activityList{"activity-list"};
+inline constexpr Key activityFocused{"activity-focused"};
+inline QString threadRow(const QString& rootTs)
+{
+    return QStringLiteral("thread-row-") + rootTs;
+}
+inline QString localThreadRow(const QString& conversationId, const QString& rootTs)
+{
+    return QStringLiteral("thread-row-") + conversationId + QLatin1Char('-') + rootTs;
+}
+inline QString activityFilter(const QString& name)
+{
+    return QStringLiteral("activity-filter-") + name;
+}
+
 } // namespace ostrel::keys

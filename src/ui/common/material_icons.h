@@ -80,4 +80,12 @@ inline constexpr char16_t badge = 0xEA67;
 inline constexpr char16_t clock = 0xE8B5; // schedule
 inline constexpr char16_t telephone = 0xE0CD;
 
+// Threads and activity.
+inline constexpr char16_t checkCircle = 0xE86C;        // check_circle
+inline constexpr char16_t checkCircleOutline = 0xE92D; // check_circle_outline
+inline constexpr char16_t replay = 0xE042;
+inline constexpr char16_t addReaction = 0xE1D3; // add_reaction
+inline constexpr char16_t doubleCheck = 0xE877; // done_all
+inline constexpr char16_t refresh = 0xE5D5;
+
 } // namespace ostrel::icons

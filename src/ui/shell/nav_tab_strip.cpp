@@ -20,7 +20,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int kIconPx = TextStyle::icon.pixelSize;
+constexpr int kMoreIconPx = TextStyle::icon.pixelSize;
 constexpr int kMoreEntryHeight = 60;
 
 // One entry of the More menu: the icon, the label and, under it, why the item is there. Clicking
@@ -49,7 +49,8 @@ protected:
             p.fillRect(rect(), theme.hover);
         p.setPen(theme.text);
         p.setFont(TextStyle::icon.font());
-        p.drawText(QRect(14, 0, kIconPx, height()), Qt::AlignCenter, icons::glyph(icons::navIcon(m_slot.id)));
+        p.drawText(QRect(14, 0, kMoreIconPx, height()), Qt::AlignCenter,
+                   icons::glyph(icons::navIcon(m_slot.id)));
         p.setFont(TextStyle::labelStrong.font());
         p.drawText(QRect(48, 10, width() - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, navLabel(m_slot.id));
         p.setPen(theme.textMuted);

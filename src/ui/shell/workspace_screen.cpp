@@ -215,9 +215,11 @@ void WorkspaceScreen::syncPrimary()
     const bool hadFocus = m_primaryContent && m_primaryContent->isAncestorOf(QApplication::focusWidget());
     retire(m_primaryContent);
     if (m_view == View::threads) {
-        m_primaryContent = new ThreadsView(m_state, m_primary);
+        m_primaryContent = new ThreadsView(
+            m_state, [this] { _go(View::home); }, m_primary);
     } else if (m_view == View::activity) {
-        m_primaryContent = new ActivityView(m_state, m_primary);
+        m_primaryContent = new ActivityView(
+            m_state, [this] { _go(View::home); }, m_primary);
     } else if (m_searchOpen) {
         auto* panel = new SearchPanel(m_state, m_searchQuery, m_primary);
         connect(panel, &SearchPanel::closeRequested, this, &WorkspaceScreen::closeSearch);

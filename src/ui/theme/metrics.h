@@ -96,4 +96,26 @@ inline constexpr int profileAvatar = 96;
 inline constexpr int canvasTitleSize = 22;
 } // namespace header
 
+// Threads, activity and the thread panel.
+namespace threads {
+inline constexpr int headerHeight = 49; // the header of the thread panel and both lists
+inline constexpr int headerInset = 16;  // left and right inside those headers
+inline constexpr int rowInset = 16;     // left and right inside a list row
+inline constexpr int rowPad = 10;       // above and below a row's content
+inline constexpr int focusBar = 3;      // the focused row's bar on its left edge
+inline constexpr int unreadDot = 8;
+inline constexpr int gapForDot = 6; // between the unread dot and the text beside it
+inline constexpr int avatar = 30;
+inline constexpr int replyAvatar = 20;
+inline constexpr int replyAvatars = 5; // reply avatars shown on a thread row
+inline constexpr int kindIcon = 16;    // an activity row's kind icon
+inline constexpr int columnGap = 10;   // between an avatar and the text beside it
+inline constexpr int lineGap = 4;      // between the lines of a row
+inline constexpr int chipHeight = 28;  // an activity filter chip
+inline constexpr int chipPadding = 12;
+inline constexpr int filterBarHeight = 48;
+inline constexpr int badgeHeight = 22; // the "Resolved" badge
+inline constexpr int emptyIcon = 40;   // the icon of an empty list
+} // namespace threads
+
 } // namespace ostrel::metrics

@@ -140,4 +140,10 @@ inline constexpr QRgb kHuddleGreen = 0xFF2BAC76;
 // The colour at an opacity from 0 to 1 for style sheets: rgba(r, g, b, opacity).
 [[nodiscard]] QString cssColorAt(const QColor& color, double opacity);
 
+// Threads and activity: the "Resolved" badge and reaction items, and the unread dot.
+inline constexpr QRgb kResolvedGreen = 0xFF2EB67D;
+inline constexpr QRgb kUnreadDot = 0xFFE01E5A;
+// The selected activity filter chip.
+inline constexpr QRgb kChipSelectedFill = 0xFFE8F5FA;
+
 } // namespace ostrel

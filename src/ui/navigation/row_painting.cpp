@@ -1,0 +1,84 @@
+#include "navigation/row_painting.h"
+
+#include "app_state.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace ostrel {
+
+int paintRowLine(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
+                 const QColor& color, Qt::Alignment align)
+{
+    const QFontMetrics fm(font);
+    painter.setFont(font);
+    painter.setPen(color);
+    const QString shown = fm.elidedText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                        Qt::ElideRight, rect.width());
+    painter.drawText(QRect(rect.left(), rect.top(), rect.width(), fm.height()),
+                     align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    return fm.height();
+}
+
+namespace {
+
+// The text broken into at most two lines at `width`, the second cut with "…".
+QStringList twoLinesOf(const QString& text, const QFont& font, int width)
+{
+    const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QFontMetrics fm(font);
+    if (width <= 0 || fm.horizontalAdvance(flat) <= width)
+        return {flat};
+    QTextLayout layout(flat, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int cut = first.textLength();
+    if (cut <= 0 || cut >= flat.size())
+        return {flat};
+    return {flat.left(cut).trimmed(), fm.elidedText(flat.mid(cut).trimmed(), Qt::ElideRight, width)};
+}
+
+} // namespace
+
+int rowTextWidth(const QString& text, const QFont& font)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 2;
+}
+
+int rowTextLines(const QString& text, const QFont& font, int width)
+{
+    return rowTextLines(text, QFontMetrics(font), width);
+}
+
+int rowTextLines(const QString& text, const QFontMetrics& metrics, int width)
+{
+    return width > 0 && metrics.horizontalAdvance(text) > width ? 2 : 1;
+}
+
+int paintRowText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
+                 const QColor& color)
+{
+    const QFontMetrics fm(font);
+    int y = rect.top();
+    for (const QString& line : twoLinesOf(text, font, rect.width()))
+        y += paintRowLine(painter, QRect(rect.left(), y, rect.width(), fm.height()), line, font, color);
+    return y - rect.top();
+}
+
+QCoro::Task<> openThreadIn(QPointer<AppState> state, QString conversationId, QString rootTs)
+{
+    if (!state)
+        co_return;
+    co_await state->select(conversationId);
+    // Another conversation was chosen meanwhile: this thread is not opened over it.
+    if (!state || state->selectedId() != conversationId)
+        co_return;
+    co_await state->openThread(rootTs);
+}
+
+} // namespace ostrel
