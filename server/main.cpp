@@ -83,7 +83,20 @@ int main(int argc, char* argv[])
     const QCommandLineOption printCodeOpt(
         QStringLiteral("print-code"), QStringLiteral("Print a fresh sign-in code for the member and exit."),
         QStringLiteral("email"));
-    parser.addOptions({listenOpt, dataOpt, demoOpt, generateOpt, printCodeOpt});
+    const QCommandLineOption publicHostOpt(
+        QStringLiteral("public-host"),
+        QStringLiteral("A host name the sign-on page also answers to (besides the listen address, "
+                       "localhost and loopback addresses). May be given more than once."),
+        QStringLiteral("name"));
+    const QCommandLineOption maxConnectionsOpt(
+        QStringLiteral("max-connections"), QStringLiteral("Open connections past which new ones get 503."),
+        QStringLiteral("n"), QStringLiteral("500"));
+    const QCommandLineOption requestTimeoutOpt(
+        QStringLiteral("request-timeout"),
+        QStringLiteral("Seconds a connection may take to send a request head or stay silent (default 20)."),
+        QStringLiteral("seconds"), QStringLiteral("20"));
+    parser.addOptions({listenOpt, dataOpt, demoOpt, generateOpt, printCodeOpt, publicHostOpt,
+                       maxConnectionsOpt, requestTimeoutOpt});
     parser.process(app);
 
     QString dataDir = parser.value(dataOpt);
@@ -121,6 +134,15 @@ int main(int argc, char* argv[])
     options.dataDir = dataDir;
     if (options.address.isNull())
         return failWith(QStringLiteral("--listen wants a numeric address, for example 127.0.0.1:8001"));
+    options.publicHosts = parser.values(publicHostOpt);
+    bool ok = false;
+    options.maxConnections = parser.value(maxConnectionsOpt).toInt(&ok);
+    if (!ok || options.maxConnections < 1)
+        return failWith(QStringLiteral("--max-connections wants a positive whole number"));
+    const double timeout = parser.value(requestTimeoutOpt).toDouble(&ok);
+    if (!ok || timeout <= 0 || timeout > 3600)
+        return failWith(QStringLiteral("--request-timeout wants seconds, more than 0 and at most 3600"));
+    options.requestTimeoutMs = int(timeout * 1000);
 
     kavro::Server server;
     if (!server.start(options, &error))

@@ -138,6 +138,12 @@ Router::Match Router::match(const QByteArray& method, const QString& path) const
     return result;
 }
 
+qint64 Router::bodyLimit(const QByteArray& method, const QString& path) const
+{
+    const Match m = match(method, path);
+    return m.route ? m.route->maxBody : kDefaultMaxBody;
+}
+
 HttpFront::HttpFront(Dispatcher dispatcher, SocketAcceptor acceptor, QObject* parent)
     : QAbstractHttpServer(parent)
     , m_dispatcher(std::move(dispatcher))

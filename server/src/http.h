@@ -82,6 +82,8 @@ public:
         int status = 404; // when no route: 404, or 405 when the path exists for another method
     };
     [[nodiscard]] Match match(const QByteArray& method, const QString& path) const;
+    // The body cap of the route that would answer; the default cap when none would.
+    [[nodiscard]] qint64 bodyLimit(const QByteArray& method, const QString& path) const;
 
 private:
     std::vector<Route> m_routes;

@@ -1,5 +1,7 @@
 #include "hub.h"
 
+#include "listener.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,7 +81,10 @@ void Hub::setPingInterval(int ms)
 void Hub::add(QWebSocket* socket, const QString& userId)
 {
     socket->setParent(this);
-    m_connections.insert(socket, Connection{socket, userId, monotonicMs()});
+    socket->setMaxAllowedIncomingFrameSize(quint64(m_maxFrameBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(m_maxFrameBytes));
+    GuardedSocket* tcp = m_findConnection ? m_findConnection(socket) : nullptr;
+    m_connections.insert(socket, Connection{socket, tcp, userId, monotonicMs()});
     const bool cameOnline = !m_byUser.contains(userId);
     m_byUser[userId].append(socket);
     connect(socket, &QWebSocket::textMessageReceived, this,
@@ -145,14 +150,27 @@ void Hub::send(const QStringList& userIds, const QJsonObject& event)
             perViewer
                 ? QString::fromUtf8(QJsonDocument(eventForViewer(event, user)).toJson(QJsonDocument::Compact))
                 : shared;
-        for (QWebSocket* s : *it)
-            s->sendTextMessage(text);
+        for (QWebSocket* s : *it) {
+            const auto c = m_connections.constFind(s);
+            if (c != m_connections.constEnd() && canTakeMore(*c))
+                s->sendTextMessage(text);
+        }
     }
 }
 
 void Hub::sendToAll(const QJsonObject& event)
 {
     send(m_byUser.keys(), event);
+}
+
+bool Hub::canTakeMore(const Connection& c)
+{
+    if (!c.tcp || c.tcp->bytesToWrite() <= m_maxPendingOutput)
+        return true;
+    // A reader this far behind is cut off rather than buffered for without end; the socket's
+    // disconnected() signal removes it.
+    QMetaObject::invokeMethod(c.socket, &QWebSocket::abort, Qt::QueuedConnection);
+    return false;
 }
 
 int Hub::socketCount() const

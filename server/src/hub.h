@@ -16,6 +16,8 @@ class QWebSocket;
 
 namespace kavro {
 
+class GuardedSocket;
+
 class Hub : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,15 @@ public:
     void setPresenceHandler(PresenceHandler h) { m_onPresence = std::move(h); }
     // Sockets silent for this long are pinged; silent for three times as long, dropped.
     void setPingInterval(int ms);
+    // Incoming frames and messages past this size close the socket with 1009.
+    void setMaxFrameBytes(int bytes) { m_maxFrameBytes = bytes; }
+    // A socket whose unsent output passes this is dropped; the client reconnects and catches up.
+    void setMaxPendingOutput(qint64 bytes) { m_maxPendingOutput = bytes; }
+    // Finds the guarded connection under a websocket (the websocket does not expose it).
+    void setConnectionFinder(std::function<GuardedSocket*(QWebSocket*)> f)
+    {
+        m_findConnection = std::move(f);
+    }
 
     void add(QWebSocket* socket, const QString& userId);
     // Sends the event to each listed member's sockets. Reaction lists get "reacted" for the receiver.
@@ -44,6 +55,7 @@ private:
     struct Connection
     {
         QPointer<QWebSocket> socket;
+        QPointer<GuardedSocket> tcp; // the connection under it, for its unsent output
         QString userId;
         qint64 lastSeen = 0;
     };
@@ -51,11 +63,16 @@ private:
     void remove(QWebSocket* socket);
     void onText(QWebSocket* socket, const QString& text);
     void sweep();
+    // False (and the socket dropped) when the socket has too much unsent output to take more.
+    bool canTakeMore(const Connection& c);
 
     QHash<QWebSocket*, Connection> m_connections;
     QHash<QString, QList<QWebSocket*>> m_byUser;
     QTimer m_pingTimer;
     int m_pingIntervalMs = 30000;
+    int m_maxFrameBytes = 8 * 1024;
+    qint64 m_maxPendingOutput = 4 * 1024 * 1024;
+    std::function<GuardedSocket*(QWebSocket*)> m_findConnection;
     FrameHandler m_onFrame;
     PresenceHandler m_onPresence;
 };

@@ -114,8 +114,9 @@ Response exchange(Ctx& ctx)
 Response updateMe(Ctx& ctx)
 {
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    const QString name = ctx.body().string(QStringLiteral("display_name")).trimmed().replace(spaces, " ");
-    if (name.isEmpty() || name.toUcs4().size() > 100)
+    const QString name =
+        stripInvisible(ctx.body().string(QStringLiteral("display_name"))).trimmed().replace(spaces, " ");
+    if (isBlankName(name) || name.toUcs4().size() > 100)
         fail(400, QStringLiteral("invalid_display_name"), QStringLiteral("1 to 100 characters"));
     // A made-up name was also the real name; the member's choice replaces both.
     ctx.db.exec(QStringLiteral(

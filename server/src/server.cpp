@@ -23,6 +23,12 @@ const Body& Ctx::body()
             const QJsonDocument doc = QJsonDocument::fromJson(raw, &err);
             if (err.error != QJsonParseError::NoError || !doc.isObject())
                 fail(400, QStringLiteral("invalid_json"), QStringLiteral("the body must be a JSON object"));
+            // Qt's parser quietly turns a half surrogate pair into something else; refuse it instead.
+            if (hasLoneSurrogateEscape(raw))
+                fail(400, QStringLiteral("invalid_text"), QStringLiteral("texts must be valid UTF-16"));
+            if (jsonHasForbiddenText(doc.object()))
+                fail(400, QStringLiteral("invalid_text"),
+                     QStringLiteral("texts may not hold control characters other than tab and line breaks"));
             m_body.emplace(doc.object());
         }
     }
@@ -80,6 +86,11 @@ bool Server::start(const ServerOptions& options, QString* error)
 
     m_hub = std::make_unique<Hub>();
     m_hub->setPingInterval(m_options.pingIntervalMs);
+    m_hub->setMaxFrameBytes(m_options.maxFrameBytes);
+    m_hub->setMaxPendingOutput(m_options.maxPendingOutputBytes);
+    m_hub->setConnectionFinder([this](QWebSocket* ws) {
+        return m_listener ? m_listener->find(ws->peerAddress(), ws->peerPort()) : nullptr;
+    });
     m_hub->setFrameHandler([this](const QString& u, const QJsonObject& f) { onFrame(u, f); });
     m_hub->setPresenceHandler([this](const QString& u, bool online) { onPresence(u, online); });
 
@@ -88,7 +99,15 @@ bool Server::start(const ServerOptions& options, QString* error)
     m_front->setLogging(m_options.logRequests);
     connect(m_front.get(), &QAbstractHttpServer::newWebSocketConnection, this, &Server::onNewSocket);
 
-    auto* tcp = new QTcpServer(m_front.get());
+    ConnectionLimits limits;
+    limits.maxConnections = m_options.maxConnections;
+    limits.requestTimeoutMs = m_options.requestTimeoutMs;
+    limits.stream.frameBytes = m_options.maxFrameBytes;
+    limits.stream.bodyLimit = [this](QByteArrayView method, QByteArrayView path) {
+        return m_router.bodyLimit(method.toByteArray(), QString::fromLatin1(path));
+    };
+    auto* tcp = new Listener(std::move(limits), m_front.get());
+    m_listener = tcp;
     if (!tcp->listen(m_options.address, m_options.port)) {
         *error = QStringLiteral("cannot listen on %1:%2: %3")
                      .arg(m_options.address.toString())
@@ -101,8 +120,40 @@ bool Server::start(const ServerOptions& options, QString* error)
     return true;
 }
 
+int Server::openConnections() const
+{
+    return m_listener ? m_listener->openConnections() : 0;
+}
+
+bool Server::isAllowedHost(const QByteArray& hostHeader) const
+{
+    // "name", "name:port", "[v6]" or "[v6]:port"; the port does not matter here.
+    QString host = QString::fromLatin1(hostHeader.trimmed()).toLower();
+    if (host.startsWith(QLatin1Char('['))) {
+        host = host.mid(1, host.indexOf(QLatin1Char(']')) - 1);
+    } else if (host.count(QLatin1Char(':')) == 1) {
+        host = host.section(QLatin1Char(':'), 0, 0);
+    }
+    if (host.isEmpty())
+        return false;
+    if (host == QLatin1String("localhost") || host == m_options.address.toString().toLower())
+        return true;
+    for (const QString& name : m_options.publicHosts) {
+        if (host == name.toLower())
+            return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 Response Server::dispatch(const Request& req)
 {
+    // The sign-on page lists members and hands out codes: a page on another site that rebinds
+    // its own name to this address must not reach it.
+    if (req.path == QLatin1String("/desktop-auth") && !isAllowedHost(req.header("host")))
+        return Response::error(421, QStringLiteral("misdirected_request"),
+                               QStringLiteral("this server does not answer to that host name"));
+
     const Router::Match match = m_router.match(req.method, req.path);
     if (!match.route) {
         return match.status == 405 ? Response::error(405, QStringLiteral("method_not_allowed"))

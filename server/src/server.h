@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "http.h"
+#include "listener.h"
 #include "util.h"
 
 #include <QHostAddress>
@@ -24,6 +25,13 @@ struct ServerOptions
     QString dataDir;
     bool logRequests = true;
     int pingIntervalMs = 30000;
+    // Bounds on what one peer can make the server hold.
+    int maxConnections = 500;
+    int requestTimeoutMs = 20000;
+    int maxFrameBytes = 8 * 1024;
+    qint64 maxPendingOutputBytes = 4 * 1024 * 1024;
+    // Host names the sign-on page answers to besides the listen address, localhost and loopback.
+    QStringList publicHosts;
 };
 
 class Server : public QObject
@@ -37,6 +45,7 @@ public:
     [[nodiscard]] quint16 port() const { return m_port; }
     [[nodiscard]] Database& db() { return m_db; }
     [[nodiscard]] Hub& hub() { return *m_hub; }
+    [[nodiscard]] int openConnections() const;
     [[nodiscard]] QString dataDir() const { return m_options.dataDir; }
     [[nodiscard]] QString filesDir() const;
 
@@ -45,6 +54,7 @@ public:
 
 private:
     bool acceptSocket(const Request& req);
+    [[nodiscard]] bool isAllowedHost(const QByteArray& hostHeader) const;
     [[nodiscard]] QStringList connectedMembers(const QString& conversationId);
     void onNewSocket();
     void onFrame(const QString& userId, const QJsonObject& frame);
@@ -55,6 +65,7 @@ private:
     Router m_router;
     std::unique_ptr<Hub> m_hub;
     std::unique_ptr<HttpFront> m_front;
+    Listener* m_listener = nullptr;
     quint16 m_port = 0;
 };
 

@@ -105,6 +105,97 @@ QString htmlEscape(const QString& text)
     return text.toHtmlEscaped();
 }
 
+bool hasLoneSurrogateEscape(QByteArrayView json)
+{
+    const auto hexAt = [&](qsizetype i) -> int {
+        if (i + 6 > json.size() || json[i] != '\\' || json[i + 1] != 'u')
+            return -1;
+        bool ok = false;
+        const int v = QByteArray(json.sliced(i + 2, 4).data(), 4).toInt(&ok, 16);
+        return ok ? v : -1;
+    };
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        if (json[i] != '\\')
+            continue;
+        const int unit = hexAt(i);
+        if (unit < 0) {
+            ++i; // an escape of one character, such as \\ or \"
+            continue;
+        }
+        if (QChar::isLowSurrogate(char16_t(unit)))
+            return true;
+        if (QChar::isHighSurrogate(char16_t(unit))) {
+            const int next = hexAt(i + 6);
+            if (next < 0 || !QChar::isLowSurrogate(char16_t(next)))
+                return true;
+            i += 6;
+        }
+        i += 5;
+    }
+    return false;
+}
+
+bool hasForbiddenControl(const QString& text)
+{
+    if (!text.isValidUtf16())
+        return true;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+            return true;
+    }
+    return false;
+}
+
+bool jsonHasForbiddenText(const QJsonValue& value)
+{
+    if (value.isString())
+        return hasForbiddenControl(value.toString());
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::any_of(array.begin(), array.end(),
+                           [](const QJsonValue& v) { return jsonHasForbiddenText(v); });
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (hasForbiddenControl(it.key()) || jsonHasForbiddenText(it.value()))
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool isEmojiJoinerOrTag(char32_t c)
+{
+    return c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+} // namespace
+
+QString stripInvisible(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const char32_t c : name.toUcs4()) {
+        const auto category = QChar::category(c);
+        if ((category == QChar::Other_Control || category == QChar::Other_Format) && !isEmojiJoinerOrTag(c))
+            continue;
+        out.append(QString::fromUcs4(&c, 1));
+    }
+    return out;
+}
+
+bool isBlankName(const QString& name)
+{
+    for (const char32_t c : name.toUcs4()) {
+        if (!QChar::isSpace(c) && !isEmojiJoinerOrTag(c))
+            return false;
+    }
+    return true;
+}
+
 bool Body::has(const QString& key) const
 {
     return m_object.contains(key) && !m_object.value(key).isNull();

@@ -40,6 +40,19 @@ void setClockSkewForTesting(qint64 ms);
 [[nodiscard]] bool isTs(const QString& text);
 [[nodiscard]] QString htmlEscape(const QString& text);
 
+// True when a \u escape in the JSON text is half of a surrogate pair without its other half.
+[[nodiscard]] bool hasLoneSurrogateEscape(QByteArrayView json);
+// True when the text holds a control character other than tab, line feed and carriage return,
+// or is not valid UTF-16.
+[[nodiscard]] bool hasForbiddenControl(const QString& text);
+// The first string (key or value) anywhere in the JSON value that hasForbiddenControl(), if any.
+[[nodiscard]] bool jsonHasForbiddenText(const QJsonValue& value);
+// A name with control and format characters removed, except the joiner and tag characters that
+// emoji sequences are built from.
+[[nodiscard]] QString stripInvisible(const QString& name);
+// True when nothing visible is left: only white space, joiners and tag characters.
+[[nodiscard]] bool isBlankName(const QString& name);
+
 // The request's JSON object with typed getters; a wrong type is a 400 "invalid_arguments".
 class Body
 {

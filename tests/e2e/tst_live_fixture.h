@@ -106,6 +106,18 @@ public:
         }
     }
 
+    // Cuts every open socket connection on the server's side, as a network fault would; the client
+    // sees its socket end.
+    void cutSockets()
+    {
+        // A copy: each abort closes its pipe, which takes it off the list.
+        const auto pipes = m_pipes;
+        for (const auto& pipe : pipes) {
+            if (pipe->isSocket && m_pipes.contains(pipe))
+                pipe->up->abort();
+        }
+    }
+
     // "GET /kavro/users": the REST requests the client sent, in order, queries left out.
     QStringList restRequests;
     // The same requests' whole heads as sent: request line (query included) and headers.

@@ -201,11 +201,14 @@ class TestServer
     QTemporaryDir m_dir; // declared first: outlives the server's open database
 
 public:
-    TestServer()
+    // `configure` may change the options (limits, timeouts) before the server starts.
+    explicit TestServer(const std::function<void(ServerOptions&)>& configure = {})
     {
         ServerOptions options;
         options.dataDir = m_dir.path();
         options.logRequests = qEnvironmentVariableIsSet("KAVRO_TEST_LOG");
+        if (configure)
+            configure(options);
         QString error;
         m_started = server.start(options, &error);
         if (!m_started)
@@ -291,7 +294,8 @@ inline const QStringList kReactionShape{"name:s", "count:i", "users:as", "reacte
 // and a direct message between ada and ben.
 struct Workspace
 {
-    Workspace()
+    explicit Workspace(const std::function<void(ServerOptions&)>& configure = {})
+        : server(configure)
     {
         if (!server.started())
             return;

@@ -1,0 +1,187 @@
+// What one peer can make the server hold: bodies are refused on their declared or counted size
+// before they are read, socket frames and messages are capped, a socket that never reads is cut
+// off, stalled connections are closed, and connections past the cap are turned away.
+
+#include "kavro_test_client.h"
+#include "raw_connection.h"
+#include "support/test_main.h"
+
+#include "hub.h"
+
+using namespace kavro::test;
+
+class TstServerLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bodiesPastTheCapAreRefusedBeforeTheyArrive_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("firstBytes");
+        QTest::addColumn<int>("status");
+        const QByteArray host = "Host: 127.0.0.1\r\n";
+        const QByteArray some(64 * 1024, 'x');
+        QTest::newRow("JSON route, declared length")
+            << QByteArray("POST /auth/sso-exchange HTTP/1.1\r\n" + host +
+                          "Content-Type: application/json\r\nContent-Length: 300000000\r\n\r\n")
+            << some << 413;
+        QTest::newRow("sign-on form, just past its cap")
+            << QByteArray("POST /desktop-auth HTTP/1.1\r\n" + host + "Content-Length: 4097\r\n\r\n") << some
+            << 413;
+        QTest::newRow("upload, declared length")
+            << QByteArray(
+                   "POST /kavro/conversations/C1/files HTTP/1.1\r\n" + host +
+                   "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 2000000000\r\n\r\n")
+            << some << 413;
+        QTest::newRow("chunked, counted so far")
+            << QByteArray("POST /auth/sso-exchange HTTP/1.1\r\n" + host +
+                          "Transfer-Encoding: chunked\r\n\r\n")
+            << QByteArray("8000\r\n" + QByteArray(0x8000, 'x') + "\r\n" + "200000\r\n" + some) << 413;
+        QTest::newRow("head past its cap") << QByteArray("GET /desktop-auth HTTP/1.1\r\n" + host +
+                                                         "X-Filler: " + QByteArray(20000, 'a') + "\r\n\r\n")
+                                           << QByteArray() << 431;
+    }
+
+    void bodiesPastTheCapAreRefusedBeforeTheyArrive()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, firstBytes);
+        QFETCH(int, status);
+        TestServer server;
+        QVERIFY(server.started());
+        RawConnection raw;
+        QVERIFY(raw.open(server.server.port()));
+        raw.send(head + firstBytes);
+        QCOMPARE(raw.waitForStatus(), status);
+        QVERIFY(raw.received.contains("Connection: close"));
+        QVERIFY(raw.waitClosed());
+    }
+
+    void bodiesWithinTheCapStillPass()
+    {
+        // Two requests on one connection, the second chunked: the guard follows where each ends.
+        Workspace w;
+        QVERIFY(w.ready());
+        RawConnection raw;
+        QVERIFY(raw.open(w.server.server.port()));
+        const QByteArray json = "{\"text\":\"first\"}";
+        const QByteArray auth = "Authorization: Bearer " + w.a->token.toUtf8() + "\r\n";
+        const QByteArray path = "/kavro/conversations/" + w.general.toUtf8() + "/messages";
+        raw.send("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + auth +
+                 "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(json.size()) +
+                 "\r\n\r\n" + json);
+        QCOMPARE(raw.waitForStatus(), 200);
+        raw.received.clear();
+        const QByteArray second = "{\"text\":\"second\"}";
+        raw.send("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + auth +
+                 "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                 QByteArray::number(second.size(), 16) + "\r\n" + second + "\r\n0\r\n\r\n");
+        QCOMPARE(raw.waitForStatus(), 200);
+        const QJsonArray history =
+            w.a->get(QStringLiteral("/kavro/conversations/%1/history").arg(w.general)).list("messages");
+        QStringList texts;
+        for (const QJsonValue m : history)
+            texts.append(m.toObject().value("text").toString());
+        QVERIFY2(texts.contains("first") && texts.contains("second"), qPrintable(texts.join(',')));
+    }
+
+    void oversizedSocketFramesCloseWith1009_data()
+    {
+        QTest::addColumn<int>("frameSize");
+        QTest::newRow("one large frame") << 0;
+        QTest::newRow("a large message in small fragments") << 1024;
+    }
+
+    void oversizedSocketFramesCloseWith1009()
+    {
+        QFETCH(int, frameSize);
+        Workspace w;
+        QVERIFY(w.ready());
+        Socket s;
+        QVERIFY(s.open(w.server.socketUrl(w.a->token)));
+        if (frameSize > 0)
+            s.ws.setOutgoingFrameSize(quint64(frameSize));
+        QSignalSpy closed(&s.ws, &QWebSocket::disconnected);
+        s.ws.sendTextMessage(QString(128 * 1024, QLatin1Char('a')));
+        QVERIFY(closed.wait(20000));
+        QCOMPARE(s.ws.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    }
+
+    void aSocketThatNeverReadsIsCutOff()
+    {
+        Workspace w([](kavro::ServerOptions& o) { o.maxPendingOutputBytes = 256 * 1024; });
+        QVERIFY(w.ready());
+        Socket reader;
+        QVERIFY(reader.open(w.server.socketUrl(w.c->token)));
+        RawConnection stalled(false);
+        QVERIFY(stalled.open(w.server.server.port()));
+        QVERIFY(stalled.upgrade(w.b->token));
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.server.hub().socketCount(), 2, 10000);
+        const QString text(30000, QLatin1Char('m'));
+        int posts = 0;
+        while (posts < 1000 && w.server.server.hub().socketCount() == 2) {
+            w.say(*w.a, w.general, text);
+            ++posts;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.server.hub().socketCount(), 1, 10000);
+        QVERIFY(!w.server.server.hub().isOnline(w.ben));
+        // The member who reads keeps up with all of it.
+        QVERIFY(reader.ws.state() == QAbstractSocket::ConnectedState);
+        QTRY_COMPARE_WITH_TIMEOUT(reader.all("message").size(), posts, 30000);
+    }
+
+    void stalledConnectionsAreClosed_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("nothing sent") << QByteArray();
+        QTest::newRow("half a head") << QByteArray("GET /desktop-auth HTTP/1.1\r\nHost: 12");
+        QTest::newRow("body stops") << QByteArray(
+            "POST /auth/sso-exchange HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{\"co");
+        QTest::newRow("idle after an answer")
+            << QByteArray("GET /desktop-auth HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+
+    void stalledConnectionsAreClosed()
+    {
+        QFETCH(QByteArray, sent);
+        Workspace w([](kavro::ServerOptions& o) { o.requestTimeoutMs = 300; });
+        QVERIFY(w.ready());
+        Socket live;
+        QVERIFY(live.open(w.server.socketUrl(w.a->token)));
+        RawConnection raw;
+        QVERIFY(raw.open(w.server.server.port()));
+        raw.send(sent);
+        QVERIFY(raw.waitClosed());
+        // An open websocket is the hub's to keep alive, not the request timeout's.
+        QCOMPARE(live.ws.state(), QAbstractSocket::ConnectedState);
+    }
+
+    void connectionsPastTheCapAreTurnedAway()
+    {
+        TestServer server([](kavro::ServerOptions& o) { o.maxConnections = 4; });
+        QVERIFY(server.started());
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int i = 0; i < 4; ++i) {
+            held.push_back(std::make_unique<RawConnection>());
+            QVERIFY(held.back()->open(server.server.port()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server.server.openConnections(), 4, 10000);
+        const QByteArray get = "GET /desktop-auth HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        RawConnection extra;
+        QVERIFY(extra.open(server.server.port()));
+        extra.send(get);
+        QCOMPARE(extra.waitForStatus(), 503);
+        QVERIFY(extra.waitClosed());
+
+        held.pop_back();
+        QTRY_COMPARE_WITH_TIMEOUT(server.server.openConnections(), 3, 10000);
+        RawConnection again;
+        QVERIFY(again.open(server.server.port()));
+        again.send(get);
+        QCOMPARE(again.waitForStatus(), 200);
+    }
+};
+
+OSTREL_TEST_MAIN(TstServerLimits)
+#include "tst_server_limits.moc"
