@@ -59,4 +59,10 @@ inline constexpr int keptLayouts = 400;     // content layouts kept for rows tha
 inline constexpr int jumpAnimationMs = 200;
 } // namespace timeline
 
+// Finding views: the quick switcher, the channel browser and the search panel.
+namespace find {
+inline constexpr int chipHeight = 24; // saved-search and filter chips
+inline constexpr int authorGap = 8;   // between a hit's avatar and its text
+} // namespace find
+
 } // namespace ostrel::metrics
