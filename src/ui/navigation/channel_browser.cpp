@@ -427,4 +427,9 @@ QMenu* showAddChannelsMenu(QWidget* screen, AppState* state, const QPoint& globa
     return menu;
 }
 
+FindRowList* ChannelBrowser::list() const
+{
+    return m_list;
+}
+
 } // namespace ostrel

@@ -22,6 +22,7 @@ class QStackedWidget;
 namespace ostrel {
 
 class AppState;
+class FindRowList;
 class ChannelBrowserList;
 class FindSpinner;
 
@@ -41,7 +42,7 @@ public:
     [[nodiscard]] const QList<Conversation>& visible() const { return m_visible; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
     [[nodiscard]] bool isJoining(const QString& id) const { return m_joining.contains(id); }
-    [[nodiscard]] ChannelBrowserList* list() const { return m_list; }
+    [[nodiscard]] FindRowList* list() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

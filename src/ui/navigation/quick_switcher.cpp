@@ -269,6 +269,11 @@ QuickSwitcher::QuickSwitcher(AppState* state, QWidget* parent)
     connect(m_field, &QLineEdit::textChanged, this, [this] { recompute(false); });
     // The caret or selection moving leaves the results as they are but starts them from the top.
     const auto toTop = [this] {
+        // Focus coming back to an empty field "selects" nothing again: not a change.
+        const QPoint caret(m_field->cursorPosition(), m_field->selectionLength());
+        if (caret == m_caret)
+            return;
+        m_caret = caret;
         setSelected(0);
         m_list->scrollToTop();
     };
@@ -420,6 +425,11 @@ QuickSwitcher* showQuickSwitcher(QWidget* parent, AppState* state)
     dimBehind(dialog);
     dialog->open();
     return dialog;
+}
+
+FindRowList* QuickSwitcher::list() const
+{
+    return m_list;
 }
 
 } // namespace ostrel

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 
 class QLabel;
@@ -17,6 +18,7 @@ class QLineEdit;
 namespace ostrel {
 
 class AppState;
+class FindRowList;
 class ChangeSet;
 class Conversation;
 class ChannelGlyph;
@@ -36,7 +38,7 @@ public:
     [[nodiscard]] QLineEdit* field() const { return m_field; }
     [[nodiscard]] const QList<QuickSwitchEntry>& entries() const { return m_entries; }
     [[nodiscard]] int selected() const { return m_selected; }
-    [[nodiscard]] QuickSwitcherList* list() const { return m_list; }
+    [[nodiscard]] FindRowList* list() const;
 
     // Moves the highlight by `step`, wrapping at both ends, and scrolls it into view.
     void move(int step);
@@ -67,6 +69,8 @@ private:
     QList<QuickSwitchEntry> m_entries;
     int m_selected = 0;
     bool m_opening = false;
+    // The field's caret and selection length when the results last started from the top.
+    QPoint m_caret;
 };
 
 // The one-to-one direct message with the member: the first "im" conversation with exactly two
