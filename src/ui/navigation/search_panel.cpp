@@ -457,8 +457,12 @@ QCoro::Task<> SearchPanel::search(QString query, quint64 number)
         failure = searchFailureText(std::current_exception());
     }
     // Only the answer to the latest query is shown; older ones arriving late are dropped.
-    if (!self || !m_sequence.isLatest(number))
+    if (!self)
         co_return;
+    if (!m_sequence.isLatest(number)) {
+        emit answerHandled(false);
+        co_return;
+    }
     m_results = answer ? *answer : SearchResults();
     m_failure = failure;
     m_searching = false;
@@ -467,6 +471,7 @@ QCoro::Task<> SearchPanel::search(QString query, quint64 number)
     syncTabs();
     syncChips();
     syncBody();
+    emit answerHandled(true);
 }
 
 void SearchPanel::storeChanged(const ChangeSet& what)

@@ -50,6 +50,9 @@ signals:
     void closeRequested();
     // Run this query as the workspace's search (a saved search's chip, Retry).
     void searchRequested(const QString& query);
+    // An answer to one of the panel's searches came back: shown when it was the latest query's,
+    // dropped otherwise.
+    void answerHandled(bool shown);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
