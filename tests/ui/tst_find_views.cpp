@@ -401,8 +401,9 @@ void TstFindViews::createChannel()
     if (error.isEmpty()) {
         QTRY_VERIFY(!d || !d->isVisible());
     } else {
-        QTRY_COMPARE(d->errorText(), error);
-        QVERIFY(d->isVisible());
+        // A refusal leaves the dialog open with the reason.
+        QTRY_COMPARE(d ? d->errorText() : QStringLiteral("(closed)"), error);
+        QVERIFY(d && d->isVisible());
         QCOMPARE(field->text(), typed); // the member's input as typed
     }
     const QStringList posts = requestsTo(m_ws->stub, "POST", "/kavro/conversations");

@@ -119,14 +119,14 @@ void TstSearchPanel::latestAnswerWins()
     (olderFirst ? older : newer)->open();
     QTRY_COMPARE(handled.size(), 1);
     // The answer to "ab" is stale: nothing of it shows, and "abc" is still being searched for.
-    QCOMPARE(handled.at(0).at(0).toBool(), !olderFirst);
-    QCOMPARE(p->isSearching(), olderFirst);
     QVERIFY(!findByKey(p, keys::searchHit("1.000001")));
+    QCOMPARE(p->isSearching(), olderFirst);
+    QCOMPARE(handled.at(0).at(0).toBool(), !olderFirst);
     (olderFirst ? newer : older)->open();
     QTRY_COMPARE(handled.size(), 2);
-    QCOMPARE(handled.at(1).at(0).toBool(), olderFirst);
-    QVERIFY(!p->isSearching());
     QVERIFY(!findByKey(p, keys::searchHit("1.000001")));
+    QVERIFY(!p->isSearching());
+    QCOMPARE(handled.at(1).at(0).toBool(), olderFirst);
     QTRY_VERIFY(shows(findByKey(p, keys::searchHit("2.000002"))));
     QCOMPARE(p->query(), QString("abc"));
     QCOMPARE(byKey<QLabel>(p, keys::searchCount)->text(), QString("1 result"));
