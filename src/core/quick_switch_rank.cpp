@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -90,6 +92,18 @@ double tsValue(const QString& ts)
     return ok ? v : 0.0;
 }
 
+// The field's text as the ranking reads it: trimmed, lower-cased, a leading "#" or "@" taken off
+// and reported.
+QString normalizedQuery(const QString& fieldText, bool* channelsOnly, bool* peopleOnly)
+{
+    QString query = fieldText.trimmed().toLower();
+    *channelsOnly = query.startsWith(u'#');
+    *peopleOnly = query.startsWith(u'@');
+    if (*channelsOnly || *peopleOnly)
+        query.remove(0, 1);
+    return query;
+}
+
 } // namespace
 
 std::optional<QuickSwitchMatch> quickSwitchMatch(QStringView query, QStringView candidate)
@@ -171,64 +185,75 @@ QuickSwitchIndex::QuickSwitchIndex(const QList<Conversation>& conversations, con
         e.secondary = u.email();
         add(std::move(e), dmBonus.value(u.id()));
     }
+    QList<qsizetype> byLabel(m_candidates.size());
+    std::iota(byLabel.begin(), byLabel.end(), 0);
+    std::stable_sort(byLabel.begin(), byLabel.end(), [this](qsizetype a, qsizetype b) {
+        return m_candidates[a].labelLower < m_candidates[b].labelLower;
+    });
+    for (qsizetype i = 0; i < byLabel.size(); ++i)
+        m_candidates[byLabel[i]].labelOrder = int(i);
 }
 
 QList<QuickSwitchEntry> QuickSwitchIndex::rank(const QString& fieldText) const
 {
-    QString query = fieldText.trimmed().toLower();
     bool channelsOnly = false;
     bool peopleOnly = false;
-    if (query.startsWith(u'#'))
-        channelsOnly = true;
-    else if (query.startsWith(u'@'))
-        peopleOnly = true;
-    if (channelsOnly || peopleOnly)
-        query.remove(0, 1);
+    const QString query = normalizedQuery(fieldText, &channelsOnly, &peopleOnly);
 
-    struct Ranked
+    // Scores first, entries only for the candidates that matched: a keystroke over thousands of
+    // candidates copies nothing it does not keep.
+    struct Scored
     {
-        const Candidate* candidate;
-        QuickSwitchEntry entry;
+        int score;
+        int labelOrder;
+        qsizetype index;
+        bool secondary;
     };
-    QList<Ranked> ranked;
-    for (const Candidate& c : m_candidates) {
+    std::vector<Scored> scored;
+    scored.reserve(size_t(m_candidates.size()));
+    for (qsizetype i = 0; i < m_candidates.size(); ++i) {
+        const Candidate& c = m_candidates[i];
         const bool isConversation = c.entry.kind == QuickSwitchEntry::Kind::conversation;
         if ((channelsOnly && !isConversation) || (peopleOnly && isConversation))
             continue;
         if (query.isEmpty()) {
             // Channels before people; within each, the busy and recent ones first.
-            QuickSwitchEntry e = c.entry;
-            e.score = (isConversation ? 100 : 0) + c.bonus;
-            ranked.append({&c, std::move(e)});
+            scored.push_back({(isConversation ? 100 : 0) + c.bonus, c.labelOrder, i, false});
             continue;
         }
-        const auto label = matchLower(query, c.labelLower, c.labelLower.size() == c.entry.label.size());
-        std::optional<QuickSwitchMatch> secondary;
-        if (!label) {
-            secondary =
-                matchLower(query, c.secondaryLower, c.secondaryLower.size() == c.entry.secondary.size());
-            if (!secondary)
-                continue;
+        if (const auto label = matchLower(query, c.labelLower, false)) {
+            scored.push_back({matchScore(*label) + c.bonus, c.labelOrder, i, false});
+        } else if (const auto secondary = matchLower(query, c.secondaryLower, false)) {
+            scored.push_back({matchScore(*secondary) - 300 + c.bonus, c.labelOrder, i, true});
         }
-        QuickSwitchEntry e = c.entry;
-        if (label) {
-            e.score = matchScore(*label) + c.bonus;
-            e.labelRanges = label->ranges;
-        } else {
-            e.score = matchScore(*secondary) - 300 + c.bonus;
-            e.secondaryRanges = secondary->ranges;
-        }
-        ranked.append({&c, std::move(e)});
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.entry.score != b.entry.score)
-            return a.entry.score > b.entry.score;
-        return a.candidate->labelLower < b.candidate->labelLower;
+    std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return a.labelOrder < b.labelOrder;
     });
     QList<QuickSwitchEntry> out;
-    out.reserve(ranked.size());
-    for (Ranked& r : ranked)
-        out.append(std::move(r.entry));
+    out.reserve(qsizetype(scored.size()));
+    for (const Scored& s : scored) {
+        QuickSwitchEntry e = m_candidates[s.index].entry;
+        e.score = s.score;
+        e.matchedSecondary = s.secondary;
+        out.append(std::move(e));
+    }
+    return out;
+}
+
+QuickSwitchHighlight quickSwitchHighlight(const QuickSwitchEntry& entry, const QString& fieldText)
+{
+    bool channelsOnly = false;
+    bool peopleOnly = false;
+    const QString query = normalizedQuery(fieldText, &channelsOnly, &peopleOnly);
+    QuickSwitchHighlight out;
+    if (query.isEmpty())
+        return out;
+    const QString& text = entry.matchedSecondary ? entry.secondary : entry.label;
+    if (const auto m = quickSwitchMatch(query, text))
+        (entry.matchedSecondary ? out.secondary : out.label) = m->ranges;
     return out;
 }
 

@@ -52,10 +52,19 @@ struct QuickSwitchEntry
     QString secondary; // the topic, the e-mail
     bool isPrivate = false;
     int score = 0;
-    // What matched: in the label, or else in the secondary text.
-    QList<MatchRange> labelRanges;
-    QList<MatchRange> secondaryRanges;
+    // The query matched the secondary text (the label did not).
+    bool matchedSecondary = false;
 };
+
+// The characters an entry's label and secondary text matched for the field's text, computed for
+// the rows on screen only.
+struct QuickSwitchHighlight
+{
+    QList<MatchRange> label;
+    QList<MatchRange> secondary;
+};
+[[nodiscard]] QuickSwitchHighlight quickSwitchHighlight(const QuickSwitchEntry& entry,
+                                                        const QString& fieldText);
 
 // The candidates prepared once (lower-cased texts, bonuses) so that each keystroke only scores.
 class QuickSwitchIndex
@@ -87,6 +96,8 @@ private:
         QString labelLower;
         QString secondaryLower;
         int bonus = 0;
+        // The candidate's place among all of them by lower-cased label: ties sort on this number.
+        int labelOrder = 0;
     };
     QList<Candidate> m_candidates;
 };

@@ -131,7 +131,7 @@ void TstFindViews::switcherRanksAndPaints()
     QTest::keyClicks(s->field(), "e");
     // Each channel holds an "e" inside a word; the muted one comes last, the people do not match.
     QCOMPARE(entryIds(s), (QStringList{"C1", "C2", "C3"}));
-    QCOMPARE(s->entries().at(0).labelRanges.size(), 1);
+    QCOMPARE(quickSwitchHighlight(s->entries().at(0), s->field()->text()).label.size(), 1);
 
     QTest::keyClicks(s->field(), "zz");
     QVERIFY(s->entries().isEmpty());

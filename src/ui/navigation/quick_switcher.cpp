@@ -145,17 +145,18 @@ protected:
         const QFont labelFont = TextStyle::labelStrong.font();
         const QFont secondaryFont = TextStyle::small.font();
         const QColor tint = highlighted ? QColor() : fixedColor(theme.selection.rgba(), 40);
+        const QuickSwitchHighlight matched = quickSwitchHighlight(e, m_owner->field()->text());
         if (e.secondary.isEmpty()) {
-            drawMatchedLine(painter, textArea, e.label, labelFont, labelColor, e.labelRanges, tint);
+            drawMatchedLine(painter, textArea, e.label, labelFont, labelColor, matched.label, tint);
             return;
         }
         const int labelHeight = QFontMetrics(labelFont).height();
         const int secondaryHeight = QFontMetrics(secondaryFont).height();
         const int top = rect.top() + (rect.height() - labelHeight - secondaryHeight - 2) / 2;
         drawMatchedLine(painter, QRect(textLeft, top, textArea.width(), labelHeight), e.label, labelFont,
-                        labelColor, e.labelRanges, tint);
+                        labelColor, matched.label, tint);
         drawMatchedLine(painter, QRect(textLeft, top + labelHeight + 2, textArea.width(), secondaryHeight),
-                        e.secondary, secondaryFont, secondaryColor, e.secondaryRanges, tint);
+                        e.secondary, secondaryFont, secondaryColor, matched.secondary, tint);
     }
 
     void keyPressEvent(QKeyEvent* event) override
