@@ -101,8 +101,15 @@ public:
         column->setSpacing(4);
 
         auto* where = new QLabel(this);
-        setPlainLabelText(where, (hit.isPrivate() ? QStringLiteral("🔒 ") : QStringLiteral("# ")) +
-                                     hit.channelName());
+        // Direct messages come without a channel name: they go by their members, as in the sidebar.
+        QString place = hit.channelName();
+        if (place.isEmpty() && state) {
+            for (const Conversation& c : state->conversations()) {
+                if (c.id() == hit.channel())
+                    place = state->sidebarLabel(c);
+            }
+        }
+        setPlainLabelText(where, (hit.isPrivate() ? QStringLiteral("🔒 ") : QStringLiteral("# ")) + place);
         where->setFont(TextStyle::smallStrong.font());
         where->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.textMuted)));
         column->addWidget(where);
