@@ -147,6 +147,12 @@ StubResponse StubResponse::redirect(int status, const QByteArray& location)
     return r;
 }
 
+StubResponse StubResponse::heldBy(std::shared_ptr<StubGate> gate, StubResponse response)
+{
+    response.gate = std::move(gate);
+    return response;
+}
+
 struct HttpStub::Connection
 {
     QByteArray buffer;
@@ -330,6 +336,21 @@ void HttpStub::answer(QTcpSocket* socket, const StubRequest& request)
         return;
     }
 
+    if (response.gate && !response.gate->opened) {
+        QPointer<QTcpSocket> target(socket);
+        StubResponse held = response;
+        held.gate.reset();
+        response.gate->waiting.push_back([this, target, request, held] {
+            if (target)
+                write(target, request, held);
+        });
+        return;
+    }
+    write(socket, request, response);
+}
+
+void HttpStub::write(QTcpSocket* socket, const StubRequest& request, const StubResponse& response)
+{
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                      (response.reason.isEmpty() ? standardReason(response.status) : response.reason) + "\r\n";
     bool hasLength = false;

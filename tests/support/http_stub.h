@@ -38,6 +38,9 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class QTcpServer;
 class QTcpSocket;
@@ -57,6 +60,26 @@ struct StubRequest
     [[nodiscard]] QByteArray queryValue(const QByteArray& key) const; // raw (still encoded) value
     [[nodiscard]] bool hasHeader(const QByteArray& name) const;       // name compared case-insensitively
     [[nodiscard]] QByteArray header(const QByteArray& name) const;    // first value, or empty
+};
+
+// Holds answers back until the test opens it, so answers can arrive in an order the test chooses:
+//
+//     auto gate = std::make_shared<StubGate>();
+//     stub.on("GET", "/kavro/search", StubResponse::heldBy(gate, HttpStub::json(...)));
+//     ...                                   // the request has arrived and waits
+//     gate->open();                         // now its answer goes out
+struct StubGate
+{
+    // Lets every held answer go, and every later one straight through.
+    void open()
+    {
+        opened = true;
+        const auto release = std::exchange(waiting, {});
+        for (const auto& write : release)
+            write();
+    }
+    bool opened = false;
+    std::vector<std::function<void()>> waiting;
 };
 
 // One canned answer.
@@ -82,6 +105,9 @@ struct StubResponse
     static StubResponse drop();
     // A redirect (301/302/303/307/308) to `location`, which may be relative or absolute.
     static StubResponse redirect(int status, const QByteArray& location);
+    // `response`, written only once `gate` is open.
+    static StubResponse heldBy(std::shared_ptr<StubGate> gate, StubResponse response);
+    std::shared_ptr<StubGate> gate;
 };
 
 using StubHandler = std::function<StubResponse(const StubRequest&)>;
@@ -131,6 +157,7 @@ private:
     void onReadyRead(QTcpSocket* socket);
     bool takeRequest(Connection& conn, StubRequest& out);
     void answer(QTcpSocket* socket, const StubRequest& request);
+    void write(QTcpSocket* socket, const StubRequest& request, const StubResponse& response);
     [[nodiscard]] StubHandler routeFor(const StubRequest& request) const;
 
     QTcpServer* m_server = nullptr;

@@ -387,9 +387,15 @@ void TstWorkspaceScreen::switcherAndBrowserOpen()
     QTRY_VERIFY(!findByKey<QDialog>(screen(), keys::quickSwitcher));
     QTRY_VERIFY(!findByKey(screen()->window(), keys::modalBarrier));
 
-    // The sidebar's "Add channels" opens the channel browser; its close button closes it.
+    // The sidebar's "Add channels" offers a menu; "Browse channels" opens the browser, whose close
+    // button closes it.
     auto* list = screen()->findChild<SidebarList*>();
     clickElement(list, keys::newChannelButton);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = findByKey<QMenu>(screen(), keys::addChannelsMenu)) && menu->isVisible());
+    QCOMPARE(byKey<QAction>(menu, keys::menuCreateChannel)->text(), QString("Create a new channel"));
+    byKey<QAction>(menu, keys::menuBrowseChannels)->trigger();
+    menu->close();
     QDialog* browser = nullptr;
     QTRY_VERIFY((browser = findByKey<QDialog>(screen(), keys::channelBrowser)) && browser->isVisible());
     QCOMPARE(byKey<QLabel>(browser, keys::browseTitle)->text(), QString("Browse channels"));

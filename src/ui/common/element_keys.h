@@ -575,4 +575,85 @@ inline QString activityFilter(const QString& name)
     return QStringLiteral("activity-filter-") + name;
 }
 
+// Finding: the quick switcher's results, the channel browser and new channel, the search panel.
+inline constexpr Key quickSwitcherResults{"quick-switcher-results"};
+inline constexpr Key quickSwitcherEmpty{"quick-switcher-empty"};
+inline QString qsRow(const QString& id)
+{
+    return QStringLiteral("qs-row-") + id;
+}
+inline constexpr Key menuCreateChannel{"menu-create-channel"};
+inline constexpr Key menuBrowseChannels{"menu-browse-channels"};
+inline constexpr Key addChannelsMenu{"add-channels-menu"};
+inline constexpr Key newChannelDialog{"new-channel-dialog"};
+inline constexpr Key newChannelField{"new-channel-field"};
+inline constexpr Key newChannelCreate{"new-channel-create"};
+inline constexpr Key newChannelCancel{"new-channel-cancel"};
+inline constexpr Key newChannelError{"new-channel-error"};
+inline constexpr Key browseCount{"browse-count"};
+inline constexpr Key browseError{"browse-error"};
+inline constexpr Key browseEmpty{"browse-empty"};
+inline constexpr Key browseLoading{"browse-loading"};
+inline constexpr Key browseResults{"browse-results"};
+inline QString browseRow(const QString& id)
+{
+    return QStringLiteral("browse-row-") + id;
+}
+inline QString browseMeta(const QString& id)
+{
+    return QStringLiteral("browse-meta-") + id;
+}
+inline QString browseJoined(const QString& id)
+{
+    return QStringLiteral("browse-joined-") + id;
+}
+inline QString browseJoin(const QString& id)
+{
+    return QStringLiteral("browse-join-") + id;
+}
+inline constexpr Key searchTitle{"search-title"};
+inline constexpr Key searchCount{"search-count"};
+inline constexpr Key searchSave{"search-save"};
+inline constexpr Key savedSearchesStrip{"saved-searches-strip"};
+inline QString savedSearch(const QString& id)
+{
+    return QStringLiteral("saved-search-") + id;
+}
+inline QString savedSearchRemove(const QString& id)
+{
+    return QStringLiteral("saved-search-remove-") + id;
+}
+inline QString searchTab(const QString& tabId)
+{
+    return QStringLiteral("search-tab-") + tabId;
+}
+inline constexpr Key searchFilterChips{"search-filter-chips"};
+inline QString searchFilterChip(int index)
+{
+    return QStringLiteral("search-filter-chip-") + QString::number(index);
+}
+inline constexpr Key searchProgress{"search-progress"};
+inline constexpr Key searchResults{"search-results"};
+inline constexpr Key searchEmpty{"search-empty"};
+inline constexpr Key searchIdle{"search-idle"};
+inline constexpr Key searchFailed{"search-failed"};
+inline constexpr Key searchRetry{"search-retry"};
+inline QString searchHit(const QString& ts)
+{
+    return QStringLiteral("search-hit-") + ts;
+}
+inline QString searchHitHeadline(const QString& ts)
+{
+    return QStringLiteral("search-hit-headline-") + ts;
+}
+inline constexpr Key peopleEmpty{"people-empty"};
+inline constexpr Key peopleResults{"people-results"};
+inline QString person(const QString& userId)
+{
+    return QStringLiteral("person-") + userId;
+}
+inline constexpr Key saveSearchDialog{"save-search-dialog"};
+inline constexpr Key saveSearchName{"save-search-name"};
+inline constexpr Key saveSearchConfirm{"save-search-confirm"};
+
 } // namespace ostrel::keys

@@ -8,7 +8,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int kIconPx = TextStyle::icon.pixelSize;
+constexpr int kNavItemIconPx = TextStyle::icon.pixelSize;
 
 } // namespace
 
@@ -16,14 +16,14 @@ void paintNavItem(QPainter& p, const QRect& rect, char16_t icon, const QString& 
                   const QColor& colour)
 {
     const int labelHeight = showLabel ? 14 : 0;
-    const int top = rect.top() + (rect.height() - kIconPx - labelHeight - (showLabel ? 4 : 0)) / 2;
+    const int top = rect.top() + (rect.height() - kNavItemIconPx - labelHeight - (showLabel ? 4 : 0)) / 2;
     p.setPen(colour);
     p.setFont(TextStyle::icon.font());
-    p.drawText(QRect(rect.left(), top, rect.width(), kIconPx), Qt::AlignCenter, icons::glyph(icon));
+    p.drawText(QRect(rect.left(), top, rect.width(), kNavItemIconPx), Qt::AlignCenter, icons::glyph(icon));
     if (!showLabel)
         return;
     p.setFont(TextStyle::badge.font());
-    p.drawText(QRect(rect.left(), top + kIconPx + 4, rect.width(), labelHeight),
+    p.drawText(QRect(rect.left(), top + kNavItemIconPx + 4, rect.width(), labelHeight),
                Qt::AlignHCenter | Qt::AlignTop, label);
 }
 

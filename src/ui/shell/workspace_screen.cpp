@@ -124,7 +124,9 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     connect(m_topBar, &TopBar::preferencesRequested, this, &WorkspaceScreen::showPreferences);
     connect(m_rail->strip(), &NavTabStrip::itemSelected, this, &WorkspaceScreen::chooseNavItem);
     connect(m_sidebar, &SidebarView::addChannelsRequested, this, [this] {
-        showChannelBrowser(this, m_state);
+        // The menu's left edge at the sidebar's width plus 28 (the rail less 40), 84 from the top.
+        const QPoint at(static_cast<int>(std::lround(appSidebarWidth().width())) + 28, 84);
+        showAddChannelsMenu(this, m_state, mapToGlobal(at));
         emit addChannelsRequested();
     });
     connect(m_sidebar, &SidebarView::newMessageRequested, this, &WorkspaceScreen::_quickSwitch);
@@ -207,7 +209,7 @@ void WorkspaceScreen::syncPrimary()
 {
     QString kind = m_view == View::threads    ? QStringLiteral("threads")
                    : m_view == View::activity ? QStringLiteral("activity")
-                   : m_searchOpen             ? QStringLiteral("search:") + m_searchQuery
+                   : m_searchOpen             ? QStringLiteral("search")
                                               : QStringLiteral("conversation");
     if (kind == m_primaryKind)
         return;
@@ -221,8 +223,9 @@ void WorkspaceScreen::syncPrimary()
         m_primaryContent = new ActivityView(
             m_state, [this] { _go(View::home); }, m_primary);
     } else if (m_searchOpen) {
-        auto* panel = new SearchPanel(m_state, m_searchQuery, m_primary);
+        auto* panel = new SearchPanel(m_state, m_primary);
         connect(panel, &SearchPanel::closeRequested, this, &WorkspaceScreen::closeSearch);
+        connect(panel, &SearchPanel::searchRequested, this, &WorkspaceScreen::submitSearch);
         m_primaryContent = panel;
     } else {
         m_primaryContent = new ConversationArea(m_state, m_primary);
@@ -486,6 +489,8 @@ void WorkspaceScreen::submitSearch(const QString& text)
     m_searchOpen = true;
     m_searchQuery = query;
     rebuild();
+    if (auto* panel = qobject_cast<SearchPanel*>(m_primaryContent))
+        panel->runSearch(query);
 }
 
 void WorkspaceScreen::closeSearch()
@@ -493,6 +498,7 @@ void WorkspaceScreen::closeSearch()
     if (!m_searchOpen)
         return;
     m_searchOpen = false;
+    m_topBar->searchField()->clear();
     rebuild();
 }
 

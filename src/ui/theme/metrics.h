@@ -118,4 +118,10 @@ inline constexpr int badgeHeight = 22; // the "Resolved" badge
 inline constexpr int emptyIcon = 40;   // the icon of an empty list
 } // namespace threads
 
+// Finding views: the quick switcher, the channel browser and the search panel.
+namespace find {
+inline constexpr int chipHeight = 24; // saved-search and filter chips
+inline constexpr int authorGap = 8;   // between a hit's avatar and its text
+} // namespace find
+
 } // namespace ostrel::metrics

@@ -1,0 +1,88 @@
+// Search against a real kavro-server: a message posted a moment ago is found, its headline marks
+// the words searched for, and opening the hit selects its conversation with that message loaded.
+
+#include "common/element_keys.h"
+#include "content/message_content_layout.h"
+#include "content/message_content_view.h"
+#include "navigation/search_panel.h"
+#include "support/test_main.h"
+#include "tst_live_fixture.h"
+
+#include <QSignalSpy>
+
+using namespace ostrel;
+using namespace e2e;
+
+namespace {
+
+const QString kGeneral = QStringLiteral("C01GENERAL");
+
+} // namespace
+
+class TstFindLive : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerProcess> m_server;
+    Member m_ada;
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<ServerProcess>(m_dir.path());
+        QVERIFY2(m_server->start(), m_server->log().constData());
+        m_ada = signIn(*m_server, "ada@vennick.example", 1);
+        QVERIFY(m_ada.state);
+        QCOMPARE(outcome(m_ada.state->select(kGeneral)), QStringLiteral("ok"));
+        QTRY_VERIFY(m_ada.state->isSocketOpen());
+    }
+
+    void cleanupTestCase()
+    {
+        m_ada = {};
+        m_server.reset();
+    }
+
+    void findsAndOpensAFreshMessage()
+    {
+        AppState* state = m_ada.state.get();
+        const auto sent = run(state->send(QStringLiteral("the quarterly zebracorn <b>review</b> & notes")));
+        QVERIFY(sent);
+        // Somewhere else first, so that opening the hit has to move.
+        QString other;
+        for (const Conversation& c : state->conversations()) {
+            if (c.id() != kGeneral && c.kind() == u"channel" && c.isMember())
+                other = c.id();
+        }
+        QVERIFY(!other.isEmpty());
+        QCOMPARE(outcome(state->select(other)), QStringLiteral("ok"));
+
+        SearchPanel panel(state);
+        panel.resize(800, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QSignalSpy handled(&panel, &SearchPanel::answerHandled);
+        QSignalSpy closed(&panel, &SearchPanel::closeRequested);
+        panel.runSearch(QStringLiteral("zebracorn"));
+        QVERIFY(handled.wait(30000));
+        QVERIFY2(panel.failure().isEmpty(), qPrintable(panel.failure()));
+        QWidget* row = panel.findChild<QWidget*>(keys::searchHit(sent->ts()));
+        QVERIFY(row);
+        QVERIFY(row->isVisible());
+        const auto* headline = panel.findChild<MessageContentView*>(keys::searchHitHeadline(sent->ts()));
+        QVERIFY(headline);
+        // The server escapes what it does not mark; the member's tag is shown as typed.
+        QVERIFY2(
+            headline->contentLayout().shownText().contains(QStringLiteral("zebracorn <b>review</b> & notes")),
+            qPrintable(headline->contentLayout().shownText()));
+
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(closed.size(), 1);
+        QTRY_COMPARE(state->selectedId().value_or(QString()), kGeneral);
+        QTRY_VERIFY(findTs(state->messages().value(kGeneral), sent->ts()));
+    }
+};
+
+OSTREL_GUI_TEST_MAIN(TstFindLive)
+#include "tst_find_live.moc"

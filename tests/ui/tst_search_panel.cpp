@@ -1,0 +1,285 @@
+// The search panel on the workspace screen over the stub workspace: only the latest query's answer
+// is shown whatever order the answers arrive in, a failed search says so and retries, the header,
+// tabs, filter chips, people and headlines, saved searches, and opening a hit.
+
+#include "app_state.h"
+#include "common/element_keys.h"
+#include "content/message_content_layout.h"
+#include "content/message_content_view.h"
+#include "navigation/find_row_list.h"
+#include "navigation/search_panel.h"
+#include "shell/top_bar.h"
+#include "shell/workspace_screen.h"
+#include "support/by_key.h"
+#include "support/screen_fixture.h"
+#include "support/test_main.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+namespace {
+
+QByteArray answer(const QJsonArray& hits, const QJsonObject& filters = {{"terms", QJsonArray{}}})
+{
+    return QJsonDocument(QJsonObject{{"messages", hits}, {"filters", filters}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QJsonObject hit(const QString& ts, const QString& headline, const QString& channel = "C1",
+                const QString& user = "u2")
+{
+    return {{"channel", channel},
+            {"channel_name", channel == "C2" ? "secret" : "general"},
+            {"ts", ts},
+            {"user", user},
+            {"headline", headline},
+            {"is_private", channel == "C2"}};
+}
+
+QList<QByteArray> searchQueries(const HttpStub& stub)
+{
+    QList<QByteArray> out;
+    for (const StubRequest& r : stub.requests()) {
+        if (r.method == "GET" && r.path() == "/kavro/search")
+            out.append(r.queryValue("q"));
+    }
+    return out;
+}
+
+} // namespace
+
+class TstSearchPanel : public QObject
+{
+    Q_OBJECT
+
+    ScreenFixture m_fx;
+
+    [[nodiscard]] WorkspaceScreen* screen() const { return m_fx.screen(); }
+    [[nodiscard]] QLineEdit* topField() const { return screen()->findChild<TopBar*>()->searchField(); }
+    void submit(const QString& text)
+    {
+        topField()->setFocus();
+        topField()->clear();
+        QTest::keyClicks(topField(), text);
+        QTest::keyClick(topField(), Qt::Key_Return);
+    }
+    [[nodiscard]] SearchPanel* panel() const { return findByKey<SearchPanel>(screen(), keys::searchPanel); }
+    static bool shows(QWidget* w) { return w && w->isVisible(); }
+
+private slots:
+    void initTestCase() { m_fx.installDevice(); }
+    void cleanup() { m_fx.close(); }
+
+    void latestAnswerWins_data();
+    void latestAnswerWins();
+    void failureAndRetry();
+    void resultsTabsChipsPeople();
+    void savedSearches();
+    void hitOpensConversation();
+};
+
+void TstSearchPanel::latestAnswerWins_data()
+{
+    QTest::addColumn<bool>("olderFirst");
+    QTest::newRow("older answer arrives first") << true;
+    QTest::newRow("older answer arrives last") << false;
+}
+
+void TstSearchPanel::latestAnswerWins()
+{
+    QFETCH(bool, olderFirst);
+    auto older = std::make_shared<StubGate>();
+    auto newer = std::make_shared<StubGate>();
+    QVERIFY(m_fx.open([&](HttpStub& stub) {
+        stub.on("GET", "/kavro/search", [older, newer](const StubRequest& r) {
+            if (r.queryValue("q") == "ab")
+                return StubResponse::heldBy(older,
+                                            HttpStub::json(answer({hit("1.000001", "<mark>ab</mark>")})));
+            return StubResponse::heldBy(newer,
+                                        HttpStub::json(answer({hit("2.000002", "<mark>abc</mark>d")})));
+        });
+    }));
+    submit("ab");
+    submit("abc");
+    QTRY_COMPARE(searchQueries(m_fx.stub()), (QList<QByteArray>{"ab", "abc"}));
+    SearchPanel* p = panel();
+    QVERIFY(p->isSearching());
+    QVERIFY(shows(byKey(p, keys::searchProgress)));
+
+    QSignalSpy handled(p, &SearchPanel::answerHandled);
+    (olderFirst ? older : newer)->open();
+    QTRY_COMPARE(handled.size(), 1);
+    // The answer to "ab" is stale: nothing of it shows, and "abc" is still being searched for.
+    QVERIFY(!findByKey(p, keys::searchHit("1.000001")));
+    QCOMPARE(p->isSearching(), olderFirst);
+    QCOMPARE(handled.at(0).at(0).toBool(), !olderFirst);
+    (olderFirst ? newer : older)->open();
+    QTRY_COMPARE(handled.size(), 2);
+    QVERIFY(!findByKey(p, keys::searchHit("1.000001")));
+    QVERIFY(!p->isSearching());
+    QCOMPARE(handled.at(1).at(0).toBool(), olderFirst);
+    QTRY_VERIFY(shows(findByKey(p, keys::searchHit("2.000002"))));
+    QCOMPARE(p->query(), QString("abc"));
+    QCOMPARE(byKey<QLabel>(p, keys::searchCount)->text(), QString("1 result"));
+}
+
+void TstSearchPanel::failureAndRetry()
+{
+    bool down = true;
+    QVERIFY(m_fx.open([&](HttpStub& stub) {
+        stub.on("GET", "/kavro/search", [&down](const StubRequest&) {
+            return down ? HttpStub::json(503, R"({"error":"unavailable"})")
+                        : HttpStub::json(answer({hit("3.000003", "a <mark>plan</mark>")}));
+        });
+    }));
+    submit("plan");
+    SearchPanel* p = panel();
+    auto* failed = byKey<QLabel>(p, keys::searchFailed);
+    QTRY_VERIFY(shows(failed));
+    QCOMPARE(failed->text(), QString("Search failed (unavailable, http 503)"));
+    QVERIFY(shows(byKey(p, keys::searchEmpty)));
+    QCOMPARE(byKey<QLabel>(p, keys::searchCount)->text(), QString("0 results"));
+    QCOMPARE(byKey<QAbstractButton>(p, keys::searchTab("messages"))->text(), QString("Messages"));
+
+    down = false;
+    QTest::mouseClick(byKey<QAbstractButton>(p, keys::searchRetry), Qt::LeftButton);
+    QTRY_VERIFY(shows(findByKey(p, keys::searchHit("3.000003"))));
+    QVERIFY(p->failure().isEmpty());
+    QVERIFY(!shows(byKey(p, keys::searchEmpty)));
+    QCOMPARE(searchQueries(m_fx.stub()), (QList<QByteArray>{"plan", "plan"}));
+}
+
+void TstSearchPanel::resultsTabsChipsPeople()
+{
+    const QJsonObject filters{{"terms", QJsonArray{"deploy"}},
+                              {"in", QJsonArray{"general", "random"}},
+                              {"from", "U1"},
+                              {"is", QJsonValue()}};
+    const QString hostile = QStringLiteral(
+        "<b>x</b> <mark>deploy</mark> &lt;img src=x onerror=y&gt; &amp;amp; <a href=\"h\">l</a>");
+    QVERIFY(m_fx.open([&](HttpStub& stub) {
+        stub.on("GET", "/kavro/search", HttpStub::json(answer({hit("1700000000.000100", hostile)}, filters)));
+    }));
+    submit("deploy");
+    SearchPanel* p = panel();
+    QTRY_VERIFY(shows(findByKey(p, keys::searchHit("1700000000.000100"))));
+    QCOMPARE(byKey<QLabel>(p, keys::searchCount)->text(), QString("1 result"));
+    QCOMPARE(byKey<QAbstractButton>(p, keys::searchTab("messages"))->text(), QString("Messages  1"));
+    QVERIFY(shows(byKey(p, keys::searchSave)));
+
+    // Only <mark> is markup: every other tag is shown as written, entities decoded once.
+    auto* headline = byKey<MessageContentView>(p, keys::searchHitHeadline("1700000000.000100"));
+    QCOMPARE(headline->contentLayout().shownText(),
+             QString("<b>x</b> deploy <img src=x onerror=y> &amp; <a href=\"h\">l</a>"));
+
+    QStringList chips;
+    for (int i = 0; auto* chip = findByKey<QLabel>(p, keys::searchFilterChip(i)); ++i)
+        chips.append(chip->text());
+    QCOMPARE(chips, (QStringList{"in:general", "in:random", "from:U1"}));
+    QVERIFY(shows(byKey(p, keys::searchFilterChips)));
+
+    // People: computed from the roster; the chips stay with the messages.
+    QTest::mouseClick(byKey<QAbstractButton>(p, keys::searchTab("people")), Qt::LeftButton);
+    QCOMPARE(m_fx.state()->searchTab(), SearchTab::people);
+    QVERIFY(!shows(byKey(p, keys::searchFilterChips)));
+    QCOMPARE(byKey<QLabel>(p, keys::peopleEmpty)->text(), QString("No people match \"deploy\""));
+    QVERIFY(shows(byKey(p, keys::peopleEmpty)));
+    // A new search opens on the people tab again.
+    submit("an");
+    QTRY_VERIFY(!p->isSearching());
+    QVERIFY(shows(byKey(p, keys::peopleResults)));
+    QCOMPARE(byKey<QAbstractButton>(p, keys::searchTab("people"))->text(), QString("People  1"));
+    auto* people = byKey<FindRowList>(p, keys::peopleResults);
+    clickElement(people, keys::person("u2"));
+    QTRY_VERIFY(!screen()->isSearchOpen());
+}
+
+void TstSearchPanel::savedSearches()
+{
+    bool saveFails = false;
+    QVERIFY(m_fx.open([&](HttpStub& stub) {
+        stub.on("GET", "/kavro/searches",
+                HttpStub::json(R"({"searches":[{"id":"S1","name":"Mine","query":"from:@me"}]})"));
+        stub.on("GET", "/kavro/search", HttpStub::json(answer({})));
+        stub.on("DELETE", "/kavro/searches/S1", HttpStub::json("{}"));
+        stub.on("POST", "/kavro/searches", [&saveFails](const StubRequest& r) {
+            if (saveFails)
+                return HttpStub::json(500, R"({"error":"nope"})");
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            return HttpStub::json(
+                QJsonDocument(QJsonObject{{"search", QJsonObject{{"id", "S2"},
+                                                                 {"name", body["name"]},
+                                                                 {"query", body["query"]}}}})
+                    .toJson(QJsonDocument::Compact));
+        });
+    }));
+    submit("plan");
+    SearchPanel* p = panel();
+    QTRY_VERIFY(!p->isSearching());
+    QVERIFY(shows(byKey(p, keys::savedSearchesStrip)));
+
+    // The chip runs its own query; the top bar keeps what the member typed.
+    QTest::mouseClick(byKey<QAbstractButton>(p, keys::savedSearch("S1")), Qt::LeftButton);
+    QTRY_COMPARE(searchQueries(m_fx.stub()).last(), QByteArray("from%3A%40me"));
+    QCOMPARE(topField()->text(), QString("plan"));
+    QCOMPARE(p->query(), QString("from:@me"));
+
+    // Saving: the dialog offers the query as the name; the saved list is reloaded.
+    m_fx.stub().on("GET", "/kavro/searches",
+                   HttpStub::json(R"({"searches":[{"id":"S1","name":"Mine","query":"from:@me"},
+                                                  {"id":"S2","name":"Mine again","query":"from:@me"}]})"));
+    QTest::mouseClick(byKey<QAbstractButton>(p, keys::searchSave), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = findByKey<QDialog>(p, keys::saveSearchDialog)) && dialog->isVisible());
+    auto* name = byKey<QLineEdit>(dialog, keys::saveSearchName);
+    QCOMPARE(name->text(), QString("from:@me"));
+    name->setText(QStringLiteral("  Mine again "));
+    QTest::mouseClick(byKey<QAbstractButton>(dialog, keys::saveSearchConfirm), Qt::LeftButton);
+    QTRY_VERIFY(findByKey(p, keys::savedSearch("S2")));
+    const StubRequest saved = [&] {
+        for (const StubRequest& r : m_fx.stub().requests())
+            if (r.method == "POST" && r.path() == "/kavro/searches")
+                return r;
+        return StubRequest();
+    }();
+    QCOMPARE(QJsonDocument::fromJson(saved.body).object(),
+             (QJsonObject{{"name", "Mine again"}, {"query", "from:@me"}}));
+
+    // Removing a chip deletes the saved search.
+    QTest::mouseClick(byKey<QAbstractButton>(p, keys::savedSearchRemove("S1")), Qt::LeftButton);
+    QTRY_VERIFY(!findByKey(p, keys::savedSearch("S1")));
+
+    // A refused save tells the member.
+    saveFails = true;
+    QTest::mouseClick(byKey<QAbstractButton>(p, keys::searchSave), Qt::LeftButton);
+    QTRY_VERIFY((dialog = findByKey<QDialog>(p, keys::saveSearchDialog)) && dialog->isVisible());
+    QTest::keyClick(byKey<QLineEdit>(dialog, keys::saveSearchName), Qt::Key_Return);
+    QTRY_COMPARE(screen()->noticeText(), QString("Couldn't save that search"));
+}
+
+void TstSearchPanel::hitOpensConversation()
+{
+    QVERIFY(m_fx.open([&](HttpStub& stub) {
+        stub.on("GET", "/kavro/search", HttpStub::json(answer({hit("5.000005", "<mark>x</mark>", "C2")})));
+    }));
+    submit("x");
+    SearchPanel* p = panel();
+    QWidget* row = nullptr;
+    QTRY_VERIFY(shows(row = findByKey(p, keys::searchHit("5.000005"))));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+    QTRY_VERIFY(!screen()->isSearchOpen());
+    QCOMPARE(topField()->text(), QString());
+    QTRY_COMPARE(m_fx.state()->selectedId().value_or(QString()), QString("C2"));
+}
+
+OSTREL_GUI_TEST_MAIN(TstSearchPanel)
+#include "tst_search_panel.moc"
