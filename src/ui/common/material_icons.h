@@ -34,7 +34,6 @@ inline constexpr char16_t subtitles = 0xE048;
 inline constexpr char16_t subtitlesOff = 0xEF72;
 inline constexpr char16_t playCircle = 0xE038; // play_circle_filled
 // Finding: saved searches and the empty search.
-inline constexpr char16_t star = 0xE838;
 inline constexpr char16_t starOutline = 0xE83A; // star_border
 inline constexpr char16_t searchOff = 0xEA76;
 
