@@ -70,7 +70,7 @@ QSize BookmarkPill::sizeHint() const
 {
     const int glyph = QFontMetrics(TextStyle::caption.font()).horizontalAdvance(m_glyph);
     const int title = QFontMetrics(TextStyle::captionStrong.font()).horizontalAdvance(text());
-    // A colour emoji can draw a little wider than its advance; the slack keeps the title whole.
+    // A colour emoji can draw a little wider than its advance; the spare pixels keep the title whole.
     return {kPillPadding * 2 + glyph + metrics::gap / 2 + title + metrics::gap / 2, hm::bookmarkPillHeight};
 }
 

@@ -64,7 +64,7 @@ public:
     }
     [[nodiscard]] QSize sizeHint() const override
     {
-        // A little slack, so the address never ends in an ellipsis when it has room.
+        // A few spare pixels, so the address never ends in an ellipsis when it has room.
         return {metrics::iconSmall + kProfileIconGap +
                     QFontMetrics(TextStyle::label.font()).horizontalAdvance(text()) + metrics::gap,
                 QFontMetrics(TextStyle::label.font()).height()};

@@ -541,7 +541,7 @@ void MessageList::jumpToLatest()
 void MessageList::onScroll()
 {
     const bool atBottom =
-        viewport()->height() <= 0 || scrollY() >= verticalScrollBar()->maximum() - m::atBottomSlack;
+        viewport()->height() <= 0 || scrollY() >= verticalScrollBar()->maximum() - m::atBottomTolerance;
     if (atBottom != m_atBottom) {
         m_atBottom = atBottom;
         if (atBottom)
