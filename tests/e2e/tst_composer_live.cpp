@@ -24,39 +24,24 @@ class TstComposerLive : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<ServerProcess> m_server;
-    Member m_ada;
-    Member m_ben;
+    TwoMembers m_live;
 
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<ServerProcess>(m_dir.path());
-        QVERIFY2(m_server->start(), m_server->log().constData());
-        m_ada = signIn(*m_server, "ada@vennick.example", 1);
-        m_ben = signIn(*m_server, "ben@vennick.example", 2);
-        QVERIFY(m_ada.state && m_ben.state);
-        for (auto* m : {&m_ada, &m_ben}) {
-            QCOMPARE(outcome(m->state->select(kGeneral)), QStringLiteral("ok"));
-            QTRY_VERIFY(m->state->isSocketOpen());
-        }
+        const QString failure = m_live.start(kGeneral);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void cleanupTestCase()
-    {
-        m_ada = {};
-        m_ben = {};
-        m_server.reset();
-    }
+    void cleanupTestCase() { m_live.stop(); }
 
     void writesMentionsRepliesAndTyping()
     {
         // Typing signals go out at most every 3 seconds; the test steps the clock past that.
         QDateTime now = QDateTime::currentDateTimeUtc();
-        m_ada.state->setClock([&now] { return now; });
+        m_live.ada.state->setClock([&now] { return now; });
         QWidget window;
-        auto* composer = new Composer(m_ada.state.get(), kGeneral, {}, &window);
+        auto* composer = new Composer(m_live.ada.state.get(), kGeneral, {}, &window);
         window.resize(700, 200);
         composer->resize(700, 200);
         window.show();
@@ -69,21 +54,21 @@ private slots:
         QTest::keyClick(composer->field(), Qt::Key_Tab);
         QTest::keyClicks(composer->field(), QStringLiteral("*there*"));
         QTest::keyClick(composer->field(), Qt::Key_Return);
-        const QString wire = QStringLiteral("hi <@%1> *there*").arg(m_ben.id());
-        QTRY_VERIFY(findText(m_ben.state->currentMessages(), wire));
+        const QString wire = QStringLiteral("hi <@%1> *there*").arg(m_live.ben.id());
+        QTRY_VERIFY(findText(m_live.ben.state->currentMessages(), wire));
         // Once stored, the conversation's draft is empty on the server.
-        QTRY_COMPARE(run(m_ada.state->loadDraft(kGeneral)), QString());
+        QTRY_COMPARE(run(m_live.ada.state->loadDraft(kGeneral)), QString());
 
-        const QString root = findText(m_ben.state->currentMessages(), wire)->ts();
-        QCOMPARE(outcome(m_ada.state->openThread(root)), QStringLiteral("ok"));
-        auto* reply = new Composer(m_ada.state.get(), kGeneral, root, &window);
+        const QString root = findText(m_live.ben.state->currentMessages(), wire)->ts();
+        QCOMPARE(outcome(m_live.ada.state->openThread(root)), QStringLiteral("ok"));
+        auto* reply = new Composer(m_live.ada.state.get(), kGeneral, root, &window);
         reply->show();
         reply->focusField();
-        m_ada.tap->sentFrames.clear();
+        m_live.ada.tap->sentFrames.clear();
         now = now.addSecs(4);
         QTest::keyClicks(reply->field(), QStringLiteral("in thread"));
         const auto typingFrame = [&] {
-            for (const QString& frame : m_ada.tap->sentFrames) {
+            for (const QString& frame : m_live.ada.tap->sentFrames) {
                 const QJsonObject event = QJsonDocument::fromJson(frame.toUtf8()).object();
                 if (event.value(QStringLiteral("type")) == QLatin1String("typing"))
                     return event;
@@ -93,8 +78,8 @@ private slots:
         QTRY_VERIFY(!typingFrame().isEmpty());
         QCOMPARE(typingFrame().value(QStringLiteral("thread_ts")).toString(), root);
         QTest::keyClick(reply->field(), Qt::Key_Return);
-        QTRY_COMPARE(findTs(m_ben.state->messages().value(kGeneral), root)->replyCount(), qint64(1));
-        m_ada.state->setClock({});
+        QTRY_COMPARE(findTs(m_live.ben.state->messages().value(kGeneral), root)->replyCount(), qint64(1));
+        m_live.ada.state->setClock({});
     }
 };
 

@@ -39,42 +39,27 @@ class TstHuddleLive : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<ServerProcess> m_server;
-    Member m_ada;
-    Member m_ben;
+    TwoMembers m_live;
 
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<ServerProcess>(m_dir.path());
-        QVERIFY2(m_server->start(), m_server->log().constData());
-        m_ada = signIn(*m_server, "ada@vennick.example", 1);
-        m_ben = signIn(*m_server, "ben@vennick.example", 2);
-        QVERIFY(m_ada.state && m_ben.state);
-        for (auto* m : {&m_ada, &m_ben}) {
-            QCOMPARE(outcome(m->state->select(kEngineering)), QStringLiteral("ok"));
-            QTRY_VERIFY(m->state->isSocketOpen());
-        }
+        const QString failure = m_live.start(kEngineering);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void cleanupTestCase()
-    {
-        m_ada = {};
-        m_ben = {};
-        m_server.reset();
-    }
+    void cleanupTestCase() { m_live.stop(); }
 
     void joinMuteOverflowLeave()
     {
-        HuddleBar ada(m_ada.state.get(), kEngineering);
-        HuddleBar ben(m_ben.state.get(), kEngineering);
+        HuddleBar ada(m_live.ada.state.get(), kEngineering);
+        HuddleBar ben(m_live.ben.state.get(), kEngineering);
         for (HuddleBar* bar : {&ada, &ben}) {
             bar->resize(900, 42);
             bar->show();
         }
-        const QString adaId = m_ada.id();
-        const QString benId = m_ben.id();
+        const QString adaId = m_live.ada.id();
+        const QString benId = m_live.ben.id();
 
         // The demo's huddle: Ben, and Dmitri muted; Ada is not in it.
         QTRY_COMPARE(avatarsOf(ada).size(), 2);
@@ -106,8 +91,8 @@ private slots:
         // Four more members join: seven people show six avatars and "+1".
         for (const char* email : {"farid@vennick.example", "grace@vennick.example", "hugo@vennick.example",
                                   "jun.park@vennick.example"}) {
-            KavroApi api(m_server->base().toString());
-            QCOMPARE(outcome(api.ssoExchange(m_server->printCode(QString::fromLatin1(email)))),
+            KavroApi api(m_live.server->base().toString());
+            QCOMPARE(outcome(api.ssoExchange(m_live.server->printCode(QString::fromLatin1(email)))),
                      QString("ok"));
             QCOMPARE(outcome(api.startHuddle(kEngineering)), QString("ok"));
         }
@@ -125,18 +110,18 @@ private slots:
 
     void refusedRequestKeepsTheBarUsable()
     {
-        HuddleBar ada(m_ada.state.get(), kEngineering);
+        HuddleBar ada(m_live.ada.state.get(), kEngineering);
         ada.resize(900, 42);
         ada.show();
         QTRY_VERIFY(shows(ada, keys::huddleJoin));
-        const std::optional<Huddle> before = m_ada.state->huddleFor(kEngineering);
-        m_ada.tap->stopListening();
-        m_server->kill();
+        const std::optional<Huddle> before = m_live.ada.state->huddleFor(kEngineering);
+        m_live.ada.tap->stopListening();
+        m_live.server->kill();
         QTest::mouseClick(ada.findChild<QWidget*>(keys::huddleJoin), Qt::LeftButton);
         QTRY_COMPARE(Notices::shownIn(&ada), QString("Couldn't join the huddle."));
         QVERIFY(!ada.isPending());
         QVERIFY(ada.findChild<QWidget*>(keys::huddleJoin)->isEnabled());
-        QCOMPARE(m_ada.state->huddleFor(kEngineering), before);
+        QCOMPARE(m_live.ada.state->huddleFor(kEngineering), before);
     }
 };
 

@@ -328,6 +328,43 @@ inline Member signIn(const ServerProcess& server, const QString& email, quint32 
     return m;
 }
 
+// Two members, ada and ben, signed in to their own kavro-server with `conversationId` selected and
+// both sockets open: the set-up of the tests where one member acts and the other sees it.
+struct TwoMembers
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ServerProcess> server;
+    Member ada;
+    Member ben;
+
+    // Empty on success, otherwise what went wrong.
+    QString start(const QString& conversationId)
+    {
+        server = std::make_unique<ServerProcess>(dir.path());
+        if (!server->start())
+            return QString::fromUtf8(server->log());
+        ada = signIn(*server, QStringLiteral("ada@vennick.example"), 1);
+        ben = signIn(*server, QStringLiteral("ben@vennick.example"), 2);
+        if (!ada.state || !ben.state)
+            return QStringLiteral("sign-in failed");
+        for (Member* m : {&ada, &ben}) {
+            if (const QString got = outcome(m->state->select(conversationId)); got != QLatin1String("ok"))
+                return QStringLiteral("selecting %1: %2").arg(conversationId, got);
+            if (!QTest::qWaitFor([m] { return m->state->isSocketOpen(); }, 10000))
+                return QStringLiteral("the socket did not open");
+        }
+        return {};
+    }
+
+    // The members go before the server they talk to.
+    void stop()
+    {
+        ada = {};
+        ben = {};
+        server.reset();
+    }
+};
+
 inline QStringList tsOf(const QList<Message>& messages)
 {
     QStringList out;

@@ -33,10 +33,7 @@ class TstLiveTwoMembers : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<ServerProcess> m_server;
-    Member m_ada;
-    Member m_ben;
+    TwoMembers m_live;
 
     static std::optional<Message> inGeneral(const Member& m, const QString& ts)
     {
@@ -57,121 +54,109 @@ class TstLiveTwoMembers : public QObject
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<ServerProcess>(m_dir.path());
-        QVERIFY2(m_server->start(), m_server->log().constData());
-        m_ada = signIn(*m_server, "ada@vennick.example", 1);
-        m_ben = signIn(*m_server, "ben@vennick.example", 2);
-        QVERIFY(m_ada.state && m_ben.state);
-        for (auto* m : {&m_ada, &m_ben}) {
-            QCOMPARE(outcome(m->state->select(kGeneral)), QStringLiteral("ok"));
-            QTRY_VERIFY(m->state->isSocketOpen());
-        }
+        const QString failure = m_live.start(kGeneral);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void cleanupTestCase()
-    {
-        m_ada = {};
-        m_ben = {};
-        m_server.reset();
-    }
+    void cleanupTestCase() { m_live.stop(); }
 
     void messagesRepliesEditsReactionsAndDeletions()
     {
-        AppState& ada = *m_ada.state;
-        AppState& ben = *m_ben.state;
+        AppState& ada = *m_live.ada.state;
+        AppState& ben = *m_live.ben.state;
 
         const QString text = ada.toWire("hello @ben, mail ada@vennick.example");
-        QCOMPARE(text, QString("hello <@%1>, mail ada@vennick.example").arg(m_ben.id()));
+        QCOMPARE(text, QString("hello <@%1>, mail ada@vennick.example").arg(m_live.ben.id()));
         const auto sent = run(ada.send(text));
         QVERIFY(sent);
         const QString ts = sent->ts();
         // Nothing local: both stores get it from the server's event, in ts order, last.
-        QTRY_VERIFY(inGeneral(m_ada, ts) && inGeneral(m_ben, ts));
+        QTRY_VERIFY(inGeneral(m_live.ada, ts) && inGeneral(m_live.ben, ts));
         QCOMPARE(ben.currentMessages().last().text(), text);
         QCOMPARE(ada.currentMessages().last().ts(), ts);
 
         // A reply reaches the parent's count on both sides.
         QCOMPARE(outcome(ben.send("a reply", ts)), QStringLiteral("ok"));
-        QTRY_COMPARE(inGeneral(m_ada, ts)->replyCount(), qint64(1));
-        QCOMPARE(inGeneral(m_ada, ts)->replyUsers(), QStringList({m_ben.id()}));
-        QTRY_COMPARE(inGeneral(m_ben, ts)->replyCount(), qint64(1));
+        QTRY_COMPARE(inGeneral(m_live.ada, ts)->replyCount(), qint64(1));
+        QCOMPARE(inGeneral(m_live.ada, ts)->replyUsers(), QStringList({m_live.ben.id()}));
+        QTRY_COMPARE(inGeneral(m_live.ben, ts)->replyCount(), qint64(1));
 
-        QCOMPARE(outcome(ada.editMessage(*inGeneral(m_ada, ts), "hello again")), QStringLiteral("ok"));
-        QTRY_COMPARE(inGeneral(m_ben, ts)->text(), QString("hello again"));
-        QVERIFY(inGeneral(m_ben, ts)->editedAt());
-        QTRY_COMPARE(inGeneral(m_ada, ts)->text(), QString("hello again"));
+        QCOMPARE(outcome(ada.editMessage(*inGeneral(m_live.ada, ts), "hello again")), QStringLiteral("ok"));
+        QTRY_COMPARE(inGeneral(m_live.ben, ts)->text(), QString("hello again"));
+        QVERIFY(inGeneral(m_live.ben, ts)->editedAt());
+        QTRY_COMPARE(inGeneral(m_live.ada, ts)->text(), QString("hello again"));
 
         // Ben may not edit Ada's message: the refusal reaches the caller.
-        const auto refused = test::failure<ApiError>(ben.editMessage(*inGeneral(m_ben, ts), "hijacked"));
+        const auto refused = test::failure<ApiError>(ben.editMessage(*inGeneral(m_live.ben, ts), "hijacked"));
         QVERIFY(refused);
         QCOMPARE(refused->code(), QString("cant_edit_message"));
 
         // "reacted" is each member's own.
-        QCOMPARE(outcome(ben.toggleReaction(*inGeneral(m_ben, ts), "tada")), QStringLiteral("ok"));
-        QTRY_VERIFY(reaction(inGeneral(m_ada, ts), "tada"));
-        QVERIFY(!reaction(inGeneral(m_ada, ts), "tada")->reacted());
-        QTRY_VERIFY(reaction(inGeneral(m_ben, ts), "tada") &&
-                    reaction(inGeneral(m_ben, ts), "tada")->reacted());
-        QCOMPARE(outcome(ada.toggleReaction(*inGeneral(m_ada, ts), "tada")), QStringLiteral("ok"));
-        QTRY_COMPARE(reaction(inGeneral(m_ben, ts), "tada")->count(), qint64(2));
-        QTRY_VERIFY(reaction(inGeneral(m_ada, ts), "tada")->reacted());
-        QCOMPARE(outcome(ben.toggleReaction(*inGeneral(m_ben, ts), "tada")), QStringLiteral("ok"));
-        QTRY_COMPARE(reaction(inGeneral(m_ada, ts), "tada")->count(), qint64(1));
-        QTRY_VERIFY(!reaction(inGeneral(m_ben, ts), "tada")->reacted());
+        QCOMPARE(outcome(ben.toggleReaction(*inGeneral(m_live.ben, ts), "tada")), QStringLiteral("ok"));
+        QTRY_VERIFY(reaction(inGeneral(m_live.ada, ts), "tada"));
+        QVERIFY(!reaction(inGeneral(m_live.ada, ts), "tada")->reacted());
+        QTRY_VERIFY(reaction(inGeneral(m_live.ben, ts), "tada") &&
+                    reaction(inGeneral(m_live.ben, ts), "tada")->reacted());
+        QCOMPARE(outcome(ada.toggleReaction(*inGeneral(m_live.ada, ts), "tada")), QStringLiteral("ok"));
+        QTRY_COMPARE(reaction(inGeneral(m_live.ben, ts), "tada")->count(), qint64(2));
+        QTRY_VERIFY(reaction(inGeneral(m_live.ada, ts), "tada")->reacted());
+        QCOMPARE(outcome(ben.toggleReaction(*inGeneral(m_live.ben, ts), "tada")), QStringLiteral("ok"));
+        QTRY_COMPARE(reaction(inGeneral(m_live.ada, ts), "tada")->count(), qint64(1));
+        QTRY_VERIFY(!reaction(inGeneral(m_live.ben, ts), "tada")->reacted());
 
-        QCOMPARE(outcome(ada.deleteMessage(*inGeneral(m_ada, ts))), QStringLiteral("ok"));
-        QTRY_VERIFY(!inGeneral(m_ben, ts));
-        QTRY_VERIFY(!inGeneral(m_ada, ts));
+        QCOMPARE(outcome(ada.deleteMessage(*inGeneral(m_live.ada, ts))), QStringLiteral("ok"));
+        QTRY_VERIFY(!inGeneral(m_live.ben, ts));
+        QTRY_VERIFY(!inGeneral(m_live.ada, ts));
     }
 
     void typingIsPacedAndRelayed()
     {
-        AppState& ada = *m_ada.state;
+        AppState& ada = *m_live.ada.state;
         QDateTime now = QDateTime::currentDateTimeUtc();
         ada.setClock([&now] { return now; });
-        m_ada.tap->sentFrames.clear();
-        const qsizetype typingBefore = m_ben.tap->receivedFrames.size();
+        m_live.ada.tap->sentFrames.clear();
+        const qsizetype typingBefore = m_live.ben.tap->receivedFrames.size();
 
         QVERIFY(ada.notifyTyping());
-        QTRY_COMPARE(m_ben.state->typingIn(kGeneral), QStringList({"Ada"}));
+        QTRY_COMPARE(m_live.ben.state->typingIn(kGeneral), QStringList({"Ada"}));
         now = now.addMSecs(2999);
         QVERIFY(!ada.notifyTyping("1700000000.000100"));
         now = now.addMSecs(1);
         QVERIFY(ada.notifyTyping("1700000000.000100")); // the thread panel's composer names its thread
-        QTRY_COMPARE(m_ada.tap->sentFrames.size(), 2);
-        QCOMPARE(live::parse(m_ada.tap->sentFrames.at(0).toUtf8()),
+        QTRY_COMPARE(m_live.ada.tap->sentFrames.size(), 2);
+        QCOMPARE(live::parse(m_live.ada.tap->sentFrames.at(0).toUtf8()),
                  QJsonObject({{"type", "typing"}, {"channel", kGeneral}}));
         QCOMPARE(
-            live::parse(m_ada.tap->sentFrames.at(1).toUtf8()),
+            live::parse(m_live.ada.tap->sentFrames.at(1).toUtf8()),
             QJsonObject({{"type", "typing"}, {"channel", kGeneral}, {"thread_ts", "1700000000.000100"}}));
         ada.setClock({});
         // The typing frame goes over the socket and the message over HTTP, so nothing orders them at
         // the server: Ben must have been told of the thread typing before the message is sent.
-        QTRY_COMPARE(typingFramesFrom(m_ben, m_ada.id(), typingBefore), 2);
+        QTRY_COMPARE(typingFramesFrom(m_live.ben, m_live.ada.id(), typingBefore), 2);
 
         // A message from the typist ends the indicator at once.
         QCOMPARE(outcome(ada.send("done typing")), QStringLiteral("ok"));
-        QTRY_VERIFY(findText(m_ben.state->currentMessages(), "done typing"));
-        QCOMPARE(m_ben.state->typingIn(kGeneral), QStringList());
+        QTRY_VERIFY(findText(m_live.ben.state->currentMessages(), "done typing"));
+        QCOMPARE(m_live.ben.state->typingIn(kGeneral), QStringList());
     }
 
     void presenceFollowsAThirdMember()
     {
-        Member esme = signIn(*m_server, "esme@vennick.example", 3);
+        Member esme = signIn(*m_live.server, "esme@vennick.example", 3);
         QVERIFY(esme.state);
         const QString id = esme.id();
-        QTRY_COMPARE(m_ada.state->presence().value(id), QString("active"));
-        QTRY_COMPARE(m_ben.state->presence().value(id), QString("active"));
+        QTRY_COMPARE(m_live.ada.state->presence().value(id), QString("active"));
+        QTRY_COMPARE(m_live.ben.state->presence().value(id), QString("active"));
         esme = {};
-        QTRY_COMPARE(m_ada.state->presence().value(id), QString("away"));
-        QTRY_COMPARE(m_ben.state->presence().value(id), QString("away"));
+        QTRY_COMPARE(m_live.ada.state->presence().value(id), QString("away"));
+        QTRY_COMPARE(m_live.ben.state->presence().value(id), QString("away"));
     }
 
     void malformedFramesAreDroppedAndTheConnectionKept()
     {
-        AppState& ada = *m_ada.state;
+        AppState& ada = *m_live.ada.state;
         QWebSocket* socket = ada.realtime().socket();
-        const int connections = m_ada.tap->socketConnections;
+        const int connections = m_live.ada.tap->socketConnections;
         QSignalSpy reconnects(&ada, &AppState::reconnectScheduled);
         const auto before = ada.currentMessages();
 
@@ -181,14 +166,14 @@ private slots:
               serverFrame(R"({"type":"message","message":{"channel":"C01GENERAL","reply_count":1}})"),
               serverFrame(R"({"type":"reaction_added","channel":"C01GENERAL","ts":7})"),
               serverFrame(QByteArray("\x00\xff\x10", 3), 2)})
-            m_ada.tap->inject(frame);
-        QCOMPARE(outcome(m_ben.state->send("after the noise")), QStringLiteral("ok"));
+            m_live.ada.tap->inject(frame);
+        QCOMPARE(outcome(m_live.ben.state->send("after the noise")), QStringLiteral("ok"));
         QTRY_VERIFY(findText(ada.currentMessages(), "after the noise"));
 
         QCOMPARE(ada.currentMessages().size(), before.size() + 1);
         QCOMPARE(ada.realtime().socket(), socket);
         QVERIFY(ada.isSocketOpen());
-        QCOMPARE(m_ada.tap->socketConnections, connections);
+        QCOMPARE(m_live.ada.tap->socketConnections, connections);
         QCOMPARE(reconnects.count(), 0);
     }
 };

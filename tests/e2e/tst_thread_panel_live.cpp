@@ -30,41 +30,26 @@ class TstThreadPanelLive : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<ServerProcess> m_server;
-    Member m_ada;
-    Member m_ben;
+    TwoMembers m_live;
 
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<ServerProcess>(m_dir.path());
-        QVERIFY2(m_server->start(), m_server->log().constData());
-        m_ada = signIn(*m_server, "ada@vennick.example", 1);
-        m_ben = signIn(*m_server, "ben@vennick.example", 2);
-        QVERIFY(m_ada.state && m_ben.state);
-        for (auto* m : {&m_ada, &m_ben}) {
-            QCOMPARE(outcome(m->state->select(kGeneral)), QStringLiteral("ok"));
-            QTRY_VERIFY(m->state->isSocketOpen());
-        }
+        const QString failure = m_live.start(kGeneral);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void cleanupTestCase()
-    {
-        m_ada = {};
-        m_ben = {};
-        m_server.reset();
-    }
+    void cleanupTestCase() { m_live.stop(); }
 
     void replyShowsOnceAndCountsOnce()
     {
-        const auto root = run(m_ben.state->send(QStringLiteral("thread root for the panel")));
+        const auto root = run(m_live.ben.state->send(QStringLiteral("thread root for the panel")));
         QVERIFY(root);
-        QTRY_VERIFY(findTs(m_ada.state->currentMessages(), root->ts()));
-        QCOMPARE(outcome(m_ada.state->openThread(root->ts())), QStringLiteral("ok"));
+        QTRY_VERIFY(findTs(m_live.ada.state->currentMessages(), root->ts()));
+        QCOMPARE(outcome(m_live.ada.state->openThread(root->ts())), QStringLiteral("ok"));
 
         QWidget window;
-        auto* panel = new ThreadPanel(m_ada.state.get(), &window);
+        auto* panel = new ThreadPanel(m_live.ada.state.get(), &window);
         window.resize(400, 700);
         panel->resize(400, 700);
         window.show();
@@ -73,30 +58,30 @@ private slots:
         QTRY_VERIFY(panel->composer()->field()->hasFocus());
 
         const auto replyCount = [&] {
-            return findTs(m_ada.state->messages().value(kGeneral), root->ts())->replyCount();
+            return findTs(m_live.ada.state->messages().value(kGeneral), root->ts())->replyCount();
         };
         for (int n = 1; n <= 2; ++n) {
             const QString text = QStringLiteral("panel reply %1").arg(n);
             QTest::keyClicks(panel->composer()->field(), text);
             QTest::keyClick(panel->composer()->field(), Qt::Key_Return);
-            QTRY_COMPARE(rowsWithText(m_ada.state->threadMessages(), text), 1);
+            QTRY_COMPARE(rowsWithText(m_live.ada.state->threadMessages(), text), 1);
             QTRY_COMPARE(panel->list()->rowCount(), 1 + n);
             QTRY_COMPARE(replyCount(), qint64(n));
             // The other member's store saw the same count, and the reply is not in the channel.
-            QTRY_COMPARE(findTs(m_ben.state->messages().value(kGeneral), root->ts())->replyCount(),
+            QTRY_COMPARE(findTs(m_live.ben.state->messages().value(kGeneral), root->ts())->replyCount(),
                          qint64(n));
-            QVERIFY(!findText(m_ada.state->currentMessages(), text));
+            QVERIFY(!findText(m_live.ada.state->currentMessages(), text));
         }
         // The second round trip is done: no late duplicate of the first reply came in meanwhile.
-        QCOMPARE(rowsWithText(m_ada.state->threadMessages(), QStringLiteral("panel reply 1")), 1);
+        QCOMPARE(rowsWithText(m_live.ada.state->threadMessages(), QStringLiteral("panel reply 1")), 1);
         QCOMPARE(panel->list()->rowCount(), 3);
         QCOMPARE(replyCount(), qint64(2));
 
         // Ben types in the thread: Ada's panel names him; Ben's channel typing does not show there.
-        QCOMPARE(outcome(m_ben.state->openThread(root->ts())), QStringLiteral("ok"));
-        QVERIFY(m_ben.state->notifyTyping(root->ts()));
+        QCOMPARE(outcome(m_live.ben.state->openThread(root->ts())), QStringLiteral("ok"));
+        QVERIFY(m_live.ben.state->notifyTyping(root->ts()));
         QTRY_COMPARE(panel->typingLine()->text(),
-                     QStringLiteral("%1 is typing...").arg(m_ada.state->displayName(m_ben.id())));
+                     QStringLiteral("%1 is typing...").arg(m_live.ada.state->displayName(m_live.ben.id())));
     }
 };
 
