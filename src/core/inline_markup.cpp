@@ -347,6 +347,80 @@ QList<InlineRun> InlineMarkup::parse(QStringView text)
     return out;
 }
 
+namespace {
+
+// The length of a headline's "<" (as written or as "&lt;") at `p`, or 0; the same for ">".
+qsizetype headlineOpener(QStringView text, qsizetype p)
+{
+    if (text.sliced(p).startsWith(u'<'))
+        return 1;
+    return text.sliced(p).startsWith(u"&lt;") ? 4 : 0;
+}
+
+qsizetype headlineCloser(QStringView text, qsizetype p)
+{
+    if (p >= text.size())
+        return 0;
+    if (text[p] == u'>')
+        return 1;
+    return text.sliced(p).startsWith(u"&gt;") ? 4 : 0;
+}
+
+// A mention or broadcast in its wire form at `p` of a headline, where the server sends the brackets
+// as entities: "&lt;@" id "&gt;" reads as the message's "<@" id ">", and so on.
+bool headlineMention(QStringView text, qsizetype p, InlineRun& match)
+{
+    const qsizetype open = headlineOpener(text, p);
+    if (open == 0 || p + open >= text.size())
+        return false;
+    const qsizetype inner = p + open + 1;
+    if (text[p + open] == u'@') {
+        const qsizetype idEnd = inner + 36;
+        if (idEnd > text.size() || !std::all_of(text.begin() + inner, text.begin() + idEnd,
+                                                [](QChar c) { return isIdChar(c.unicode()); }))
+            return false;
+        const qsizetype close = headlineCloser(text, idEnd);
+        if (close == 0)
+            return false;
+        match = makeRun(InlineKind::mention, p, idEnd + close, inner, idEnd, false);
+        return true;
+    }
+    if (text[p + open] != u'!')
+        return false;
+    for (QStringView word : {QStringView(u"here"), QStringView(u"channel"), QStringView(u"everyone")}) {
+        if (!text.sliced(inner).startsWith(word))
+            continue;
+        const qsizetype close = headlineCloser(text, inner + word.size());
+        if (close == 0)
+            return false;
+        match =
+            makeRun(InlineKind::broadcast, p, inner + word.size() + close, inner, inner + word.size(), false);
+        return true;
+    }
+    return false;
+}
+
+// The plain text [from, to) of a headline: decoded text runs, with mentions and broadcasts split out.
+void appendHeadlinePlain(QStringView text, qsizetype from, qsizetype to, QList<InlineRun>& out)
+{
+    const QStringView part = text.first(to);
+    qsizetype plainStart = from;
+    for (qsizetype p = from; p < to; ++p) {
+        InlineRun match;
+        if ((part[p] != u'<' && part[p] != u'&') || !headlineMention(part, p, match))
+            continue;
+        if (p > plainStart)
+            out.append(makeRun(InlineKind::plain, plainStart, p, plainStart, p, true));
+        out.append(match);
+        plainStart = match.end;
+        p = match.end - 1;
+    }
+    if (to > plainStart)
+        out.append(makeRun(InlineKind::plain, plainStart, to, plainStart, to, true));
+}
+
+} // namespace
+
 QList<InlineRun> InlineMarkup::parseHeadline(QStringView text)
 {
     static constexpr QStringView open = u"<mark>";
@@ -357,13 +431,11 @@ QList<InlineRun> InlineMarkup::parseHeadline(QStringView text)
         const qsizetype end = text.indexOf(close, at + open.size());
         if (end < 0)
             break; // no later "<mark>" can be closed either
-        if (at > plainStart)
-            out.append(makeRun(InlineKind::plain, plainStart, at, plainStart, at, true));
+        appendHeadlinePlain(text, plainStart, at, out);
         out.append(makeRun(InlineKind::mark, at, end + close.size(), at + open.size(), end, true));
         plainStart = end + close.size();
     }
-    if (text.size() > plainStart)
-        out.append(makeRun(InlineKind::plain, plainStart, text.size(), plainStart, text.size(), true));
+    appendHeadlinePlain(text, plainStart, text.size(), out);
     return out;
 }
 

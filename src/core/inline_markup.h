@@ -25,7 +25,9 @@ public:
 
     // A search-hit headline: only "<mark>" … "</mark>" is markup (case-sensitive, across line breaks,
     // each closed by the first "</mark>" after it); every other tag, shortcode or star is plain text.
-    // Plain and marked runs are both entity-decoded.
+    // Plain and marked runs are both entity-decoded. Outside the marks, the wire forms of mentions
+    // and broadcasts (brackets as written or as "&lt;" and "&gt;") are mention and broadcast runs,
+    // so they read as names the way message text does.
     [[nodiscard]] static QList<InlineRun> parseHeadline(QStringView text);
 
     // The colour of a colour code's digits: three digits are widened by doubling each (abc → aabbcc),

@@ -389,6 +389,30 @@ public:
     // signed-in member excluded.
     [[nodiscard]] QStringList typingInThread(const QString& conversationId, const QString& threadTs) const;
 
+    // ---- Opening a conversation at a message (search hits, notifications) ----
+
+    // Selects `conversationId` unless it is selected already, then loads older pages of its history,
+    // each joining on to what is loaded, until the loaded messages reach back to `ts` (or the history
+    // begins, or openAtMaxMessages more have been loaded), and asks the message list to bring that
+    // message into view. The last call wins: an earlier one still loading stops, and so does one whose
+    // conversation the member has left meanwhile. Selection errors reach the caller; a failed older page
+    // only stops the loading, and the message is brought into view if it is loaded by then.
+    QCoro::Task<> openConversationAt(const QString& conversationId, const QString& ts);
+    // The message the last openConversationAt asked to bring into view; `serial` grows with every
+    // request, so asking for the same message again is a new request. Kept while its conversation is
+    // selected; gone once another one is.
+    struct OpenAtRequest
+    {
+        QString conversationId;
+        QString ts;
+        quint64 serial = 0;
+    };
+    [[nodiscard]] const std::optional<OpenAtRequest>& openAtRequest() const { return m_openAt; }
+    // How many older messages one openConversationAt loads at most before it gives up on reaching the
+    // message, and how many it asks for per page.
+    static constexpr int openAtMaxMessages = 10000;
+    static constexpr int openAtPageSize = 200;
+
 signals:
     // "Notify": emitted synchronously after every change, naming what changed.
     void changed(const ostrel::ChangeSet& what);
@@ -511,6 +535,12 @@ private:
 
     // The conversation and root of the thread whose replies failed to load, while it is open.
     std::optional<std::pair<QString, QString>> m_threadLoadFailure;
+
+    // ---- Opening a conversation at a message ----
+
+    QCoro::Task<> _openConversationAt(QString conversationId, QString ts, quint64 serial);
+    std::optional<OpenAtRequest> m_openAt;
+    quint64 m_openAtSerial = 0;
 };
 
 } // namespace ostrel

@@ -98,6 +98,9 @@ QCoro::Task<> AppState::select(QString id)
     m_data.threadTs.reset();
     m_data.threadMessages.clear();
     m_openPlan.reset();
+    // A message asked for in another conversation is no longer where the member is.
+    if (m_openAt && m_openAt->conversationId != id)
+        m_openAt.reset();
     const auto conv = std::find_if(m_data.conversations.cbegin(), m_data.conversations.cend(),
                                    [&](const Conversation& c) { return c.id() == id; });
     m_lastReadAtSelect = conv == m_data.conversations.cend() ? QString() : conv->lastRead();

@@ -457,8 +457,21 @@ void TstRichText::headline_data()
                                   << "mark:x\ny";
     QTest::newRow("empty mark") << "<mark>a</mark><mark></mark>"
                                 << "mark:a|mark:";
-    QTest::newRow("nothing else is markup") << "<b>*x*</b> &lt;i&gt; :tada: <@" + kAnnId + ">"
-                                            << "plain:<b>*x*</b> <i> :tada: <@" + kAnnId + ">";
+    QTest::newRow("nothing else is markup") << "<b>*x*</b> &lt;i&gt; :tada: <https://a.example|x>"
+                                            << "plain:<b>*x*</b> <i> :tada: <https://a.example|x>";
+    // Mentions read as names, as in message text; the server sends their brackets as entities.
+    QTest::newRow("mention as the server sends it") << "hi &lt;@" + kAnnId + "&gt;, <mark>plan</mark>"
+                                                    << "plain:hi |mention:@Ann|plain:, |mark:plan";
+    QTest::newRow("mention as written, unknown member") << "<@" + kAnnId.toUpper().replace('A', 'F') + ">!"
+                                                        << "mention:@unknown|plain:!";
+    QTest::newRow("broadcasts") << "&lt;!here&gt; <!channel> &lt;!everyone&gt;"
+                                << "broadcast:@here|plain: |broadcast:@channel|plain: |broadcast:@everyone";
+    QTest::newRow("not quite a mention")
+        << "&lt;@" + kAnnId.left(35) + "&gt; &lt;!nobody&gt; &lt;@" + kAnnId + " &amp;lt;@" + kAnnId + "&gt;"
+        << "plain:<@" + kAnnId.left(35) + "> <!nobody> <@" + kAnnId + " &lt;@" + kAnnId + ">";
+    // A mark inside the brackets leaves the pieces as text rather than guess.
+    QTest::newRow("marked member id") << "&lt;@<mark>" + kAnnId + "</mark>&gt;"
+                                      << "plain:<@|mark:" + kAnnId + "|plain:>";
     QTest::newRow("marked text is decoded") << "<mark>a &amp; b</mark>"
                                             << "mark:a & b";
     QTest::newRow("closed by the first close") << "<mark>a<mark>b</mark>c</mark>"

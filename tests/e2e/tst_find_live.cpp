@@ -1,13 +1,17 @@
 // Search against a real kavro-server: a message posted a moment ago is found, its headline marks
-// the words searched for, and opening the hit selects its conversation with that message loaded.
+// the words searched for, and opening the hit selects its conversation at that message: loaded
+// (older pages included) and inside the message list's viewport.
 
 #include "common/element_keys.h"
 #include "content/message_content_layout.h"
 #include "content/message_content_view.h"
 #include "navigation/search_panel.h"
 #include "support/test_main.h"
+#include "timeline/message_list.h"
+#include "timeline/message_pane.h"
 #include "tst_live_fixture.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace ostrel;
@@ -16,6 +20,13 @@ using namespace e2e;
 namespace {
 
 const QString kGeneral = QStringLiteral("C01GENERAL");
+
+// Whether the row of `ts` lies wholly inside the list's viewport.
+bool rowInView(const MessageList* list, const QString& ts)
+{
+    const QRect row = list->elementRect(QStringLiteral("msg-") + ts);
+    return !row.isNull() && list->viewport()->rect().contains(row);
+}
 
 } // namespace
 
@@ -81,6 +92,54 @@ private slots:
         QCOMPARE(closed.size(), 1);
         QTRY_COMPARE(state->selectedId().value_or(QString()), kGeneral);
         QTRY_VERIFY(findTs(state->messages().value(kGeneral), sent->ts()));
+    }
+
+    // The hit lies behind more than a page of newer messages: opening it loads back to it and the
+    // list stands at it; opening it again after scrolling away brings it back.
+    void opensAnOldHitInView()
+    {
+        AppState* state = m_ada.state.get();
+        QCOMPARE(outcome(state->createChannel(QStringLiteral("far-back"))), QStringLiteral("ok"));
+        const QString id = state->selectedId().value_or(QString());
+        const auto old = run(state->api()->postMessage(id, QStringLiteral("the okapicorn minutes")));
+        for (int i = 0; i < 120; ++i)
+            QCOMPARE(outcome(state->api()->postMessage(id, QStringLiteral("later %1").arg(i))),
+                     QStringLiteral("ok"));
+        QCOMPARE(outcome(state->select(kGeneral)), QStringLiteral("ok"));
+
+        MessagePane pane(state);
+        pane.resize(700, 500);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        SearchPanel panel(state);
+        panel.resize(700, 500);
+        panel.show();
+        QSignalSpy handled(&panel, &SearchPanel::answerHandled);
+        const auto openHit = [&] {
+            handled.clear();
+            panel.runSearch(QStringLiteral("okapicorn"));
+            QVERIFY(handled.wait(30000));
+            QWidget* row = panel.findChild<QWidget*>(keys::searchHit(old.ts()));
+            QVERIFY(row);
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+        };
+
+        openHit();
+        QTRY_COMPARE(state->selectedId().value_or(QString()), id);
+        QTRY_VERIFY(pane.list() && rowInView(pane.list(), old.ts()));
+        // Loaded without a gap: the hit and every message after it.
+        const QList<Message> loaded = state->currentMessages();
+        QVERIFY(loaded.size() > 120);
+        const auto at = std::find_if(loaded.cbegin(), loaded.cend(),
+                                     [&](const Message& m) { return m.ts() == old.ts(); });
+        QCOMPARE(loaded.cend() - at, 121);
+
+        MessageList* list = pane.list();
+        list->snapToBottom();
+        QTRY_VERIFY(list->isAtBottom() && !rowInView(list, old.ts()));
+        openHit();
+        QTRY_VERIFY(rowInView(list, old.ts()));
+        QCOMPARE(pane.list(), list);
     }
 };
 

@@ -140,6 +140,11 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
             break;
         case InlineKind::mention: {
             const QString id = inlineRunSource(text, run).toString();
+            // Without keys (a search headline) a mention is only a name: the row takes the clicks.
+            if (!keyOf) {
+                out.append(QString(u'@' + memberName(id)), m_styles.mention);
+                break;
+            }
             out.appendKeyed(QString(u'@' + memberName(id)), m_styles.mention, keyOf(keys::mention, run.start),
                             ContentAction::openProfile, id);
             break;

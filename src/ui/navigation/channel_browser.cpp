@@ -423,6 +423,11 @@ QMenu* showAddChannelsMenu(QWidget* screen, AppState* state, const QPoint& globa
         if (host)
             showChannelBrowser(host, store);
     });
+    // The same entries as the message "More actions" menu: label type, 36 pixels high.
+    menu->setFont(TextStyle::label.font());
+    const int pad =
+        std::max(0, (metrics::timeline::menuItemHeight - QFontMetrics(menu->font()).height()) / 2);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { padding: %1px 20px %1px 10px; }").arg(pad));
     menu->popup(globalPos);
     return menu;
 }

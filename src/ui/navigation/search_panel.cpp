@@ -649,11 +649,14 @@ void SearchPanel::syncBody()
 
 void SearchPanel::openHit(const SearchHit& hit)
 {
-    // Closing drops the results (and this panel); the selection goes on in the store.
+    // Closing drops the results (and this panel); the selection goes on in the store, which also
+    // brings the hit's message into view.
     QPointer<AppState> state = m_state;
+    const QString channel = hit.channel();
+    const QString ts = hit.ts();
     emit closeRequested();
     if (state)
-        startDetached(state->select(hit.channel()));
+        startDetached(state->openConversationAt(channel, ts));
 }
 
 void SearchPanel::askToSave()

@@ -135,8 +135,20 @@ void MessagePane::configure()
         if (plan && !plan->startAt().isEmpty())
             config.openAtTs = plan->startAt();
         config.openAtNewest = plan ? plan->startAtNewest() : true;
+        // A message someone asked to open (a search hit) goes before the server's plan.
+        const auto& openAt = m_state->openAtRequest();
+        const bool askedAgain = openAt && openAt->conversationId == m_conversationId &&
+                                openAt->serial != m_openAtSerial && m_list->appliedOpenTs() == openAt->ts;
+        if (openAt && openAt->conversationId == m_conversationId) {
+            config.openAtTs = openAt->ts;
+            config.openAtNewest = false;
+            m_openAtSerial = openAt->serial;
+        }
         const bool empty = config.messages.isEmpty();
         m_list->setConfig(std::move(config));
+        // The same message again: the list already stands at it once, so bring it back by hand.
+        if (askedAgain)
+            m_list->scrollToRow(openAt->ts);
         m_list->setVisible(!empty);
         m_empty->setVisible(empty);
     }

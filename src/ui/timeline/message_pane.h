@@ -35,6 +35,8 @@ private:
     Composer* m_composer = nullptr;
     QString m_conversationId;
     bool m_configQueued = false;
+    // The store's open-at request last handed to the list.
+    quint64 m_openAtSerial = 0;
 };
 
 } // namespace ostrel
