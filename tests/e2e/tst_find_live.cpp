@@ -1,6 +1,7 @@
 // Search against a real kavro-server: a message posted a moment ago is found, its headline marks
-// the words searched for, and opening the hit selects its conversation at that message: loaded
-// (older pages included) and inside the message list's viewport.
+// the words searched for, and opening the hit selects its conversation with that message loaded.
+// Opening a conversation at a message (what a desktop notification does) loads back to it, older
+// pages included, and puts it inside the message list's viewport.
 
 #include "common/element_keys.h"
 #include "content/message_content_layout.h"
@@ -11,7 +12,6 @@
 #include "timeline/message_pane.h"
 #include "tst_live_fixture.h"
 
-#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace ostrel;
@@ -94,9 +94,9 @@ private slots:
         QTRY_VERIFY(findTs(state->messages().value(kGeneral), sent->ts()));
     }
 
-    // The hit lies behind more than a page of newer messages: opening it loads back to it and the
-    // list stands at it; opening it again after scrolling away brings it back.
-    void opensAnOldHitInView()
+    // The message lies behind more than a page of newer messages: opening the conversation at it
+    // loads back to it and the list stands at it; asking again after scrolling away brings it back.
+    void opensTheConversationAtAnOldMessage()
     {
         AppState* state = m_ada.state.get();
         QCOMPARE(outcome(state->createChannel(QStringLiteral("far-back"))), QStringLiteral("ok"));
@@ -111,23 +111,11 @@ private slots:
         pane.resize(700, 500);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        SearchPanel panel(state);
-        panel.resize(700, 500);
-        panel.show();
-        QSignalSpy handled(&panel, &SearchPanel::answerHandled);
-        const auto openHit = [&] {
-            handled.clear();
-            panel.runSearch(QStringLiteral("okapicorn"));
-            QVERIFY(handled.wait(30000));
-            QWidget* row = panel.findChild<QWidget*>(keys::searchHit(old.ts()));
-            QVERIFY(row);
-            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
-        };
 
-        openHit();
-        QTRY_COMPARE(state->selectedId().value_or(QString()), id);
+        QCOMPARE(outcome(state->openConversationAt(id, old.ts())), QStringLiteral("ok"));
+        QCOMPARE(state->selectedId().value_or(QString()), id);
         QTRY_VERIFY(pane.list() && rowInView(pane.list(), old.ts()));
-        // Loaded without a gap: the hit and every message after it.
+        // Loaded without a gap: the message and every message after it.
         const QList<Message> loaded = state->currentMessages();
         QVERIFY(loaded.size() > 120);
         const auto at = std::find_if(loaded.cbegin(), loaded.cend(),
@@ -137,7 +125,7 @@ private slots:
         MessageList* list = pane.list();
         list->snapToBottom();
         QTRY_VERIFY(list->isAtBottom() && !rowInView(list, old.ts()));
-        openHit();
+        QCOMPARE(outcome(state->openConversationAt(id, old.ts())), QStringLiteral("ok"));
         QTRY_VERIFY(rowInView(list, old.ts()));
         QCOMPARE(pane.list(), list);
     }

@@ -649,14 +649,13 @@ void SearchPanel::syncBody()
 
 void SearchPanel::openHit(const SearchHit& hit)
 {
-    // Closing drops the results (and this panel); the selection goes on in the store, which also
-    // brings the hit's message into view.
+    // Closing drops the results (and this panel); the selection goes on in the store. The hit's
+    // conversation opens where it would from the sidebar: the hit is not scrolled to.
     QPointer<AppState> state = m_state;
     const QString channel = hit.channel();
-    const QString ts = hit.ts();
     emit closeRequested();
     if (state)
-        startDetached(state->openConversationAt(channel, ts));
+        startDetached(state->select(channel));
 }
 
 void SearchPanel::askToSave()
