@@ -78,7 +78,12 @@ LaunchOptions parseLaunchOptions(const QStringList& args, const QString& envServ
     if (parser.isSet(help)) {
         LaunchOptions shown;
         shown.action = LaunchOptions::Action::help;
-        shown.output = parser.helpText();
+        // The parser names the program after the application object (none yet): the usage line is
+        // written here.
+        const QString text = parser.helpText();
+        shown.output = QStringLiteral("Usage: ostrel [options]") + text.mid(text.indexOf(u'\n'));
+        if (!shown.output.endsWith(u'\n'))
+            shown.output += u'\n';
         return shown;
     }
     if (parser.isSet(showVersion)) {

@@ -104,6 +104,7 @@ void TstLaunchRules::helpNamesTheServerChoices()
     QVERIFY(got.output.contains("OSTREL_SERVER_URL"));
     QVERIFY(got.output.contains("http://b:1"));
     QVERIFY(got.output.contains("--version"));
+    QVERIFY2(got.output.startsWith("Usage: ostrel [options]"), qPrintable(got.output));
 }
 
 void TstLaunchRules::placement_data()
