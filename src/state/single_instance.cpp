@@ -3,7 +3,9 @@
 #include "state_logging.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -13,11 +15,23 @@ namespace {
 constexpr int kLocalWaitMs = 2000;
 const QByteArray kRaiseLine = QByteArrayLiteral("raise\n");
 
+// The user's runtime directory (only they can enter it, so no one else can take the name first),
+// else the shared temporary directory.
+QString singleInstanceSocketPath(const QString& name)
+{
+    if (name.contains(u'/'))
+        return name;
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + u'/' + name;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent)
-    , m_name(std::move(name))
+    , m_path(singleInstanceSocketPath(name))
 {
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
@@ -39,7 +53,7 @@ bool SingleInstance::claim()
     // Two rounds: a start that lost the race to listen finds the winner on its second look.
     for (int round = 0; round < 2; ++round) {
         QLocalSocket probe;
-        probe.connectToServer(m_name);
+        probe.connectToServer(m_path);
         if (probe.waitForConnected(kLocalWaitMs)) {
             probe.write(kRaiseLine);
             probe.waitForBytesWritten(kLocalWaitMs);
@@ -55,9 +69,9 @@ bool SingleInstance::claim()
         if (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError)
             break;
         // Nothing listens: no file, or one a crashed run left behind.
-        QLocalServer::removeServer(m_name);
+        QLocalServer::removeServer(m_path);
         m_server.setSocketOptions(QLocalServer::UserAccessOption);
-        if (m_server.listen(m_name))
+        if (m_server.listen(m_path))
             return true;
     }
     qCDebug(lcState, "could not take the single-instance socket; running alone");

@@ -1,6 +1,7 @@
 #pragma once
 // One running OSTREL per system user and server: the first start listens on a local socket named
-// after both; a later start finds it, asks it to bring its window to the front and ends.
+// after both, in the user's own runtime directory; a later start finds it, asks it to bring its
+// window to the front and ends.
 
 #include <QLocalServer>
 #include <QObject>
@@ -12,6 +13,7 @@ class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
+    // name: a socket name (placed in the user's runtime directory) or a full path.
     explicit SingleInstance(QString name, QObject* parent = nullptr);
 
     // The socket name for a system user (their account name or id) and a server base URL: a hash, so
@@ -26,7 +28,8 @@ public:
     // goes on alone.
     [[nodiscard]] bool claim();
     [[nodiscard]] bool isListening() const { return m_server.isListening(); }
-    [[nodiscard]] const QString& name() const { return m_name; }
+    // Where the socket file lives.
+    [[nodiscard]] const QString& path() const { return m_path; }
 
 signals:
     // A later start asked for the window.
@@ -35,7 +38,7 @@ signals:
 private:
     void acceptConnections();
 
-    QString m_name;
+    QString m_path;
     QLocalServer m_server;
 };
 

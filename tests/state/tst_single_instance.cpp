@@ -78,7 +78,7 @@ void TstSingleInstance::laterStartRaisesTheRunningOne()
 void TstSingleInstance::staleSocketIsTakenOver()
 {
     const QString name = freshName();
-    const QByteArray path = QFile::encodeName(QDir::tempPath() + u'/' + name);
+    const QByteArray path = QFile::encodeName(SingleInstance(name).path());
     // A socket file with no one behind it, as a crashed run leaves it.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(fd >= 0);
