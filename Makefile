@@ -7,10 +7,11 @@ FUZZ_TARGETS := records event markup composer server
 GENERATOR  := -G Ninja
 CMAKE_ARGS ?=
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 NOPROXY    := env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY
 SOURCES     = $(shell git ls-files -co --exclude-standard -- '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: deps configure build test demo bench format check-format sanitize fuzz clean
+.PHONY: deps configure build test demo bench format check-format sanitize fuzz clean install
 
 deps:
 	@bash scripts/install-deps
@@ -31,6 +32,10 @@ format:
 
 test: check-format build
 	@cd $(BUILD) && $(NOPROXY) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Installs ostrel, kavro-server, the launcher and the icon under PREFIX (default /usr/local).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	@bash scripts/run-bench $(BUILD)

@@ -224,9 +224,11 @@ void TstLoginScreen::unreachableServer()
     typeAndContinue("ABCD2345");
     QTRY_VERIFY(!m_screen->isBusy());
     const QStringList lines = errorLabel()->text().split('\n');
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QString("Could not reach %1.").arg(base));
-    QVERIFY(lines[1].contains("KAVRO_BASE_URL=http://host:8001"));
+    // How to choose the server when starting, then how to change the built-in default.
+    QVERIFY(lines[1].startsWith("--server URL (or OSTREL_SERVER_URL)"));
+    QVERIFY(lines[2].contains("KAVRO_BASE_URL=http://host:8001"));
 }
 
 void TstLoginScreen::failureTextsShownWhole_data()
@@ -275,7 +277,7 @@ void TstLoginScreen::failureTextsShownWhole()
     const QString setting = QStringLiteral("-DKAVRO_BASE_URL=http://host:8001");
     if (!label->text().contains(setting))
         return;
-    QTextLayout layout(label->text().section(u'\n', 1), label->font());
+    QTextLayout layout(label->text().section(u'\n', -1), label->font());
     QTextOption wrap;
     wrap.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(wrap);

@@ -656,4 +656,9 @@ inline constexpr Key saveSearchDialog{"save-search-dialog"};
 inline constexpr Key saveSearchName{"save-search-name"};
 inline constexpr Key saveSearchConfirm{"save-search-confirm"};
 
+// Launch: kept sign-in, sign-out and the workspace menu.
+inline constexpr Key ssoRetryButton{"sso-retry-button"};
+inline constexpr Key workspaceMenu{"workspace-menu"};
+inline constexpr Key workspaceMenuSignOut{"workspace-menu-sign-out"};
+
 } // namespace ostrel::keys

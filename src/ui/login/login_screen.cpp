@@ -5,6 +5,7 @@
 #include "common/element_keys.h"
 #include "common/open_external_url.h"
 #include "common/ui_log.h"
+#include "credential_store.h"
 #include "detached.h"
 #include "kavro_api.h"
 #include "shell/current_api.h"
@@ -147,6 +148,13 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
     m_errorLabel->setContentsMargins(0, 10, 0, 0);
     m_errorLabel->hide();
 
+    // Shown only while a kept sign-in could not reach the server.
+    m_retryButton = new QPushButton(QStringLiteral("Try again"));
+    m_retryButton->setObjectName(keys::ssoRetryButton);
+    m_retryButton->setCursor(Qt::PointingHandCursor);
+    m_retryButton->hide();
+    connect(m_retryButton, &QPushButton::clicked, this, &LoginScreen::retryKeptSession);
+
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(m_codeField, 1);
@@ -163,6 +171,7 @@ LoginScreen::LoginScreen(QString baseUrl, EnterWorkspace enterWorkspace, QWidget
     cardLayout->addSpacing(8);
     cardLayout->addLayout(row);
     cardLayout->addWidget(m_errorLabel);
+    cardLayout->addWidget(m_retryButton, 0, Qt::AlignLeft);
 
     auto* column = new QWidget;
     column->setFixedWidth(kColumnWidth);
@@ -236,7 +245,74 @@ void LoginScreen::continueWithCode()
         setError(QStringLiteral("Enter the 8-character code shown in your browser."));
         return;
     }
+    m_retryButton->hide();
     startDetached(this, _signIn(code));
+}
+
+void LoginScreen::resumeKeptSession()
+{
+    if (m_busy)
+        return;
+    startDetached(this, _loadKeptSession());
+}
+
+void LoginScreen::retryKeptSession()
+{
+    if (m_busy || !m_kept)
+        return;
+    startDetached(this, _resume(*m_kept));
+}
+
+QCoro::Task<> LoginScreen::_loadKeptSession()
+{
+    QPointer<LoginScreen> self(this);
+    setBusy(true);
+    const QString baseUrl = m_baseUrl;
+    std::optional<KeptSession> kept = co_await credentialStore().load(baseUrl);
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (kept)
+        co_await _resume(*kept);
+}
+
+QCoro::Task<> LoginScreen::_resume(KeptSession kept)
+{
+    setBusy(true);
+    setError(std::nullopt);
+    m_retryButton->hide();
+    m_kept = kept;
+    // The client a code exchange would have built, from what the exchange answered last time.
+    KavroApi* api = newCurrentApi(m_baseUrl);
+    api->setToken(kept.accessToken);
+    api->setIdentity(kept.userId, kept.tenantId);
+    api->setDisplayName(kept.displayName, false);
+    QPointer<LoginScreen> self(this);
+    const QString baseUrl = m_baseUrl;
+    std::exception_ptr failure;
+    try {
+        co_await m_enterWorkspace(api, kept.userId);
+    } catch (...) {
+        qCDebug(lcUi, "resuming the kept sign-in failed");
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    const std::optional<ApiError> refused = apiErrorOf(failure);
+    if (refused && refused->statusCode() == 401) {
+        // The server no longer honours the token: forget it before the member can act on this screen.
+        co_await credentialStore().forget(baseUrl);
+        if (!self)
+            co_return;
+        m_kept.reset();
+        setBusy(false);
+        co_return;
+    }
+    if (!self || !isVisible())
+        co_return;
+    setError(_explain(failure, m_baseUrl));
+    m_retryButton->show();
+    setBusy(false);
 }
 
 QCoro::Task<> LoginScreen::_signIn(QString code)
@@ -246,12 +322,18 @@ QCoro::Task<> LoginScreen::_signIn(QString code)
     // Every attempt gets a fresh client; the previous attempt's is dropped unless a workspace owns it.
     KavroApi* api = newCurrentApi(m_baseUrl);
     QPointer<LoginScreen> self(this);
+    const QString baseUrl = m_baseUrl;
     std::exception_ptr failure;
     try {
         co_await api->ssoExchange(code);
         if (!self)
             co_return;
         co_await m_enterWorkspace(api, api->userId());
+        // Kept for the next start only once the workspace has opened with it. The store outlives
+        // this screen, which the workspace has just replaced.
+        if (self)
+            startDetached(credentialStore().save(
+                baseUrl, KeptSession{api->token(), api->userId(), api->tenantId(), api->displayName()}));
     } catch (...) {
         qCDebug(lcUi, "signing in failed");
         failure = std::current_exception();
@@ -282,8 +364,9 @@ QString LoginScreen::_explain(const std::exception_ptr& failure, const QString& 
         }
     }
     // The build setting leads its line, so wrapping never splits it at its hyphen.
-    return QStringLiteral("Could not reach %1.\ncmake -DKAVRO_BASE_URL=http://host:8001 sets the server "
-                          "address when building.")
+    return QStringLiteral("Could not reach %1.\n--server URL (or OSTREL_SERVER_URL) chooses the server when "
+                          "starting OSTREL.\ncmake -DKAVRO_BASE_URL=http://host:8001 sets the default when "
+                          "building.")
         .arg(baseUrl);
 }
 

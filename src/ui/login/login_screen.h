@@ -2,6 +2,8 @@
 // The sign-in screen: the member opens the workspace's sign-on page in the browser, then types the
 // one-time code it shows; the code is exchanged for a token and the workspace is entered.
 
+#include "kept_session.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -37,6 +39,13 @@ public:
     // Checks the typed code and, when valid, runs the exchange and the hand-over.
     void continueWithCode();
 
+    // Start-up with a kept sign-in: reads the entry kept for this server and, when there is one,
+    // enters the workspace with it instead of asking for a code. A 401 forgets the entry and leaves
+    // this screen as it was; any other failure shows its message with a retry and keeps the entry.
+    void resumeKeptSession();
+    // The retry after a kept sign-in failed to reach the server.
+    void retryKeptSession();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -45,6 +54,8 @@ private:
     // The text shown for a failed sign-in attempt.
     [[nodiscard]] static QString _explain(const std::exception_ptr& failure, const QString& baseUrl);
     QCoro::Task<> _signIn(QString code);
+    QCoro::Task<> _loadKeptSession();
+    QCoro::Task<> _resume(KeptSession kept);
     void setBusy(bool busy);
     void setError(std::optional<QString> error);
 
@@ -53,11 +64,14 @@ private:
     bool m_busy = false;
     bool m_focusedOnce = false;
     std::optional<QString> m_error;
+    // The kept sign-in being resumed (or that failed to reach the server), for the retry.
+    std::optional<KeptSession> m_kept;
 
     QPushButton* m_googleButton;
     QLineEdit* m_codeField;
     BusyButton* m_continueButton;
     QLabel* m_errorLabel;
+    QPushButton* m_retryButton;
 };
 
 } // namespace ostrel

@@ -3,6 +3,8 @@
 #include "app_controllers.h"
 #include "app_state.h"
 #include "common/element_keys.h"
+#include "credential_store.h"
+#include "detached.h"
 #include "kavro_api.h"
 #include "login/login_screen.h"
 #include "shell/update_gate.h"
@@ -32,6 +34,8 @@ KavroApp::KavroApp(QString baseUrl, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_route);
     m_route->addWidget(buildUpdateGate());
+    // With a sign-in kept from an earlier run the member skips the code.
+    m_login->resumeKeptSession();
 
     ThemeScope& scope = ThemeScope::instance();
     connect(&scope, &ThemeScope::aboutToChange, this, &KavroApp::snapshotForThemeChange);
@@ -81,12 +85,43 @@ QCoro::Task<> KavroApp::_enterWorkspace(KavroApi* api, QString userId)
                                           SpellChecker::deviceWordListPath(), this);
     state->setSpellChecker(m_spellChecker);
     m_workspace = new WorkspaceScreen(state);
+    connect(m_workspace, &WorkspaceScreen::signOutRequested, this,
+            [this] { startDetached(this, signOut()); });
     QWidget* gate = m_route->currentWidget();
     m_route->addWidget(m_workspace);
     m_route->setCurrentWidget(m_workspace);
     m_route->removeWidget(gate);
     gate->deleteLater();
     emit workspaceEntered();
+}
+
+QCoro::Task<> KavroApp::signOut()
+{
+    if (!m_workspace || m_signingOut)
+        co_return;
+    m_signingOut = true;
+    QPointer<KavroApp> self(this);
+    QPointer<WorkspaceScreen> workspace = m_workspace;
+    QPointer<AppState> state = workspace->state();
+    if (state)
+        state->realtime().closeForGood();
+    // The sign-in screen shows only once the token is gone, so quitting right after it never leaves
+    // a kept sign-in behind.
+    co_await credentialStore().forget(m_baseUrl);
+    if (!self)
+        co_return;
+    m_signingOut = false;
+    UpdateGate* gate = buildUpdateGate();
+    m_route->addWidget(gate);
+    m_route->setCurrentWidget(gate);
+    if (workspace) {
+        m_route->removeWidget(workspace);
+        workspace->deleteLater();
+    }
+    if (state)
+        state->deleteLater();
+    m_workspace = nullptr;
+    emit signedOut();
 }
 
 void KavroApp::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 // The application's root window: the update gate over the sign-in screen until the member signs
-// in, then the workspace screen for the rest of the run. Palette changes cross-fade over 200 ms.
+// in (or a kept sign-in is resumed), then the workspace screen until the member signs out.
+// Palette changes cross-fade over 200 ms.
 
 #include <QCoroTask>
 #include <QPointer>
@@ -34,8 +35,13 @@ public:
     // workspace screen (only while the sign-in screen is still shown). Failures reach the caller.
     QCoro::Task<> _enterWorkspace(KavroApi* api, QString userId);
 
+    // Sign out: closes the socket, forgets the kept sign-in and, once it is gone, returns to a fresh
+    // sign-in screen; the member's store and workspace screen are dropped.
+    QCoro::Task<> signOut();
+
 signals:
     void workspaceEntered();
+    void signedOut();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -52,6 +58,7 @@ private:
     QPointer<QLabel> m_themeFade;
     // One dictionary for the run, loaded when the member first enters a workspace.
     QPointer<SpellChecker> m_spellChecker;
+    bool m_signingOut = false;
 };
 
 } // namespace ostrel

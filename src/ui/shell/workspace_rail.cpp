@@ -7,7 +7,10 @@
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -39,13 +42,16 @@ protected:
     }
 };
 
-// The workspace tile and name; draws a focus ring while it holds keyboard focus.
+// The workspace tile and name; draws a focus ring while it holds keyboard focus and opens the
+// workspace menu when clicked or activated from the keyboard.
 class WorkspaceTab : public QWidget
 {
 public:
-    explicit WorkspaceTab(QWidget* parent)
-        : QWidget(parent)
+    explicit WorkspaceTab(WorkspaceRail* rail)
+        : QWidget(rail)
+        , m_rail(rail)
     {
+        setCursor(Qt::PointingHandCursor);
         setObjectName(keys::railWorkspace);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(QStringLiteral("Vennick"));
@@ -81,6 +87,23 @@ protected:
         update();
         QWidget::focusOutEvent(event);
     }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_rail->openWorkspaceMenu();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            m_rail->openWorkspaceMenu();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    WorkspaceRail* m_rail;
 };
 
 } // namespace
@@ -104,6 +127,26 @@ WorkspaceRail::WorkspaceRail(QWidget* parent)
     add->setStyleSheet(QStringLiteral("color: %1;").arg(cssColorAt(fixedColor(kInkOnFill), 0.7)));
     add->setAlignment(Qt::AlignCenter);
     layout->addWidget(add, 0, Qt::AlignHCenter);
+}
+
+QMenu* WorkspaceRail::buildWorkspaceMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(keys::workspaceMenu);
+    QAction* name = menu->addAction(QStringLiteral("Vennick"));
+    name->setEnabled(false);
+    menu->addSeparator();
+    QAction* signOut = menu->addAction(QStringLiteral("Sign out"));
+    signOut->setObjectName(keys::workspaceMenuSignOut);
+    connect(signOut, &QAction::triggered, this, &WorkspaceRail::signOutRequested);
+    return menu;
+}
+
+void WorkspaceRail::openWorkspaceMenu()
+{
+    QMenu* menu = buildWorkspaceMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_workspaceTab->mapToGlobal(QPoint(m_workspaceTab->width(), 0)));
 }
 
 void WorkspaceRail::paintEvent(QPaintEvent*)

@@ -123,6 +123,7 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     connect(m_topBar, &TopBar::helpRequested, this, &WorkspaceScreen::showShortcutsHelp);
     connect(m_topBar, &TopBar::preferencesRequested, this, &WorkspaceScreen::showPreferences);
     connect(m_rail->strip(), &NavTabStrip::itemSelected, this, &WorkspaceScreen::chooseNavItem);
+    connect(m_rail, &WorkspaceRail::signOutRequested, this, &WorkspaceScreen::signOutRequested);
     connect(m_sidebar, &SidebarView::addChannelsRequested, this, [this] {
         // The menu's left edge at the sidebar's width plus 28 (the rail less 40), 84 from the top.
         const QPoint at(static_cast<int>(std::lround(appSidebarWidth().width())) + 28, 84);

@@ -77,6 +77,8 @@ signals:
     void shortcutsHelpRequested();
     void preferencesRequested();
     void addChannelsRequested();
+    // The member chose "Sign out" in the workspace menu (the workspace tile at the top of the rail).
+    void signOutRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
