@@ -656,4 +656,9 @@ inline constexpr Key saveSearchDialog{"save-search-dialog"};
 inline constexpr Key saveSearchName{"save-search-name"};
 inline constexpr Key saveSearchConfirm{"save-search-confirm"};
 
+// ---- Desktop: tray menu ----
+inline constexpr Key trayMenu{"tray-menu"};
+inline constexpr Key trayOpen{"tray-open"};
+inline constexpr Key trayQuit{"tray-quit"};
+
 } // namespace ostrel::keys

@@ -3,6 +3,7 @@
 #include "app_controllers.h"
 #include "app_state.h"
 #include "common/element_keys.h"
+#include "desktop/desktop_integration.h"
 #include "kavro_api.h"
 #include "login/login_screen.h"
 #include "shell/update_gate.h"
@@ -86,6 +87,7 @@ QCoro::Task<> KavroApp::_enterWorkspace(KavroApi* api, QString userId)
     m_route->setCurrentWidget(m_workspace);
     m_route->removeWidget(gate);
     gate->deleteLater();
+    new DesktopIntegration(state, this);
     emit workspaceEntered();
 }
 

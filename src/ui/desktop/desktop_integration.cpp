@@ -1,0 +1,35 @@
+#include "desktop/desktop_integration.h"
+
+#include "app_state.h"
+#include "desktop/unread_tray.h"
+#include "desktop_notifier.h"
+#include "detached.h"
+
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace ostrel {
+
+DesktopIntegration::DesktopIntegration(AppState* state, QWidget* window, const QDBusConnection& bus)
+    : QObject(window)
+    , m_state(state)
+    , m_window(window)
+    , m_notifier(new DesktopNotifier(state, bus, this))
+{
+    m_notifier->setWindowActiveProbe([this] { return m_window && m_window->isActiveWindow(); });
+    connect(m_notifier, &DesktopNotifier::openRequested, this, &DesktopIntegration::open);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray = new UnreadTray(state, window, this);
+}
+
+void DesktopIntegration::open(const QString& conversationId, const QString& ts)
+{
+    Q_UNUSED(ts);
+    bringWindowForward(m_window);
+    if (!m_state)
+        return;
+    // TODO(merge): openConversationAt
+    startDetached(m_state, m_state->select(conversationId));
+}
+
+} // namespace ostrel
