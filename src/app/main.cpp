@@ -1,5 +1,6 @@
 // OSTREL: start-up wiring only.
 
+#include "accessibility/accessibility.h"
 #include "app_controllers.h"
 #include "login/login_screen.h"
 #include "shell/first_frame_probe.h"
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
     ostrel::installAppFonts();
     ostrel::installAppStyle();
     ostrel::ThemeScope::instance().apply();
+    ostrel::installAccessibility();
 
     ostrel::KavroApp root(QStringLiteral(KAVRO_BASE_URL));
     root.resize(1280, 800);
