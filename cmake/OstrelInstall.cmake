@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 
 set(OSTREL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/ostrel)
 set(_ostrel_libs)
-foreach(lib ostrel_core ostrel_net ostrel_state ostrel_ui)
+foreach(lib ostrel_core ostrel_net ostrel_state ostrel_desktop ostrel_ui)
   if(TARGET ${lib})
     get_target_property(_type ${lib} TYPE)
     if(_type STREQUAL "SHARED_LIBRARY")

@@ -1,5 +1,6 @@
 // OSTREL: start-up wiring only.
 
+#include "accessibility/accessibility.h"
 #include "app_controllers.h"
 #include "command_line.h"
 #include "device_storage.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     ostrel::installAppFonts();
     ostrel::installAppStyle();
     ostrel::ThemeScope::instance().apply();
+    ostrel::installAccessibility();
 
     // The member's sign-in is kept in the system keyring between runs.
     ostrel::installCredentialStore(std::make_unique<ostrel::KeychainCredentialStore>());

@@ -196,6 +196,8 @@ void Folder::ingest(const Message& message)
         }
     }
 
+    outcome.arrived = message;
+
     if (!isMe(message.user())) {
         if (m_data.selectedId == channel) {
             // The open conversation is read as its messages arrive.

@@ -5,12 +5,15 @@
 // nothing.
 
 #include "fold_follow_up.h"
+#include "message.h"
 #include "store_changes.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace ostrel {
 
@@ -21,6 +24,8 @@ struct FoldOutcome
 {
     ChangeSet changes;
     QList<FoldFollowUp> followUps;
+    // A "message" event that brought a message not seen before (a repeated delivery brings none).
+    std::optional<Message> arrived;
 
     bool operator==(const FoldOutcome&) const = default;
 };

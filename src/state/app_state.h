@@ -422,6 +422,12 @@ signals:
     // The server refused to resolve (`resolving`) or reopen the open thread.
     void threadResolveRefused(bool resolving);
 
+    // ---- Desktop integration ----
+
+    // A message not seen before arrived on the socket (after the store has folded it in and
+    // notified). The member's own messages arrive here too.
+    void messageArrived(const ostrel::Message& message);
+
 private:
     // Asks the server for its open plan and applies it if `id` is still selected; quiet on failure.
     QCoro::Task<> _applyOpen(QString id);

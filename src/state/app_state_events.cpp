@@ -35,6 +35,8 @@ void AppState::_onEvent(const QJsonObject& event)
     }
     if (!outcome.changes.isEmpty())
         _notify(outcome.changes);
+    if (outcome.arrived)
+        emit messageArrived(*outcome.arrived);
 }
 
 QCoro::Task<> AppState::_afterConversationDeleted(QString id)

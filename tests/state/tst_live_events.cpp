@@ -128,6 +128,31 @@ private slots:
         QCOMPARE(countRequests(*m_stub, "POST /kavro/conversations/D1/read"), 0);
     }
 
+    // Each message is announced once, after it is in the store: repeats, edits and replies already
+    // counted are not.
+    void arrivalsAreAnnouncedOnce()
+    {
+        m_stub->on("POST", "/kavro/conversations/C1/read", HttpStub::json("{}"));
+        QStringList announced;
+        connect(m_state.get(), &AppState::messageArrived, this, [&](const Message& m) {
+            const auto loaded = m_state->messages().value(m.channel());
+            const bool inStore = m.threadTs().isEmpty()
+                                     ? std::any_of(loaded.begin(), loaded.end(),
+                                                   [&](const Message& x) { return x.ts() == m.ts(); })
+                                     : true;
+            announced.append(m.channel() + "/" + m.ts() + (inStore ? "" : " (not yet stored)"));
+        });
+        event(messageEvent(msg("C1", 5, "u2")));
+        event(messageEvent(msg("C1", 5, "u2")));
+        event({{"type", "message_changed"}, {"channel", "C1"}, {"message", msg("C1", 5, "u2")}});
+        QJsonObject reply = msg("D1", 9, "u2");
+        reply.insert("thread_ts", ts(8));
+        event(messageEvent(reply));
+        event(messageEvent(reply));
+        event(messageEvent(msg("D1", 10, "u1")));
+        QCOMPARE(announced, QStringList({"C1/" + ts(5), "D1/" + ts(9), "D1/" + ts(10)}));
+    }
+
     void ownMessageChangesNoReadState()
     {
         const auto before = *conv(*m_state, "D1");

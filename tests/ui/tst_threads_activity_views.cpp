@@ -273,6 +273,24 @@ private slots:
         QCOMPARE(list->elementRect(keys::threadRowFocused), list->elementRect(keys::threadRow(focused)));
     }
 
+    // What a screen reader says for a row: where, who, what, how many replies, and unread.
+    void rowsHaveSpokenNames()
+    {
+        ThreadsView* threads = threadsWithoutFocus();
+        QVERIFY(threads);
+        const RowListView::Delegate& rows = byKey<RowListView>(threads, keys::threadsList)->delegate();
+        QStringList names;
+        for (qsizetype i = 0; i < byKey<RowListView>(threads, keys::threadsList)->rowCount(); ++i)
+            names.append(rows.accessibleName(i));
+        QCOMPARE(names, (QStringList{"#general, ann, plan, 3 replies, unread",
+                                     "direct message, ann, dm root, 1 reply",
+                                     "#general, me, (message deleted), 1 reply"}));
+        go(View::activity);
+        auto* activity = byKey<ActivityView>(screen(), keys::activityView);
+        QCOMPARE(activity->list()->delegate().accessibleName(0),
+                 QStringLiteral("bo mentioned you in #general, Jan 1, <@u1> look"));
+    }
+
     void opensFromThreadsViewIntoTheReplyBox()
     {
         ThreadsView* view = threadsWithoutFocus();

@@ -661,4 +661,9 @@ inline constexpr Key ssoRetryButton{"sso-retry-button"};
 inline constexpr Key workspaceMenu{"workspace-menu"};
 inline constexpr Key workspaceMenuSignOut{"workspace-menu-sign-out"};
 
+// ---- Desktop: tray menu ----
+inline constexpr Key trayMenu{"tray-menu"};
+inline constexpr Key trayOpen{"tray-open"};
+inline constexpr Key trayQuit{"tray-quit"};
+
 } // namespace ostrel::keys

@@ -27,6 +27,8 @@ public:
         std::function<QStringList(qsizetype row)> keys;
         // A click on the row.
         std::function<void(qsizetype row)> activate;
+        // What a screen reader says for the row; without it, the row's first key.
+        std::function<QString(qsizetype row)> accessibleName;
     };
 
     explicit RowListView(QWidget* parent = nullptr);
@@ -48,6 +50,8 @@ public:
     [[nodiscard]] qsizetype hoveredRow() const { return m_hovered; }
     // Rows painted by the last paint event.
     [[nodiscard]] qsizetype paintedRows() const { return m_painted; }
+    // The host's description of the rows (assistive technology reads names and keys through it).
+    [[nodiscard]] const Delegate& delegate() const { return m_delegate; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -231,6 +231,17 @@ void ActivityView::rebuild()
         return rowKeys;
     };
     delegate.activate = [this](qsizetype i) { open(m_shown.at(i)); };
+    delegate.accessibleName = [this](qsizetype i) {
+        const ActivityItem& item = m_shown.at(i);
+        const NameOf nameOf = [this](const QString& id) { return m_state->displayName(id); };
+        const QString action = activityActionText(
+            item, conversationLabel(item.conversation, m_state->myId(), nameOf, LabelFor::activity));
+        QStringList parts{m_state->displayName(item.actor) + action,
+                          formatListTime(tsToTime(item.sortTs), m_state->prefs().clock24h())};
+        if (const QString text = plain(item.message.text()); !text.isEmpty())
+            parts.append(text);
+        return parts.join(QStringLiteral(", "));
+    };
     m_list->setRows(m_shown.size(), std::move(delegate));
     if (focused >= 0)
         m_list->ensureRowVisible(focused);

@@ -231,6 +231,17 @@ void ThreadsView::rebuild()
             const ThreadRow row = m_server.at(i);
             openRow(row.id(), row.ts());
         };
+        delegate.accessibleName = [this](qsizetype i) {
+            const ThreadRow& row = m_server.at(i);
+            const QString where = isDirectKind(row.kind()) ? QStringLiteral("direct message")
+                                                           : QStringLiteral("#") + row.name();
+            QStringList parts{where, m_state ? m_state->displayName(row.user()) : row.user(),
+                              row.text().isEmpty() ? QStringLiteral("(message deleted)") : row.text(),
+                              replyCountText(row.replyCount())};
+            if (row.hasUnread())
+                parts.append(QStringLiteral("unread"));
+            return parts.join(QStringLiteral(", "));
+        };
     } else {
         delegate.height = [this](qsizetype i, int width) { return localRowHeight(m_local.at(i), width); };
         delegate.paint = [this](QPainter& p, qsizetype i, const QRect& rect, bool hovered) {
@@ -243,6 +254,18 @@ void ThreadsView::rebuild()
         delegate.activate = [this](qsizetype i) {
             const FollowedThread row = m_local.at(i);
             openRow(row.conversation.id(), row.root.ts());
+        };
+        delegate.accessibleName = [this](qsizetype i) {
+            const FollowedThread& row = m_local.at(i);
+            if (!m_state)
+                return row.root.text();
+            const NameOf nameOf = [this](const QString& id) { return m_state->displayName(id); };
+            QStringList parts{conversationLabel(row.conversation, m_state->myId(), nameOf, LabelFor::threads),
+                              m_state->displayName(row.root.user()), plainMentions(row.root.text(), nameOf),
+                              replyCountText(row.root.replyCount())};
+            if (row.unread)
+                parts.append(QStringLiteral("unread"));
+            return parts.join(QStringLiteral(", "));
         };
     }
     m_list->setRows(count, std::move(delegate));

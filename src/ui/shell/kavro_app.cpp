@@ -5,6 +5,7 @@
 #include "common/element_keys.h"
 #include "credential_store.h"
 #include "detached.h"
+#include "desktop/desktop_integration.h"
 #include "kavro_api.h"
 #include "login/login_screen.h"
 #include "shell/update_gate.h"
@@ -92,6 +93,7 @@ QCoro::Task<> KavroApp::_enterWorkspace(KavroApi* api, QString userId)
     m_route->setCurrentWidget(m_workspace);
     m_route->removeWidget(gate);
     gate->deleteLater();
+    new DesktopIntegration(state, this);
     emit workspaceEntered();
 }
 

@@ -557,4 +557,9 @@ bool SidebarList::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+AppState* SidebarList::state() const
+{
+    return m_state;
+}
+
 } // namespace ostrel

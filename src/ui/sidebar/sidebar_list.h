@@ -75,6 +75,8 @@ public:
         return m_collapsed.contains(sectionId);
     }
     void toggleSection(const QString& sectionId);
+    // The store the list shows (assistive technology reads the selection and names from it).
+    [[nodiscard]] AppState* state() const;
 
 signals:
     void addChannelsRequested();

@@ -1083,4 +1083,25 @@ void MessageList::loadOlder()
     });
 }
 
+QList<std::pair<const MessageRow*, QRect>> MessageList::visibleRows() const
+{
+    QList<std::pair<const MessageRow*, QRect>> out;
+    if (m_rows.empty())
+        return out;
+    const qreal y0 = scrollY();
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    for (qsizetype i = indexAtY(y0); i < qsizetype(m_rows.size()) && m_tops.at(i) - y0 < height; ++i) {
+        const QRectF r(0, m_tops.at(i) - y0, width, m_tops.at(i + 1) - m_tops.at(i));
+        if (r.bottom() > 0)
+            out.append({m_rows[size_t(i)].get(), r.toAlignedRect()});
+    }
+    return out;
+}
+
+AppState* MessageList::state() const
+{
+    return m_state;
+}
+
 } // namespace ostrel

@@ -108,6 +108,11 @@ public:
     [[nodiscard]] bool mayHaveOlder() const { return m_mayHaveOlder; }
     void loadOlder();
 
+    // ---- Accessibility ----
+    // The rows that meet the viewport, top to bottom, with their rectangles in viewport coordinates.
+    [[nodiscard]] QList<std::pair<const MessageRow*, QRect>> visibleRows() const;
+    [[nodiscard]] AppState* state() const;
+
 signals:
     // After every change of atBottom or newCount.
     void bottomStateChanged();
