@@ -40,6 +40,7 @@ struct ThreadRowFonts
     QFont replies = TextStyle::smallStrong.at(13).font();
     // Line heights, measured once: the rows are measured by the hundred.
     QFontMetrics bodyMetrics;
+    int bodyCharWidth;
     int contextH;
     int authorH;
     int bodyH;
@@ -49,6 +50,7 @@ struct ThreadRowFonts
         : author(theme.senderName.font())
         , body(theme.messageBody.font())
         , bodyMetrics(body)
+        , bodyCharWidth(std::max(1, bodyMetrics.averageCharWidth()))
         , contextH(QFontMetrics(context).height())
         , authorH(QFontMetrics(author).height())
         , bodyH(bodyMetrics.height())
@@ -218,6 +220,9 @@ void ThreadsView::rebuild()
     RowListView::Delegate delegate;
     if (m_serverMode) {
         delegate.height = [this](qsizetype i, int width) { return serverRowHeight(m_server.at(i), width); };
+        delegate.estimate = [this](qsizetype i, int width) {
+            return estimatedRowHeight(m_server.at(i).text(), width, false);
+        };
         delegate.paint = [this](QPainter& p, qsizetype i, const QRect& rect, bool hovered) {
             paintServerRow(p, m_server.at(i), rect, hovered, i == m_focus);
         };
@@ -233,6 +238,9 @@ void ThreadsView::rebuild()
         };
     } else {
         delegate.height = [this](qsizetype i, int width) { return localRowHeight(m_local.at(i), width); };
+        delegate.estimate = [this](qsizetype i, int width) {
+            return estimatedRowHeight(m_local.at(i).root.text(), width, true);
+        };
         delegate.paint = [this](QPainter& p, qsizetype i, const QRect& rect, bool hovered) {
             paintLocalRow(p, m_local.at(i), rect, hovered);
         };
@@ -346,6 +354,18 @@ int ThreadsView::serverRowHeight(const ThreadRow& row, int width) const
     const int column = fonts.authorH + rowTextLines(text, fonts.bodyMetrics, textWidth) * fonts.bodyH +
                        trm::lineGap + fonts.repliesH;
     return trm::rowPad + fonts.contextH + trm::lineGap + std::max(trm::avatar, column) + trm::rowPad;
+}
+
+int ThreadsView::estimatedRowHeight(const QString& text, int width, bool local) const
+{
+    // The lines the text would take at the average character width: no shaping.
+    const ThreadRowFonts& fonts = threadRowFonts(OstrelTheme::of(this));
+    const int textWidth = width - 2 * trm::rowInset - trm::avatar - trm::columnGap;
+    const int lines = text.size() * fonts.bodyCharWidth > textWidth ? 2 : 1;
+    const int column = fonts.authorH + lines * fonts.bodyH + (local ? 0 : trm::lineGap + fonts.repliesH);
+    const int replies = local ? trm::lineGap + std::max(trm::replyAvatar, fonts.repliesH) : 0;
+    return trm::rowPad + fonts.contextH + trm::lineGap + std::max(trm::avatar, column) + replies +
+           trm::rowPad;
 }
 
 void ThreadsView::paintServerRow(QPainter& p, const ThreadRow& row, const QRect& rect, bool hovered,

@@ -50,6 +50,7 @@ private:
     [[nodiscard]] QString initialsOf(const QString& userId) const;
     [[nodiscard]] int serverRowHeight(const ThreadRow& row, int width) const;
     [[nodiscard]] int localRowHeight(const FollowedThread& row, int width) const;
+    [[nodiscard]] int estimatedRowHeight(const QString& text, int width, bool local) const;
     void paintServerRow(QPainter& p, const ThreadRow& row, const QRect& rect, bool hovered,
                         bool focused) const;
     void paintLocalRow(QPainter& p, const FollowedThread& row, const QRect& rect, bool hovered) const;
