@@ -215,6 +215,27 @@ private slots:
         QVERIFY(!byKey(panel, keys::threadLoadFailed)->isVisible());
     }
 
+    void longThreadNeverPagesTheChannelHistory()
+    {
+        // A thread's replies come whole: sixty of them are not a first page of channel history
+        // with older messages behind it.
+        m_fx.stub().on("GET", "/kavro/conversations/C1/replies", [](const StubRequest& r) {
+            const QString root = r.queryValue("thread_ts");
+            QJsonArray list{QJsonObject{{"ts", root}, {"user", "u2"}, {"text", "the root"}}};
+            for (int i = 1; i <= 60; ++i)
+                list.append(
+                    QJsonObject{{"ts", QStringLiteral("100.%1").arg(100 + i, 6, 10, QLatin1Char('0'))},
+                                {"user", "u3"},
+                                {"text", QStringLiteral("reply %1").arg(i)},
+                                {"thread_ts", root}});
+            return HttpStub::json(QJsonDocument(QJsonObject{{"messages", list}}).toJson());
+        });
+        clickSummary("100.000001");
+        ThreadPanel* panel = openedPanel("100.000001", 61);
+        QVERIFY(panel);
+        QVERIFY(!panel->list()->mayHaveOlder());
+    }
+
     void resolveAndReopenWithRefusals()
     {
         clickSummary("100.000001");
