@@ -197,6 +197,45 @@ private slots:
         QTRY_COMPARE(panel->typingLine()->text(), QString());
     }
 
+    void typingLinesSplitBetweenConversationAndThread_data()
+    {
+        // Who types where: "user@thread", the thread empty for the conversation itself.
+        QTest::addColumn<QStringList>("typists");
+        QTest::addColumn<QString>("conversationLine");
+        QTest::addColumn<QString>("threadLine");
+        QTest::newRow("in the open thread only")
+            << QStringList{"u2@100.000001"} << QString() << QStringLiteral("ann is typing...");
+        QTest::newRow("in the conversation only")
+            << QStringList{"u3@"} << QStringLiteral("bo is typing...") << QString();
+        QTest::newRow("in another thread: neither line")
+            << QStringList{"u3@100.000002"} << QString() << QString();
+        QTest::newRow("one in each") << QStringList{"u2@100.000001", "u3@"}
+                                     << QStringLiteral("bo is typing...")
+                                     << QStringLiteral("ann is typing...");
+    }
+
+    void typingLinesSplitBetweenConversationAndThread()
+    {
+        QFETCH(QStringList, typists);
+        QFETCH(QString, conversationLine);
+        QFETCH(QString, threadLine);
+        clickSummary("100.000001");
+        ThreadPanel* panel = openedPanel("100.000001");
+        QVERIFY(panel);
+        for (const QString& typist : typists) {
+            const QString user = typist.section(u'@', 0, 0);
+            const QString thread = typist.section(u'@', 1);
+            QJsonObject event{{"type", "user_typing"}, {"channel", "C1"}, {"user", user}};
+            if (!thread.isEmpty())
+                event.insert("thread_ts", thread);
+            feed(state(), event);
+        }
+        TypingLine* conversation = byKey<MessagePane>(screen(), keys::messagePane)->typingLine();
+        // The events are folded synchronously: both lines show them already.
+        QCOMPARE(conversation->text(), conversationLine);
+        QCOMPARE(panel->typingLine()->text(), threadLine);
+    }
+
     void loadFailureShowsRetry()
     {
         m_fx.stub().on("GET", "/kavro/conversations/C1/replies", HttpStub::json(500, R"({"error":"boom"})"));
