@@ -1,10 +1,16 @@
 // The painted row list measures rows only as they come near the viewport when its host gives an
 // estimate: a long list shows without measuring every row, the rows on screen have their true
 // heights and follow each other without gaps, and bringing a far row into view or scrolling to the
-// end shows it whole.
+// end shows it whole. The rows' message excerpts show the text as the timeline does, on at most
+// two lines.
 
 #include "common/row_list_view.h"
+#include "content/message_content_layout.h"
+#include "navigation/row_painting.h"
 #include "support/test_main.h"
+#include "theme/ostrel_theme.h"
+
+#include <QJsonObject>
 
 #include <QScrollBar>
 #include <QTest>
@@ -103,6 +109,42 @@ private slots:
         const QRect last = m_list->rowRect(kRows - 1);
         QVERIFY(last.top() < m_list->viewport()->height());
         QCOMPARE(last.height(), trueHeight(kRows - 1));
+    }
+
+    void excerpts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("mentions by name, markup as styles, shortcodes as emoji")
+            << "hi <@6f1c2d3e-4a5b-4c6d-8e9f-0a1b2c3d4e5f> *ship* it <!here> :+1:" << 600
+            << QStringLiteral("hi @Annie ship it @here 👍") << 1;
+        QTest::newRow("markup-like text stays text")
+            << "<b>not bold</b> & <i>x</i>" << 600 << QStringLiteral("<b>not bold</b> & <i>x</i>") << 1;
+        QTest::newRow("a quote and a list run on")
+            << "> quoted\n- one\n- two" << 600 << QStringLiteral("quoted one two") << 1;
+        // Cut to two lines (the layout keeps the whole text for another width).
+        QTest::newRow("long text: two lines at most")
+            << QString("word ").repeated(80).trimmed() << 200 << QString() << 2;
+    }
+
+    void excerpts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, shown);
+        QFETCH(int, lines);
+        ContentContext context;
+        context.theme = &OstrelTheme::forPalette(OstrelPalette::aubergineLight);
+        context.roster = Roster(
+            {User::fromJson({{"id", "6f1c2d3e-4a5b-4c6d-8e9f-0a1b2c3d4e5f"}, {"display_name", "Annie"}})});
+        RowExcerpts excerpts;
+        excerpts.setContext(context, 1);
+        const MessageContentLayout& layout = excerpts.layout(QStringLiteral("row"), text, false, width);
+        QCOMPARE(qRound(layout.height()), qRound(lines * excerpts.lineHeight()));
+        if (!shown.isEmpty())
+            QCOMPARE(layout.shownText(), shown);
     }
 
     void withoutEstimateMeasuresEveryRow()

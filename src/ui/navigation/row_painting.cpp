@@ -1,6 +1,8 @@
 #include "navigation/row_painting.h"
 
 #include "app_state.h"
+#include "content/content_styles.h"
+#include "content/message_content_cache.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -68,6 +70,35 @@ int paintRowText(QPainter& painter, const QRect& rect, const QString& text, cons
     for (const QString& line : twoLinesOf(text, font, rect.width()))
         y += paintRowLine(painter, QRect(rect.left(), y, rect.width(), fm.height()), line, font, color);
     return y - rect.top();
+}
+
+RowExcerpts::RowExcerpts() = default;
+RowExcerpts::~RowExcerpts() = default;
+
+void RowExcerpts::setContext(ContentContext context, qsizetype rows)
+{
+    m_context = std::move(context);
+    // The layouts of rows that left the list are dropped in one go once they outnumber the rows.
+    if (m_rows.size() > 2 * rows + 64)
+        m_rows.clear();
+}
+
+MessageContentLayout& RowExcerpts::layout(const QString& key, const QString& text, bool muted, int width)
+{
+    std::shared_ptr<MessageContentCache>& cache = m_rows[key];
+    if (!cache)
+        cache = std::make_shared<MessageContentCache>();
+    ContentSource source;
+    source.ts = key;
+    source.text = text;
+    source.excerptLines = 2;
+    source.excerptMuted = muted;
+    return cache->layoutFor(source, m_context, std::max(1, width));
+}
+
+qreal RowExcerpts::lineHeight() const
+{
+    return m_context.theme ? ContentStyles::of(*m_context.theme).bodyLineHeight : 22;
 }
 
 QCoro::Task<> openThreadIn(QPointer<AppState> state, QString conversationId, QString rootTs)
