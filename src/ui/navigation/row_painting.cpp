@@ -6,7 +6,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -25,51 +24,9 @@ int paintRowLine(QPainter& painter, const QRect& rect, const QString& text, cons
     return fm.height();
 }
 
-namespace {
-
-// The text broken into at most two lines at `width`, the second cut with "…".
-QStringList twoLinesOf(const QString& text, const QFont& font, int width)
-{
-    const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFontMetrics fm(font);
-    if (width <= 0 || fm.horizontalAdvance(flat) <= width)
-        return {flat};
-    QTextLayout layout(flat, font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    layout.endLayout();
-    const int cut = first.textLength();
-    if (cut <= 0 || cut >= flat.size())
-        return {flat};
-    return {flat.left(cut).trimmed(), fm.elidedText(flat.mid(cut).trimmed(), Qt::ElideRight, width)};
-}
-
-} // namespace
-
 int rowTextWidth(const QString& text, const QFont& font)
 {
     return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 2;
-}
-
-int rowTextLines(const QString& text, const QFont& font, int width)
-{
-    return rowTextLines(text, QFontMetrics(font), width);
-}
-
-int rowTextLines(const QString& text, const QFontMetrics& metrics, int width)
-{
-    return width > 0 && metrics.horizontalAdvance(text) > width ? 2 : 1;
-}
-
-int paintRowText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
-                 const QColor& color)
-{
-    const QFontMetrics fm(font);
-    int y = rect.top();
-    for (const QString& line : twoLinesOf(text, font, rect.width()))
-        y += paintRowLine(painter, QRect(rect.left(), y, rect.width(), fm.height()), line, font, color);
-    return y - rect.top();
 }
 
 RowExcerpts::RowExcerpts() = default;

@@ -13,7 +13,6 @@
 #include <memory>
 
 class QColor;
-class QFontMetrics;
 class QPainter;
 class QRect;
 
@@ -26,12 +25,6 @@ int paintRowLine(QPainter& painter, const QRect& rect, const QString& text, cons
                  const QColor& color, Qt::Alignment align = Qt::AlignLeft);
 // The width `text` needs on one line, rounded up with room to spare so that it is never cut.
 [[nodiscard]] int rowTextWidth(const QString& text, const QFont& font);
-// The lines (1 or 2) `text` takes at `width`, at most two.
-[[nodiscard]] int rowTextLines(const QString& text, const QFont& font, int width);
-[[nodiscard]] int rowTextLines(const QString& text, const QFontMetrics& metrics, int width);
-// Paints `text` as plain text on at most two lines, the second cut with "…"; gives the height used.
-int paintRowText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
-                 const QColor& color);
 
 class MessageContentCache;
 class MessageContentLayout;
