@@ -8,7 +8,10 @@
 // - threads: a click on the Threads tab, with the 500 rows already loaded, to the first fully painted
 //   frame of the threads view (goal p95 ≤ 50 ms over 40 runs).
 //
-// Times are wall-clock; the frame is painted synchronously with QWidget::repaint.
+// Times are wall-clock, with this thread's CPU time beside them (less stretched when other
+// processes share the cores); KAVRO_BENCH_RUNS overrides the 40 runs per figure. The frame is
+// painted synchronously with QWidget::repaint. The responder's answers are built once before timing,
+// as a separate server process would not charge its work to the client.
 
 #include "app_controllers.h"
 #include "app_state.h"
@@ -29,6 +32,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -50,7 +55,6 @@ namespace {
 
 constexpr int kReplies = 1000;
 constexpr int kFollowed = 500;
-constexpr int kRuns = 40;
 const QString kRoot = QStringLiteral("1700000000.000001");
 
 QByteArray compactJson(const QJsonObject& o)
@@ -120,6 +124,16 @@ QByteArray answerFor(const QByteArray& path)
     return R"({"messages":[],"has_more":false})";
 }
 
+// The answer for `path`, built on its first request.
+QByteArray cachedAnswer(const QByteArray& path)
+{
+    static QHash<QByteArray, QByteArray> answers;
+    auto it = answers.find(path);
+    if (it == answers.end())
+        it = answers.insert(path, answerFor(path));
+    return *it;
+}
+
 // Answers each request from answerFor and closes the connection.
 class Responder : public QTcpServer
 {
@@ -159,13 +173,21 @@ private:
         // network, and never re-selects on a reopening.
         if (path == "/kavro/ws")
             return;
-        const QByteArray body = answerFor(path);
+        const QByteArray body = cachedAnswer(path);
         s->write(
             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
             QByteArray::number(body.size()) + "\r\n\r\n" + body);
         s->disconnectFromHost();
     }
 };
+
+// This thread's CPU time in ms.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 struct Figures
 {
@@ -190,6 +212,15 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
     return true;
 }
 
+// What the application's running event loop does between two clicks: posted events, then the
+// deletion of retired views. Without exec() the deferred deletions would never run here, and every
+// retired thread panel or threads view would stay connected to the store, working on each change.
+void settleLikeTheApp()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 [[noreturn]] void die(const char* why)
 {
     std::fprintf(stderr, "bench_threads: %s\n", why);
@@ -209,6 +240,8 @@ int main(int argc, char* argv[])
     installDeviceStores();
     appSidebarWidth().setWidth(260);
 
+    // The 1,000 replies are built now, not in the first timed run.
+    cachedAnswer("/kavro/conversations/C1/replies");
     Responder responder;
     if (!responder.listen(QHostAddress::LocalHost))
         die("cannot listen");
@@ -233,19 +266,27 @@ int main(int argc, char* argv[])
             [&] { return pane->list() && !pane->list()->elementRect(keys::threadSummary(kRoot)).isEmpty(); }))
         die("no thread summary");
 
+    const int runs = qEnvironmentVariableIntValue("KAVRO_BENCH_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("KAVRO_BENCH_RUNS")
+                         : 40;
     Figures open;
-    for (int run = 0; run < kRuns; ++run) {
+    Figures openCpu;
+    for (int run = 0; run < runs; ++run) {
         state.closeThread();
         if (!waitUntil([&] { return !screen.findChild<ThreadPanel*>(keys::threadPanel); }))
             die("the panel did not close");
-        QCoreApplication::processEvents();
+        settleLikeTheApp();
         MessageList* list = pane->list();
         const QPoint at = list->elementRect(keys::threadSummary(kRoot)).center();
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         QTest::mouseMove(list->viewport(), at);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         if (!waitUntil([&] {
+                // The store first: walking the widget tree on every poll would be timed too.
+                if (state.threadMessages().size() != kReplies + 1)
+                    return false;
                 auto* panel = screen.findChild<ThreadPanel*>(keys::threadPanel);
                 return panel && panel->list() && panel->list()->rowCount() == kReplies + 1;
             })) {
@@ -259,10 +300,12 @@ int main(int argc, char* argv[])
         }
         screen.repaint();
         open.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        openCpu.ms.push_back(threadCpuMs() - cpu);
     }
     std::printf(
-        "open a thread of %d replies, click to painted frame: median %.1f ms, p95 %.1f ms (goal p95 <= 50)\n",
-        kReplies, open.at(0.5), open.at(0.95));
+        "open a thread of %d replies, click to painted frame: median %.1f ms, p95 %.1f ms (goal p95 <= 50); "
+        "thread CPU time median %.1f ms, p95 %.1f ms\n",
+        kReplies, open.at(0.5), open.at(0.95), openCpu.at(0.5), openCpu.at(0.95));
 
     ostrel::test::run(state.loadThreads());
     if (!state.threads() || state.threads()->size() != kFollowed)
@@ -275,18 +318,21 @@ int main(int argc, char* argv[])
     QObject::connect(&state, &AppState::changed,
                      [&](const ChangeSet& what) { reloads += what.has(StoreChange::sideData); });
     Figures enter;
-    for (int run = 0; run < kRuns; ++run) {
+    Figures enterCpu;
+    for (int run = 0; run < runs; ++run) {
         const int reloadsBefore = reloads;
         QTest::mouseClick(homeTab, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        settleLikeTheApp();
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         QTest::mouseClick(threadsTab, Qt::LeftButton);
         auto* view = screen.findChild<ThreadsView*>(keys::threadsView);
         if (!view || view->list()->rowCount() != kFollowed)
             die("the threads view did not list the rows");
         screen.repaint();
         enter.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        enterCpu.ms.push_back(threadCpuMs() - cpu);
         if (view->list()->paintedRows() == 0)
             die("no row painted");
         if (!waitUntil([&] { return reloads > reloadsBefore; }))
@@ -294,7 +340,7 @@ int main(int argc, char* argv[])
     }
     std::printf(
         "threads view with %d followed threads, entering to painted frame: median %.1f ms, p95 %.1f ms "
-        "(goal p95 <= 50)\n",
-        kFollowed, enter.at(0.5), enter.at(0.95));
+        "(goal p95 <= 50); thread CPU time median %.1f ms, p95 %.1f ms\n",
+        kFollowed, enter.at(0.5), enter.at(0.95), enterCpu.at(0.5), enterCpu.at(0.95));
     return 0;
 }

@@ -388,6 +388,9 @@ public:
     // The display names of the members typing in the thread `threadTs` of `conversationId` now, the
     // signed-in member excluded.
     [[nodiscard]] QStringList typingInThread(const QString& conversationId, const QString& threadTs) const;
+    // The display names of the members typing in `conversationId` itself now, not in one of its
+    // threads (the thread panel names those), the signed-in member excluded.
+    [[nodiscard]] QStringList typingInConversationOnly(const QString& conversationId) const;
 
     // ---- Opening a conversation at a message (search hits, notifications) ----
 

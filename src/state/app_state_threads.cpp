@@ -22,4 +22,15 @@ QStringList AppState::typingInThread(const QString& conversationId, const QStrin
     return names;
 }
 
+QStringList AppState::typingInConversationOnly(const QString& conversationId) const
+{
+    QStringList names;
+    const QDateTime now = _now();
+    for (const TypingEntry& entry : m_data.typing.value(conversationId)) {
+        if (entry.threadTs.isEmpty() && entry.until > now && !_isMe(entry.userId))
+            names.append(displayName(entry.userId));
+    }
+    return names;
+}
+
 } // namespace ostrel

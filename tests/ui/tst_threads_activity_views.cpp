@@ -197,6 +197,45 @@ private slots:
         QTRY_COMPARE(panel->typingLine()->text(), QString());
     }
 
+    void typingLinesSplitBetweenConversationAndThread_data()
+    {
+        // Who types where: "user@thread", the thread empty for the conversation itself.
+        QTest::addColumn<QStringList>("typists");
+        QTest::addColumn<QString>("conversationLine");
+        QTest::addColumn<QString>("threadLine");
+        QTest::newRow("in the open thread only")
+            << QStringList{"u2@100.000001"} << QString() << QStringLiteral("ann is typing...");
+        QTest::newRow("in the conversation only")
+            << QStringList{"u3@"} << QStringLiteral("bo is typing...") << QString();
+        QTest::newRow("in another thread: neither line")
+            << QStringList{"u3@100.000002"} << QString() << QString();
+        QTest::newRow("one in each") << QStringList{"u2@100.000001", "u3@"}
+                                     << QStringLiteral("bo is typing...")
+                                     << QStringLiteral("ann is typing...");
+    }
+
+    void typingLinesSplitBetweenConversationAndThread()
+    {
+        QFETCH(QStringList, typists);
+        QFETCH(QString, conversationLine);
+        QFETCH(QString, threadLine);
+        clickSummary("100.000001");
+        ThreadPanel* panel = openedPanel("100.000001");
+        QVERIFY(panel);
+        for (const QString& typist : typists) {
+            const QString user = typist.section(u'@', 0, 0);
+            const QString thread = typist.section(u'@', 1);
+            QJsonObject event{{"type", "user_typing"}, {"channel", "C1"}, {"user", user}};
+            if (!thread.isEmpty())
+                event.insert("thread_ts", thread);
+            feed(state(), event);
+        }
+        TypingLine* conversation = byKey<MessagePane>(screen(), keys::messagePane)->typingLine();
+        // The events are folded synchronously: both lines show them already.
+        QCOMPARE(conversation->text(), conversationLine);
+        QCOMPARE(panel->typingLine()->text(), threadLine);
+    }
+
     void loadFailureShowsRetry()
     {
         m_fx.stub().on("GET", "/kavro/conversations/C1/replies", HttpStub::json(500, R"({"error":"boom"})"));
@@ -213,6 +252,27 @@ private slots:
         QVERIFY(openedPanel("100.000001"));
         QTRY_VERIFY(panel->list()->isVisible());
         QVERIFY(!byKey(panel, keys::threadLoadFailed)->isVisible());
+    }
+
+    void longThreadNeverPagesTheChannelHistory()
+    {
+        // A thread's replies come whole: sixty of them are not a first page of channel history
+        // with older messages behind it.
+        m_fx.stub().on("GET", "/kavro/conversations/C1/replies", [](const StubRequest& r) {
+            const QString root = r.queryValue("thread_ts");
+            QJsonArray list{QJsonObject{{"ts", root}, {"user", "u2"}, {"text", "the root"}}};
+            for (int i = 1; i <= 60; ++i)
+                list.append(
+                    QJsonObject{{"ts", QStringLiteral("100.%1").arg(100 + i, 6, 10, QLatin1Char('0'))},
+                                {"user", "u3"},
+                                {"text", QStringLiteral("reply %1").arg(i)},
+                                {"thread_ts", root}});
+            return HttpStub::json(QJsonDocument(QJsonObject{{"messages", list}}).toJson());
+        });
+        clickSummary("100.000001");
+        ThreadPanel* panel = openedPanel("100.000001", 61);
+        QVERIFY(panel);
+        QVERIFY(!panel->list()->mayHaveOlder());
     }
 
     void resolveAndReopenWithRefusals()

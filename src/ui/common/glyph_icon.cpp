@@ -5,12 +5,24 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace ostrel {
 
 QPixmap glyphPixmap(char16_t codePoint, int pixelSize, const QColor& ink, bool outlined,
                     qreal devicePixelRatio)
 {
+    // Drawn once per look: panels and rows paint the same few pictures over and over, and shaping
+    // the glyph into a path each time costs more than the rest of a button's paint.
+    const QString key = QStringLiteral("ostrel-glyph/%1/%2/%3/%4/%5")
+                            .arg(int(codePoint))
+                            .arg(pixelSize)
+                            .arg(ink.rgba())
+                            .arg(outlined ? 1 : 0)
+                            .arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     QPixmap pixmap(QSize(pixelSize, pixelSize) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
@@ -31,6 +43,8 @@ QPixmap glyphPixmap(char16_t codePoint, int pixelSize, const QColor& ink, bool o
         p.setBrush(ink);
     }
     p.drawPath(path);
+    p.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

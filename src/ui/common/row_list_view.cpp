@@ -39,15 +39,76 @@ void RowListView::relayout()
 {
     const int width = viewport()->width();
     m_laidOutWidth = width;
-    m_tops.resize(m_count + 1);
-    int y = 0;
+    const bool lazy = bool(m_delegate.estimate);
+    m_heights.resize(m_count);
+    m_measured.fill(false, m_count);
+    m_measuredCount = 0;
     for (qsizetype i = 0; i < m_count; ++i) {
+        if (lazy) {
+            m_heights[i] = m_delegate.estimate(i, width);
+        } else {
+            m_heights[i] = m_delegate.height ? m_delegate.height(i, width) : 0;
+            m_measured[i] = true;
+            ++m_measuredCount;
+        }
+    }
+    m_tops.resize(m_count + 1);
+    updateTops(0);
+    updateScrollRange();
+    if (lazy)
+        measureFrom(verticalScrollBar()->value());
+    viewport()->update();
+}
+
+void RowListView::updateTops(qsizetype from)
+{
+    int y = from > 0 ? m_tops[from] : 0;
+    for (qsizetype i = from; i < m_count; ++i) {
         m_tops[i] = y;
-        y += m_delegate.height ? m_delegate.height(i, width) : 0;
+        y += m_heights[i];
     }
     m_tops[m_count] = y;
+}
+
+bool RowListView::measure(qsizetype row)
+{
+    if (row < 0 || row >= m_count || m_measured[row])
+        return false;
+    m_measured[row] = true;
+    ++m_measuredCount;
+    const int height = m_delegate.height ? m_delegate.height(row, m_laidOutWidth) : 0;
+    if (height == m_heights[row])
+        return false;
+    m_heights[row] = height;
+    return true;
+}
+
+void RowListView::measureFrom(int contentY)
+{
+    if (m_count == 0 || m_measuredCount == m_count)
+        return;
+    qsizetype first = rowAtY(std::max(0, contentY));
+    if (first < 0)
+        first = m_count - 1; // past the end: the last rows
+    // The rows the viewport shows and a screen more, so that a step of the scroll bar finds them
+    // measured; rows above keep their heights, so nothing on screen moves.
+    const int want = 2 * std::max(viewport()->height(), 1);
+    // A reader at the end (the scroll bar dragged down) stays at the end, however the rows there
+    // measure: the last row shows.
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() > 0 && bar->value() >= bar->maximum();
+    bool changed = false;
+    int covered = 0;
+    for (qsizetype row = first; row < m_count && covered < want; ++row) {
+        changed |= measure(row);
+        covered += m_heights[row];
+    }
+    if (!changed)
+        return;
+    updateTops(first);
     updateScrollRange();
-    viewport()->update();
+    if (atEnd)
+        bar->setValue(bar->maximum()); // measures what it brings into view in turn
 }
 
 void RowListView::updateScrollRange()
@@ -61,6 +122,20 @@ void RowListView::ensureRowVisible(qsizetype row)
 {
     if (row < 0 || row >= m_count)
         return;
+    if (m_measuredCount < m_count) {
+        // The row and a viewport's height of rows above it are measured first: scrolling to bring
+        // it in then measures nothing that would move it.
+        bool changed = measure(row);
+        int covered = m_heights[row];
+        for (qsizetype above = row - 1; above >= 0 && covered < viewport()->height(); --above) {
+            changed |= measure(above);
+            covered += m_heights[above];
+        }
+        if (changed) {
+            updateTops(0);
+            updateScrollRange();
+        }
+    }
     QScrollBar* bar = verticalScrollBar();
     const int top = m_tops[row];
     const int bottom = m_tops[row + 1];
@@ -106,8 +181,15 @@ qsizetype RowListView::rowAtY(int contentY) const
     return qsizetype(it - m_tops.cbegin()) - 1;
 }
 
+void RowListView::scrollContentsBy(int, int)
+{
+    measureFrom(verticalScrollBar()->value());
+    viewport()->update();
+}
+
 void RowListView::paintEvent(QPaintEvent* event)
 {
+    measureFrom(verticalScrollBar()->value());
     QPainter p(viewport());
     p.fillRect(event->rect(), OstrelTheme::of(this).surface);
     m_painted = 0;
@@ -134,10 +216,12 @@ void RowListView::paintEvent(QPaintEvent* event)
 void RowListView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (viewport()->width() != m_laidOutWidth)
+    if (viewport()->width() != m_laidOutWidth) {
         relayout();
-    else
+    } else {
         updateScrollRange();
+        measureFrom(verticalScrollBar()->value());
+    }
 }
 
 void RowListView::setHovered(qsizetype row)

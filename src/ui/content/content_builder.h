@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace ostrel {
@@ -53,6 +54,9 @@ private:
 
     // Message text (content_builder_text.cpp).
     void addRichText(ContentNode& column, const ContentSource& source);
+    void addExcerpt(ContentNode& column, const ContentSource& source);
+    // `format` in the excerpt's muted ink when one is set.
+    [[nodiscard]] QTextCharFormat inked(const QTextCharFormat& format) const;
     void appendRuns(ContentText& out, QStringView text, std::span<const InlineRun> runs,
                     const InlineKey& keyOf);
     void appendLeading(ContentText& out, const ContentSource::Leading& leading);
@@ -89,6 +93,7 @@ private:
     const ContentStyles& m_styles;
     Dependencies m_deps;
     QHash<QString, int> m_counters; // per scope and kind, for inline keys inside blocks
+    std::optional<QColor> m_ink;    // an excerpt's muted words
 };
 
 } // namespace ostrel

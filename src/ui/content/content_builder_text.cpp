@@ -55,6 +55,10 @@ ContentNode ContentBuilder::build(const ContentSource& source)
         addUnfurls(root, source.unfurls);
         return root;
     }
+    if (source.excerptLines > 0) {
+        addExcerpt(root, source);
+        return root;
+    }
     const bool drawsText = !source.text.isEmpty() || source.blocks.isEmpty();
     if (drawsText) {
         addRichText(root, source);
@@ -136,7 +140,7 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
         switch (run.kind) {
         case InlineKind::plain:
         case InlineKind::emoji:
-            out.append(inlineRunText(text, run), m_styles.body);
+            out.append(inlineRunText(text, run), inked(m_styles.body));
             break;
         case InlineKind::mention: {
             const QString id = inlineRunSource(text, run).toString();
@@ -160,13 +164,13 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
                             ContentAction::openLink, decodeEntities(inlineRunTarget(text, run)));
             break;
         case InlineKind::bold:
-            out.append(inlineRunText(text, run), m_styles.bold);
+            out.append(inlineRunText(text, run), inked(m_styles.bold));
             break;
         case InlineKind::italic:
-            out.append(inlineRunText(text, run), m_styles.italic);
+            out.append(inlineRunText(text, run), inked(m_styles.italic));
             break;
         case InlineKind::strike:
-            out.append(inlineRunText(text, run), m_styles.strike);
+            out.append(inlineRunText(text, run), inked(m_styles.strike));
             break;
         case InlineKind::code:
             out.append(inlineRunText(text, run), m_styles.code);
@@ -175,13 +179,62 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
             if (m_context.colorSwatches)
                 out.appendSwatch(QColor::fromRgba(run.color), m_theme.border,
                                  keyOf(keys::colorSwatch, run.start));
-            out.append(inlineRunText(text, run), m_styles.body);
+            out.append(inlineRunText(text, run), inked(m_styles.body));
             break;
         case InlineKind::mark:
             out.append(inlineRunText(text, run), m_styles.mark);
             break;
         }
     }
+}
+
+QTextCharFormat ContentBuilder::inked(const QTextCharFormat& format) const
+{
+    return m_ink ? withColor(format, *m_ink) : format;
+}
+
+void ContentBuilder::addExcerpt(ContentNode& root, const ContentSource& source)
+{
+    const RichText rich = RichText::parse(source.text);
+    ContentNode line = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
+    line.text->setMaxLines(source.excerptLines);
+    if (source.excerptMuted)
+        m_ink = m_theme.textMuted;
+    const auto keyIn = [&rich](const auto& part) {
+        return [&rich, &part](QLatin1StringView kind, qint32 start) -> QString {
+            return kind + u'-' + QString::number(rich.sourceOffset(part, start));
+        };
+    };
+    // Blocks follow one another on the same lines: two lines show as much of the message as fit.
+    const auto separate = [&] {
+        if (!line.text->isEmpty())
+            line.text->append(u" ", inked(m_styles.body));
+    };
+    for (const RichBlock& block : rich.blocks()) {
+        switch (block.kind()) {
+        case RichBlockKind::paragraph:
+        case RichBlockKind::quote:
+            separate();
+            appendRuns(*line.text, rich.text(block), rich.runs(block), keyIn(block));
+            break;
+        case RichBlockKind::list:
+            for (const RichListItem& item : rich.items(block)) {
+                separate();
+                if (item.isNumbered())
+                    line.text->append(QString(rich.number(item).toString() + u'.' + u' '),
+                                      inked(m_styles.body));
+                appendRuns(*line.text, rich.text(item), rich.runs(item), keyIn(item));
+            }
+            break;
+        case RichBlockKind::code:
+            separate();
+            line.text->append(rich.text(block).trimmed(), m_styles.code);
+            break;
+        }
+    }
+    m_ink.reset();
+    if (!line.text->isEmpty())
+        root.add(std::move(line));
 }
 
 void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)

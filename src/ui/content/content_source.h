@@ -42,6 +42,12 @@ struct ContentSource
     bool headline = false;
     // Link previews under a canvas, one card each (key "canvas-unfurl-{id}"); not clickable.
     QList<CanvasUnfurl> unfurls;
+    // A list row's excerpt of the message: only its text, with the text's inline markup (mentions
+    // by name, links, emphasis, emoji), its blocks run on one after another, on at most this many
+    // lines, the last cut with "…"; no layout blocks or files. 0 for the whole message.
+    int excerptLines = 0;
+    // The excerpt's plain words in the muted colour (mentions and links keep theirs).
+    bool excerptMuted = false;
 
     // The message's text, edit mark and blocks, with the files the store lists for it.
     [[nodiscard]] static ContentSource fromMessage(const Message& message, const QList<KavroFile>& files = {},

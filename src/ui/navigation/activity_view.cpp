@@ -7,6 +7,8 @@
 #include "common/material_icons.h"
 #include "common/pane_header.h"
 #include "common/row_list_view.h"
+#include "content/content_styles.h"
+#include "content/message_content_layout.h"
 #include "detached.h"
 #include "message_clock.h"
 #include "navigation/row_painting.h"
@@ -21,6 +23,9 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
 
 namespace ostrel {
 
@@ -100,17 +105,37 @@ QCoro::Task<> openActivityAt(QPointer<AppState> state, QString conversationId, Q
     co_await state->select(conversationId);
 }
 
+// The fonts of an activity row and their line heights, measured once per palette.
 struct ActivityFonts
 {
     QFont name = TextStyle::smallStrong.at(14).font();
     QFont action = TextStyle::small.at(14).font();
     QFont time = TextStyle::small.font();
-    QFont body;
     QFont replies = TextStyle::smallStrong.at(13).font();
+    int nameH;
+    int repliesH;
+    int bodyCharWidth; // of the message text, to guess its lines without shaping it
+
     explicit ActivityFonts(const OstrelTheme& theme)
-        : body(theme.messageBody.font())
+        : nameH(QFontMetrics(name).height())
+        , repliesH(QFontMetrics(replies).height())
+        , bodyCharWidth(std::max(1, QFontMetrics(ContentStyles::of(theme).bodyFont).averageCharWidth()))
     {}
 };
+
+const ActivityFonts& activityFonts(const OstrelTheme& theme)
+{
+    static QHash<const OstrelTheme*, std::shared_ptr<ActivityFonts>> measured;
+    auto& fonts = measured[&theme];
+    if (!fonts)
+        fonts = std::make_shared<ActivityFonts>(theme);
+    return *fonts;
+}
+
+int activityTextLeft()
+{
+    return am::rowInset + am::kindIcon + am::columnGap + am::avatar + am::columnGap;
+}
 
 } // namespace
 
@@ -213,6 +238,8 @@ void ActivityView::rebuild()
     } else {
         m_shown.clear();
     }
+    if (m_state)
+        m_excerpts.setContext(ContentContext::fromState(*m_state, OstrelTheme::of(this)), m_shown.size());
     m_emptyHint->setText(activityEmptyText(m_filter));
     m_empty->setVisible(m_shown.isEmpty());
     m_list->setVisible(!m_shown.isEmpty());
@@ -221,6 +248,7 @@ void ActivityView::rebuild()
     const int focused = m_shown.isEmpty() ? -1 : std::clamp(m_focusIndex, 0, int(m_shown.size()) - 1);
     RowListView::Delegate delegate;
     delegate.height = [this](qsizetype i, int width) { return rowHeight(m_shown.at(i), width); };
+    delegate.estimate = [this](qsizetype i, int width) { return estimatedRowHeight(m_shown.at(i), width); };
     delegate.paint = [this, focused](QPainter& p, qsizetype i, const QRect& rect, bool hovered) {
         paintRow(p, m_shown.at(i), rect, hovered, i == focused);
     };
@@ -311,13 +339,6 @@ void ActivityView::paintEvent(QPaintEvent*)
     p.fillRect(rect(), OstrelTheme::of(this).surface);
 }
 
-QString ActivityView::plain(const QString& text) const
-{
-    if (!m_state)
-        return text.trimmed();
-    return plainMentions(text, [this](const QString& id) { return m_state->displayName(id); });
-}
-
 QString ActivityView::actionLine(const ActivityItem& item) const
 {
     if (!m_state)
@@ -330,15 +351,32 @@ QString ActivityView::actionLine(const ActivityItem& item) const
 
 int ActivityView::rowHeight(const ActivityItem& item, int width) const
 {
-    const ActivityFonts fonts(OstrelTheme::of(this));
-    const int textLeft = am::rowInset + am::kindIcon + am::columnGap + am::avatar + am::columnGap;
-    const int textWidth = width - textLeft - am::rowInset;
-    int column = QFontMetrics(fonts.name).height();
-    const QString text = plain(item.message.text());
-    if (!text.isEmpty())
-        column += am::lineGap + rowTextLines(text, fonts.body, textWidth) * QFontMetrics(fonts.body).height();
+    const ActivityFonts& fonts = activityFonts(OstrelTheme::of(this));
+    int column = fonts.nameH;
+    if (!item.message.text().trimmed().isEmpty()) {
+        const int textWidth = width - activityTextLeft() - am::rowInset;
+        column +=
+            am::lineGap +
+            int(std::ceil(m_excerpts.layout(item.key(), item.message.text(), true, textWidth).height()));
+    }
     if (item.kind == ActivityKind::thread)
-        column += am::lineGap + QFontMetrics(fonts.replies).height();
+        column += am::lineGap + fonts.repliesH;
+    return am::rowPad + std::max(am::avatar, column) + am::rowPad;
+}
+
+int ActivityView::estimatedRowHeight(const ActivityItem& item, int width) const
+{
+    // The lines the text would take at the average character width: no shaping.
+    const ActivityFonts& fonts = activityFonts(OstrelTheme::of(this));
+    int column = fonts.nameH;
+    const QString& text = item.message.text();
+    if (!text.trimmed().isEmpty()) {
+        const int lines =
+            text.size() * fonts.bodyCharWidth > width - activityTextLeft() - am::rowInset ? 2 : 1;
+        column += am::lineGap + int(std::ceil(lines * m_excerpts.lineHeight()));
+    }
+    if (item.kind == ActivityKind::thread)
+        column += am::lineGap + fonts.repliesH;
     return am::rowPad + std::max(am::avatar, column) + am::rowPad;
 }
 
@@ -348,7 +386,7 @@ void ActivityView::paintRow(QPainter& p, const ActivityItem& item, const QRect& 
     if (!m_state)
         return;
     const OstrelTheme& theme = OstrelTheme::of(this);
-    const ActivityFonts fonts(theme);
+    const ActivityFonts& fonts = activityFonts(theme);
     if (hovered || focused)
         p.fillRect(rect, theme.hover);
     if (focused)
@@ -374,7 +412,7 @@ void ActivityView::paintRow(QPainter& p, const ActivityItem& item, const QRect& 
     // The action line: the name in bold, what they did muted, the time at the right.
     const QString time = formatListTime(tsToTime(item.sortTs), m_state->prefs().clock24h());
     const int timeWidth = rowTextWidth(time, fonts.time);
-    const int lineH = QFontMetrics(fonts.name).height();
+    const int lineH = fonts.nameH;
     paintRowLine(p, QRect(right - timeWidth, top, timeWidth, lineH), time, fonts.time, theme.textMuted);
     const int lineRight = right - timeWidth - metrics::gap;
     const QString name = m_state->displayName(item.actor);
@@ -387,10 +425,12 @@ void ActivityView::paintRow(QPainter& p, const ActivityItem& item, const QRect& 
         paintRowLine(p, QRect(x + nameWidth, top, lineRight - x - nameWidth, lineH), action, fonts.action,
                      theme.textMuted);
     int y = top + lineH;
-    const QString text = plain(item.message.text());
-    if (!text.isEmpty())
-        y += am::lineGap +
-             paintRowText(p, QRect(x, y + am::lineGap, right - x, 0), text, fonts.body, theme.textMuted);
+    if (!item.message.text().trimmed().isEmpty()) {
+        const MessageContentLayout& excerpt =
+            m_excerpts.layout(item.key(), item.message.text(), true, right - x);
+        excerpt.paint(&p, QPointF(x, y + am::lineGap));
+        y += am::lineGap + int(std::ceil(excerpt.height()));
+    }
     if (item.kind == ActivityKind::thread)
         paintRowLine(p, QRect(x, y + am::lineGap, right - x, 0), replyCountText(item.replyCount),
                      fonts.replies, theme.accent);

@@ -5,6 +5,7 @@
 // conversation, and its thread beside it when it lives in one); Escape goes back to the
 // conversation. "Mark all read" clears everything quietly.
 
+#include "navigation/row_painting.h"
 #include "thread_activity.h"
 
 #include <QPointer>
@@ -49,8 +50,8 @@ private:
     void openFocused();
     void open(const ActivityItem& item);
     [[nodiscard]] int rowHeight(const ActivityItem& item, int width) const;
+    [[nodiscard]] int estimatedRowHeight(const ActivityItem& item, int width) const;
     void paintRow(QPainter& p, const ActivityItem& item, const QRect& rect, bool hovered, bool focused) const;
-    [[nodiscard]] QString plain(const QString& text) const;
 
     QPointer<AppState> m_state;
     std::function<void()> m_onClose;
@@ -61,6 +62,7 @@ private:
     ActivityFilter m_filter = ActivityFilter::all;
     int m_focusIndex = 0;
     QList<ActivityItem> m_shown;
+    mutable RowExcerpts m_excerpts; // laid out as the list measures and paints
 };
 
 } // namespace ostrel

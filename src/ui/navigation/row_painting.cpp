@@ -1,10 +1,11 @@
 #include "navigation/row_painting.h"
 
 #include "app_state.h"
+#include "content/content_styles.h"
+#include "content/message_content_cache.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -23,51 +24,38 @@ int paintRowLine(QPainter& painter, const QRect& rect, const QString& text, cons
     return fm.height();
 }
 
-namespace {
-
-// The text broken into at most two lines at `width`, the second cut with "…".
-QStringList twoLinesOf(const QString& text, const QFont& font, int width)
-{
-    const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFontMetrics fm(font);
-    if (width <= 0 || fm.horizontalAdvance(flat) <= width)
-        return {flat};
-    QTextLayout layout(flat, font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    layout.endLayout();
-    const int cut = first.textLength();
-    if (cut <= 0 || cut >= flat.size())
-        return {flat};
-    return {flat.left(cut).trimmed(), fm.elidedText(flat.mid(cut).trimmed(), Qt::ElideRight, width)};
-}
-
-} // namespace
-
 int rowTextWidth(const QString& text, const QFont& font)
 {
     return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 2;
 }
 
-int rowTextLines(const QString& text, const QFont& font, int width)
+RowExcerpts::RowExcerpts() = default;
+RowExcerpts::~RowExcerpts() = default;
+
+void RowExcerpts::setContext(ContentContext context, qsizetype rows)
 {
-    return rowTextLines(text, QFontMetrics(font), width);
+    m_context = std::move(context);
+    // The layouts of rows that left the list are dropped in one go once they outnumber the rows.
+    if (m_rows.size() > 2 * rows + 64)
+        m_rows.clear();
 }
 
-int rowTextLines(const QString& text, const QFontMetrics& metrics, int width)
+MessageContentLayout& RowExcerpts::layout(const QString& key, const QString& text, bool muted, int width)
 {
-    return width > 0 && metrics.horizontalAdvance(text) > width ? 2 : 1;
+    std::shared_ptr<MessageContentCache>& cache = m_rows[key];
+    if (!cache)
+        cache = std::make_shared<MessageContentCache>();
+    ContentSource source;
+    source.ts = key;
+    source.text = text;
+    source.excerptLines = 2;
+    source.excerptMuted = muted;
+    return cache->layoutFor(source, m_context, std::max(1, width));
 }
 
-int paintRowText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
-                 const QColor& color)
+qreal RowExcerpts::lineHeight() const
 {
-    const QFontMetrics fm(font);
-    int y = rect.top();
-    for (const QString& line : twoLinesOf(text, font, rect.width()))
-        y += paintRowLine(painter, QRect(rect.left(), y, rect.width(), fm.height()), line, font, color);
-    return y - rect.top();
+    return m_context.theme ? ContentStyles::of(*m_context.theme).bodyLineHeight : 22;
 }
 
 QCoro::Task<> openThreadIn(QPointer<AppState> state, QString conversationId, QString rootTs)

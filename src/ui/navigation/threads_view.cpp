@@ -7,6 +7,8 @@
 #include "common/material_icons.h"
 #include "common/pane_header.h"
 #include "common/row_list_view.h"
+#include "content/content_styles.h"
+#include "content/message_content_layout.h"
 #include "detached.h"
 #include "message_clock.h"
 #include "navigation/row_painting.h"
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace ostrel {
@@ -36,22 +39,18 @@ struct ThreadRowFonts
     QFont context = TextStyle::smallStrong.at(13).font();
     QFont time = TextStyle::small.font();
     QFont author;
-    QFont body;
     QFont replies = TextStyle::smallStrong.at(13).font();
     // Line heights, measured once: the rows are measured by the hundred.
-    QFontMetrics bodyMetrics;
+    int bodyCharWidth; // of the message text, to guess its lines without shaping it
     int contextH;
     int authorH;
-    int bodyH;
     int repliesH;
 
     explicit ThreadRowFonts(const OstrelTheme& theme)
         : author(theme.senderName.font())
-        , body(theme.messageBody.font())
-        , bodyMetrics(body)
+        , bodyCharWidth(std::max(1, QFontMetrics(ContentStyles::of(theme).bodyFont).averageCharWidth()))
         , contextH(QFontMetrics(context).height())
         , authorH(QFontMetrics(author).height())
-        , bodyH(bodyMetrics.height())
         , repliesH(QFontMetrics(replies).height())
     {}
 };
@@ -209,6 +208,7 @@ void ThreadsView::rebuild()
     m_count->setVisible(unread >= 1 || following >= 1);
 
     const qsizetype count = m_serverMode ? m_server.size() : m_local.size();
+    m_excerpts.setContext(ContentContext::fromState(*m_state, OstrelTheme::of(this)), count);
     m_empty->setVisible(count == 0);
     m_list->setVisible(count > 0);
     // With the server's empty list only the title line shows; locally the icon and the hint too.
@@ -218,6 +218,9 @@ void ThreadsView::rebuild()
     RowListView::Delegate delegate;
     if (m_serverMode) {
         delegate.height = [this](qsizetype i, int width) { return serverRowHeight(m_server.at(i), width); };
+        delegate.estimate = [this](qsizetype i, int width) {
+            return estimatedRowHeight(serverText(m_server.at(i)), width, false);
+        };
         delegate.paint = [this](QPainter& p, qsizetype i, const QRect& rect, bool hovered) {
             paintServerRow(p, m_server.at(i), rect, hovered, i == m_focus);
         };
@@ -244,6 +247,9 @@ void ThreadsView::rebuild()
         };
     } else {
         delegate.height = [this](qsizetype i, int width) { return localRowHeight(m_local.at(i), width); };
+        delegate.estimate = [this](qsizetype i, int width) {
+            return estimatedRowHeight(m_local.at(i).root.text(), width, true);
+        };
         delegate.paint = [this](QPainter& p, qsizetype i, const QRect& rect, bool hovered) {
             paintLocalRow(p, m_local.at(i), rect, hovered);
         };
@@ -364,11 +370,36 @@ QString ThreadsView::initialsOf(const QString& userId) const
 int ThreadsView::serverRowHeight(const ThreadRow& row, int width) const
 {
     const ThreadRowFonts& fonts = threadRowFonts(OstrelTheme::of(this));
-    const int textWidth = width - 2 * trm::rowInset - trm::avatar - trm::columnGap;
-    const QString text = row.text().isEmpty() ? QStringLiteral("(message deleted)") : row.text();
-    const int column = fonts.authorH + rowTextLines(text, fonts.bodyMetrics, textWidth) * fonts.bodyH +
+    const int column = fonts.authorH + excerptHeight(keys::threadRow(row.ts()), serverText(row), width) +
                        trm::lineGap + fonts.repliesH;
     return trm::rowPad + fonts.contextH + trm::lineGap + std::max(trm::avatar, column) + trm::rowPad;
+}
+
+QString ThreadsView::serverText(const ThreadRow& row)
+{
+    return row.text().isEmpty() ? QStringLiteral("(message deleted)") : row.text();
+}
+
+int ThreadsView::excerptWidth(int rowWidth)
+{
+    return rowWidth - 2 * trm::rowInset - trm::avatar - trm::columnGap;
+}
+
+int ThreadsView::excerptHeight(const QString& key, const QString& text, int rowWidth) const
+{
+    return int(std::ceil(m_excerpts.layout(key, text, false, excerptWidth(rowWidth)).height()));
+}
+
+int ThreadsView::estimatedRowHeight(const QString& text, int width, bool local) const
+{
+    // The lines the text would take at the average character width: no shaping.
+    const ThreadRowFonts& fonts = threadRowFonts(OstrelTheme::of(this));
+    const int lines = text.size() * fonts.bodyCharWidth > excerptWidth(width) ? 2 : 1;
+    const int column = fonts.authorH + int(std::ceil(lines * m_excerpts.lineHeight())) +
+                       (local ? 0 : trm::lineGap + fonts.repliesH);
+    const int replies = local ? trm::lineGap + std::max(trm::replyAvatar, fonts.repliesH) : 0;
+    return trm::rowPad + fonts.contextH + trm::lineGap + std::max(trm::avatar, column) + replies +
+           trm::rowPad;
 }
 
 void ThreadsView::paintServerRow(QPainter& p, const ThreadRow& row, const QRect& rect, bool hovered,
@@ -401,9 +432,10 @@ void ThreadsView::paintServerRow(QPainter& p, const ThreadRow& row, const QRect&
     int cy = y;
     const QString author = m_state ? m_state->displayName(row.user()) : QStringLiteral("unknown");
     cy += paintRowLine(p, QRect(column.left(), cy, column.width(), 0), author, fonts.author, theme.text);
-    const QString text = row.text().isEmpty() ? QStringLiteral("(message deleted)") : row.text();
-    cy += paintRowText(p, QRect(column.left(), cy, column.width(), 0), text, fonts.body, theme.text);
-    cy += trm::lineGap;
+    const MessageContentLayout& excerpt =
+        m_excerpts.layout(keys::threadRow(row.ts()), serverText(row), false, column.width());
+    excerpt.paint(&p, QPointF(column.left(), cy));
+    cy += int(std::ceil(excerpt.height())) + trm::lineGap;
     paintRowLine(p, QRect(column.left(), cy, column.width(), 0), replyCountText(row.replyCount()),
                  fonts.replies, theme.accent);
 }
@@ -411,12 +443,8 @@ void ThreadsView::paintServerRow(QPainter& p, const ThreadRow& row, const QRect&
 int ThreadsView::localRowHeight(const FollowedThread& row, int width) const
 {
     const ThreadRowFonts& fonts = threadRowFonts(OstrelTheme::of(this));
-    const int textWidth = width - 2 * trm::rowInset - trm::avatar - trm::columnGap;
-    const QString text =
-        m_state
-            ? plainMentions(row.root.text(), [this](const QString& id) { return m_state->displayName(id); })
-            : row.root.text();
-    const int column = fonts.authorH + rowTextLines(text, fonts.bodyMetrics, textWidth) * fonts.bodyH;
+    const QString key = keys::localThreadRow(row.conversation.id(), row.root.ts());
+    const int column = fonts.authorH + excerptHeight(key, row.root.text(), width);
     return trm::rowPad + fonts.contextH + trm::lineGap + std::max(trm::avatar, column) + trm::lineGap +
            std::max(trm::replyAvatar, fonts.repliesH) + trm::rowPad;
 }
@@ -455,8 +483,10 @@ void ThreadsView::paintLocalRow(QPainter& p, const FollowedThread& row, const QR
     int cy = y;
     cy += paintRowLine(p, QRect(textLeft, cy, right - textLeft, 0), m_state->displayName(row.root.user()),
                        fonts.author, theme.text);
-    cy += paintRowText(p, QRect(textLeft, cy, right - textLeft, 0), plainMentions(row.root.text(), nameOf),
-                       fonts.body, theme.text);
+    const MessageContentLayout& excerpt = m_excerpts.layout(
+        keys::localThreadRow(row.conversation.id(), row.root.ts()), row.root.text(), false, right - textLeft);
+    excerpt.paint(&p, QPointF(textLeft, cy));
+    cy += int(std::ceil(excerpt.height()));
     y = std::max(y + trm::avatar, cy) + trm::lineGap;
 
     const int repliesH = std::max(trm::replyAvatar, fonts.repliesH);

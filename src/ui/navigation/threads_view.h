@@ -5,6 +5,7 @@
 // beside its conversation, leaving the member in the reply box; Escape goes back to the
 // conversation.
 
+#include "navigation/row_painting.h"
 #include "thread_activity.h"
 #include "thread_row.h"
 
@@ -50,6 +51,11 @@ private:
     [[nodiscard]] QString initialsOf(const QString& userId) const;
     [[nodiscard]] int serverRowHeight(const ThreadRow& row, int width) const;
     [[nodiscard]] int localRowHeight(const FollowedThread& row, int width) const;
+    [[nodiscard]] int estimatedRowHeight(const QString& text, int width, bool local) const;
+    // What a server row shows of its root: its text, or a note that it is gone.
+    [[nodiscard]] static QString serverText(const ThreadRow& row);
+    [[nodiscard]] static int excerptWidth(int rowWidth);
+    [[nodiscard]] int excerptHeight(const QString& key, const QString& text, int rowWidth) const;
     void paintServerRow(QPainter& p, const ThreadRow& row, const QRect& rect, bool hovered,
                         bool focused) const;
     void paintLocalRow(QPainter& p, const FollowedThread& row, const QRect& rect, bool hovered) const;
@@ -66,6 +72,7 @@ private:
     QList<FollowedThread> m_local;
     int m_focus = -1;
     bool m_focusedOnce = false;
+    mutable RowExcerpts m_excerpts; // laid out as the list measures and paints
 };
 
 } // namespace ostrel

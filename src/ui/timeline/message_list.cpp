@@ -147,8 +147,9 @@ void MessageList::setConfig(Config config)
          --i)
         ++arrived;
     if (firstFill) {
-        // A first page as long as the history's page may have older messages behind it.
-        m_mayHaveOlder = n >= 50;
+        // A first page as long as the history's page may have older messages behind it. A thread's
+        // replies come whole: there is no older page, and the conversation's history is not it.
+        m_mayHaveOlder = n >= 50 && !m_config.inThread;
     } else if (n < m_lastCount && arrived == 0) {
         m_newCount = 0;
         emit bottomStateChanged();

@@ -119,7 +119,8 @@ void MessagePane::sync(const ChangeSet& what)
     if (what.hasAny(StoreChange::members | StoreChange::prefs | StoreChange::sideData))
         m_list->contextChanged();
     if (what.hasAny(StoreChange::typing | StoreChange::prefs | StoreChange::selection))
-        m_typing->setNames(m_state->prefs().showTyping() ? m_state->typingIn(id) : QStringList());
+        m_typing->setNames(m_state->prefs().showTyping() ? m_state->typingInConversationOnly(id)
+                                                         : QStringList());
 }
 
 void MessagePane::configure()
