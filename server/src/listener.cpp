@@ -1,10 +1,42 @@
 #include "listener.h"
 
+#include <QLoggingCategory>
+#include <QMetaMethod>
+
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+
+#include <cstddef>
 
 namespace kavro {
 
+Q_LOGGING_CATEGORY(lcListener, "kavro.listener")
+
 namespace {
+
+// How many bytes of the connection have been read from the kernel so far: the bytes the peer
+// sent that TCP took in, less those still queued unread. -1 when the kernel cannot tell.
+qint64 bytesTakenFromKernel(int fd)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int queuedBefore = 0;
+        int queuedAfter = 0;
+        tcp_info info{};
+        socklen_t size = sizeof(info);
+        if (::ioctl(fd, SIOCINQ, &queuedBefore) != 0 ||
+            ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+            size < offsetof(tcp_info, tcpi_bytes_received) + sizeof(info.tcpi_bytes_received) ||
+            ::ioctl(fd, SIOCINQ, &queuedAfter) != 0)
+            return -1;
+        // Equal counts around it: nothing arrived while the kernel was asked.
+        if (queuedBefore == queuedAfter)
+            return qint64(info.tcpi_bytes_received) - queuedAfter;
+    }
+    return -1;
+}
 
 // How long a refused connection is kept to drain what the peer is still sending, so that it
 // reads the refusal instead of a reset.
@@ -38,11 +70,11 @@ QByteArray refusalText(int status)
            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// Sends the answer, then closes the sending side once it is out and drops the connection when
-// the peer hangs up or after a short while.
-void answerAndLinger(QTcpSocket* socket, int status)
+// Sends the last bytes, then closes the sending side once they are out and drops the connection
+// when the peer hangs up or after a short while.
+void sendAndLinger(QTcpSocket* socket, const QByteArray& last)
 {
-    socket->write(refusalText(status));
+    socket->write(last);
     const auto shutDownWhenSent = [socket] {
         if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0)
             ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
@@ -61,6 +93,7 @@ GuardedSocket::GuardedSocket(const StreamGuard::Limits& limits, Listener* listen
 {
     m_sinceRead.start();
     m_sinceHeadWait.start();
+    watch();
     // An answer still going out counts as progress: a slow download is not a stalled request.
     connect(this, &QIODevice::bytesWritten, this, [this] { m_sinceHeadWait.restart(); });
 }
@@ -69,6 +102,18 @@ GuardedSocket::~GuardedSocket()
 {
     if (m_listener)
         m_listener->forget(this);
+}
+
+void GuardedSocket::watch()
+{
+    m_inspecting = connect(this, &QIODevice::readyRead, this, &GuardedSocket::inspect);
+}
+
+void GuardedSocket::disconnectNotify(const QMetaMethod& signal)
+{
+    // Whoever takes the socket over connects after this, so the guard keeps reading first.
+    if (!m_inspecting && (!signal.isValid() || signal == QMetaMethod::fromSignal(&QIODevice::readyRead)))
+        watch();
 }
 
 bool GuardedSocket::isStalled(qint64 timeoutMs) const
@@ -87,18 +132,29 @@ void GuardedSocket::inspect()
         readAll();
         return;
     }
-    // The HTTP reader takes everything it is given, so what is buffered now is new.
     const qint64 available = bytesAvailable();
-    if (available <= 0)
+    const qint64 taken = bytesTakenFromKernel(int(socketDescriptor()));
+    // New bytes are at the end of the read buffer, behind whatever the readers left unread.
+    const qint64 fresh = taken < 0 ? available : taken - m_fed;
+    if (fresh <= 0)
         return;
+    m_fed += fresh;
     m_sinceRead.restart();
-    (void)m_guard.feed(peek(available));
+    if (fresh > available) {
+        // Read by someone before the guard saw them: it can no longer follow this connection.
+        qCWarning(lcListener) << "connection read past its guard; closing it";
+        m_refused = true;
+        readAll();
+        abort();
+        return;
+    }
+    (void)m_guard.feed(QByteArrayView(peek(available)).sliced(available - fresh));
     if (m_guard.verdict() != StreamGuard::Verdict::ok) {
         m_refused = true;
         // Dropped unread, so the code after this slot never acts on the refused bytes.
         readAll();
         if (m_guard.isWebSocket()) {
-            abort();
+            refuseFrames();
         } else {
             QMetaObject::invokeMethod(this, &GuardedSocket::refuseRequest, Qt::QueuedConnection);
         }
@@ -112,7 +168,16 @@ void GuardedSocket::inspect()
 
 void GuardedSocket::refuseRequest()
 {
-    answerAndLinger(this, StreamGuard::httpStatus(m_guard.verdict()));
+    sendAndLinger(this, refusalText(StreamGuard::httpStatus(m_guard.verdict())));
+}
+
+void GuardedSocket::refuseFrames()
+{
+    // A close frame with the reason's code, written under the websocket, which never sees the
+    // refused frame; the peer's own close or the linger timeout ends the connection.
+    const quint16 code = m_guard.verdict() == StreamGuard::Verdict::unmaskedFrame ? 1002 : 1009;
+    const char frame[4] = {char(0x88), 2, char(code >> 8), char(code & 0xff)};
+    sendAndLinger(this, QByteArray(frame, 4));
 }
 
 Listener::Listener(ConnectionLimits limits, QObject* parent)
@@ -133,7 +198,7 @@ void Listener::incomingConnection(qintptr descriptor)
         }
         connect(busy, &QIODevice::readyRead, busy, [busy] { busy->readAll(); });
         connect(busy, &QAbstractSocket::disconnected, busy, &QObject::deleteLater);
-        answerAndLinger(busy, 503);
+        sendAndLinger(busy, refusalText(503));
         return;
     }
     auto* socket = new GuardedSocket(m_limits.stream, this);
@@ -141,8 +206,6 @@ void Listener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    // Connected before the HTTP code connects its reader, so the guard sees new bytes first.
-    connect(socket, &QIODevice::readyRead, socket, &GuardedSocket::inspect);
     m_sockets.insert(socket);
     m_open = int(m_sockets.size());
     addPendingConnection(socket);

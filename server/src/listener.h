@@ -25,9 +25,12 @@ struct ConnectionLimits
 
 class Listener;
 
-// A connection whose incoming bytes pass the guard before the HTTP code reads them: its
-// inspecting slot is connected ahead of the HTTP reader's. Once upgraded, the websocket's own
-// frame and message caps apply.
+// A connection whose incoming bytes pass the guard before the HTTP or websocket code reads them:
+// its inspecting slot runs first on every readyRead, and is put back first whenever that code
+// disconnects the socket's signals to take it over (as the upgrade to a websocket does), so
+// frames keep passing the guard after the upgrade. The guard is fed exactly the bytes taken from
+// the kernel since its last look, whatever the readers left unread in between (a frame not
+// complete yet, a head handed back at the upgrade).
 class GuardedSocket : public QTcpSocket
 {
     Q_OBJECT
@@ -42,10 +45,17 @@ public:
     // Feeds the bytes that arrived since the last look to the guard; refuses what it finds.
     void inspect();
 
+protected:
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private:
+    void watch();
     void refuseRequest();
+    void refuseFrames();
 
     StreamGuard m_guard;
+    QMetaObject::Connection m_inspecting;
+    qint64 m_fed = 0; // bytes of the connection the guard has been given
     // Told directly on destruction: the HTTP and websocket code disconnect every signal of a
     // socket they take over, destroyed() included.
     QPointer<Listener> m_listener;

@@ -9,6 +9,7 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <utility>
 
 namespace ostrel {
 
@@ -29,6 +30,7 @@ RealtimeConnection::~RealtimeConnection()
 void RealtimeConnection::open()
 {
     m_active = true;
+    m_reopening = false;
     connectSocket();
 }
 
@@ -53,6 +55,7 @@ void RealtimeConnection::connectSocket()
         connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                 &RealtimeConnection::scheduleReopening),
         connect(socket, &QWebSocket::disconnected, this, &RealtimeConnection::scheduleReopening),
+        connect(socket, &QWebSocket::connected, this, &RealtimeConnection::onConnected),
     };
     // QWebSocket reports some failures (an unusable URL) from inside open(); opening on the next
     // turn of the event loop keeps them out of the caller's stack.
@@ -104,7 +107,17 @@ void RealtimeConnection::scheduleReopening()
 
 void RealtimeConnection::reopen()
 {
+    m_reopening = true;
     connectSocket();
+}
+
+void RealtimeConnection::onConnected()
+{
+    // The server takes the socket on before its handshake answer reaches us, so catch-up reads
+    // sent from here on cannot miss a change: one made before a read is in what it reads, one
+    // made after it comes on this socket.
+    if (!std::exchange(m_reopening, false))
+        return;
     emit reopened();
 }
 

@@ -55,7 +55,8 @@ public:
 signals:
     // One event from the server, in arrival order.
     void eventReceived(const QJsonObject& event);
-    // The socket was opened again after a failure; what happened meanwhile is unknown.
+    // The socket is open again after a failure; what happened meanwhile is unknown. Told once the
+    // new socket is up, so what the server sends from then on reaches it.
     void reopened();
     // A reopening was scheduled `delayMs` from now; `attempt` is the number of consecutive failures
     // it follows (0 for the first).
@@ -66,6 +67,7 @@ private:
     // The socket ended or failed: drop it and schedule exactly one reopening.
     void scheduleReopening();
     void reopen();
+    void onConnected();
     // Stops listening and drops the socket.
     void dropSocket();
 
@@ -77,6 +79,8 @@ private:
     int m_attempt = 0;
     // Between open() and closeForGood(): only then does a failure schedule a reopening.
     bool m_active = false;
+    // A failure happened since the socket was last up: its next opening is a reopening.
+    bool m_reopening = false;
 };
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 // The real-time connection against an in-process WebSocket server on loopback: events handed on,
-// malformed frames dropped with the connection kept, exactly one reopening per failure, the attempt
-// counter, closing for good, and the typing frame.
+// malformed frames dropped with the connection kept, exactly one reopening per failure, the store
+// told of a reopening only once the socket is up, the attempt counter, closing for good, and the
+// typing frame.
 
 #include "realtime_connection.h"
 #include "support/test_main.h"
@@ -37,7 +38,10 @@ public:
             }
         });
     }
-    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    bool listen(quint16 port = 0) { return m_server.listen(QHostAddress::LocalHost, port); }
+    // New connections are refused until listen() again; open ones stay.
+    void stopListening() { m_server.close(); }
+    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
     [[nodiscard]] QUrl url() const
     {
         return QUrl(QStringLiteral("ws://127.0.0.1:%1/kavro/ws?token=t0k").arg(m_server.serverPort()));
@@ -193,6 +197,28 @@ private slots:
         else
             m_peer->latest()->sendTextMessage(QString::fromUtf8(frame));
         QTRY_COMPARE(m_connection->reconnectAttempt(), 0);
+    }
+
+    // The store is told of a reopening once the new socket is up, so its catch-up reads start when
+    // the server already pushes every later change to it. Told at the attempt, the catch-up could
+    // read the history before the server had the socket, and miss what came in between for good.
+    void reopenedOnceTheSocketIsUp()
+    {
+        QVERIFY(connectToPeer());
+        const quint16 port = m_peer->port();
+        QSignalSpy scheduled(m_connection.get(), &RealtimeConnection::reconnectScheduled);
+        QList<bool> openWhenTold;
+        connect(m_connection.get(), &RealtimeConnection::reopened, this,
+                [&] { openWhenTold.append(m_connection->isOpen()); });
+        m_peer->stopListening();
+        m_peer->latest()->abort();
+        // The first reopening found no server and failed.
+        QTRY_VERIFY_WITH_TIMEOUT(scheduled.count() >= 2, 10000);
+        QCOMPARE(openWhenTold, QList<bool>());
+
+        QVERIFY(m_peer->listen(port));
+        QTRY_VERIFY_WITH_TIMEOUT(m_connection->isOpen(), 10000);
+        QCOMPARE(openWhenTold, QList<bool>({true}));
     }
 
     // Closing for good while a reopening waits cancels it; a later failure schedules nothing.

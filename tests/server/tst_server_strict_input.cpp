@@ -1,6 +1,6 @@
 // Input the server refuses at the edge: texts that are not valid UTF-16 or hold control
 // characters, names that are blank once invisible characters are gone, and sign-on requests
-// addressed to a host name the server does not answer to.
+// addressed to a host name the server does not answer to, and socket frames a client left unmasked.
 
 #include "kavro_test_client.h"
 #include "raw_connection.h"
@@ -118,6 +118,41 @@ private slots:
                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                  QByteArray::number(form.size()) + "\r\n\r\n" + form);
         QCOMPARE(raw.waitForStatus(), status);
+    }
+
+    void unmaskedClientFramesCloseTheSocket()
+    {
+        Workspace w;
+        QVERIFY(w.ready());
+        Socket ben;
+        QVERIFY(ben.open(w.server.socketUrl(w.b->token)));
+        Socket cat;
+        QVERIFY(cat.open(w.server.socketUrl(w.c->token)));
+        RawConnection ada;
+        QVERIFY(ada.open(w.server.server.port()));
+        QVERIFY(ada.upgrade(w.a->token));
+        const auto typing = [&](const char* threadTs) {
+            return QStringLiteral("{\"type\":\"typing\",\"channel\":\"%1\",\"thread_ts\":\"%2\"}")
+                .arg(w.general, QLatin1String(threadTs))
+                .toUtf8();
+        };
+        const auto fromAda = [&](const QJsonObject& f) { return f.value("user").toString() == w.ada; };
+
+        // A masked frame on the same connection is relayed as usual.
+        ada.send(RawConnection::textFrame(typing("1700000000.000001"), true));
+        QCOMPARE(ben.next("user_typing", fromAda).value("thread_ts").toString(),
+                 QStringLiteral("1700000000.000001"));
+
+        ada.send(RawConnection::textFrame(typing("1700000000.000002"), false));
+        QVERIFY(ada.waitClosed());
+        // Closed as a protocol error (1002) ...
+        QVERIFY2(ada.received.contains(QByteArray("\x88\x02\x03\xea", 4)), ada.received.toHex().constData());
+        // ... and the unmasked frame reached no one: Cat's later typing arrives, Ada's second never.
+        cat.ws.sendTextMessage(QString::fromUtf8(typing("1700000000.000003")));
+        QVERIFY(!ben.next("user_typing", [&](const QJsonObject& f) { return f.value("user") == w.cat; })
+                     .isEmpty());
+        for (const QJsonObject& f : ben.all("user_typing"))
+            QVERIFY(f.value("thread_ts").toString() != QLatin1String("1700000000.000002"));
     }
 };
 
