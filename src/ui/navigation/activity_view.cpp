@@ -266,7 +266,7 @@ void ActivityView::rebuild()
             item, conversationLabel(item.conversation, m_state->myId(), nameOf, LabelFor::activity));
         QStringList parts{m_state->displayName(item.actor) + action,
                           formatListTime(tsToTime(item.sortTs), m_state->prefs().clock24h())};
-        if (const QString text = plain(item.message.text()); !text.isEmpty())
+        if (const QString text = plainMentions(item.message.text(), nameOf); !text.isEmpty())
             parts.append(text);
         return parts.join(QStringLiteral(", "));
     };
