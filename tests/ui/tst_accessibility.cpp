@@ -1,12 +1,14 @@
 // What a screen reader finds in the painted lists (the sidebar, a message list, a navigation row
-// list): roles, spoken names, states, the rows in view as children, keyed elements with a press
-// action; and names for icon-only buttons.
+// list, the switcher's results): roles, spoken names, states, the rows in view as children, keyed
+// elements with a press action; and names for icon-only buttons.
 
 #include "accessibility/accessibility.h"
 #include "common/element_keys.h"
 #include "common/plain_text.h"
 #include "common/row_list_view.h"
 #include "message_clock.h"
+#include "navigation/find_row_list.h"
+#include "navigation/quick_switcher.h"
 #include "sidebar/sidebar_list.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
@@ -259,6 +261,34 @@ private slots:
         QVERIFY(!iface->child(3)->state().focused);
         press(iface->child(4));
         QCOMPARE(activated, QList<qsizetype>{4});
+    }
+
+    // The switcher's painted results: one item per entry in view, named as shown, the highlighted
+    // one focused; the names follow the query.
+    void switcherRows()
+    {
+        StubWorkspace ws;
+        QVERIFY(ws.start());
+        QWidget host;
+        host.resize(1000, 700);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QuickSwitcher* s = showQuickSwitcher(&host, ws.state.get());
+        QVERIFY(s && QTest::qWaitForWindowExposed(s));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(s->list());
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->childCount(), int(s->entries().size()));
+        QCOMPARE(iface->child(0)->role(), QAccessible::ListItem);
+        QVERIFY(iface->child(0)->text(QAccessible::Name).startsWith(QStringLiteral("#general")));
+        QVERIFY(childNamed(iface, QStringLiteral("ann")));
+
+        QTest::keyClicks(s->field(), "an");
+        QCOMPARE(iface->childCount(), int(s->entries().size()));
+        QVERIFY(childNamed(iface, QStringLiteral("ann")));
+        QVERIFY(!childNamed(iface, QStringLiteral("#general")));
+        const int highlighted = s->list()->highlighted();
+        QVERIFY(highlighted >= 0);
+        QVERIFY(iface->child(highlighted)->state().focused);
     }
 
     void iconButtonsAreNamedByTheirToolTip()

@@ -8,6 +8,7 @@
 #include "common/row_list_view.h"
 #include "desktop_alerts.h"
 #include "message_clock.h"
+#include "navigation/find_row_list.h"
 #include "sidebar/sidebar_list.h"
 #include "sidebar/sidebar_rows.h"
 #include "sidebar_order.h"
@@ -291,6 +292,38 @@ public:
     }
 };
 
+// The switcher's, the channel browser's and the people search's result rows: fixed-height rows, the
+// highlighted one focused and selected.
+class FindRowListAccessible : public PaintedListAccessible
+{
+public:
+    explicit FindRowListAccessible(FindRowList* list)
+        : PaintedListAccessible(list)
+    {}
+
+    QList<PaintedItem> rows() const override
+    {
+        auto* list = static_cast<FindRowList*>(widget());
+        const QRect view = list->viewport()->rect();
+        QList<PaintedItem> out;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            const QRect rect = list->rowRect(i);
+            if (!rect.intersects(view))
+                continue;
+            PaintedItem item;
+            item.key = list->keyOfRow(i);
+            item.name = list->rowSpokenName(i);
+            item.rect = rect;
+            item.pressable = true;
+            item.state.focusable = true;
+            item.state.selectable = true;
+            item.state.focused = item.state.selected = i == list->highlighted();
+            out.append(item);
+        }
+        return out;
+    }
+};
+
 QAccessibleInterface* paintedListFactory(const QString& /*className*/, QObject* object)
 {
     if (auto* sidebar = qobject_cast<SidebarList*>(object))
@@ -299,6 +332,8 @@ QAccessibleInterface* paintedListFactory(const QString& /*className*/, QObject* 
         return new MessageListAccessible(messages);
     if (auto* rows = qobject_cast<RowListView*>(object))
         return new RowListAccessible(rows);
+    if (auto* found = qobject_cast<FindRowList*>(object))
+        return new FindRowListAccessible(found);
     return nullptr;
 }
 

@@ -94,6 +94,15 @@ protected:
         return keys::browseRow(m_owner->visible().at(row).id());
     }
 
+    [[nodiscard]] QString rowSpokenName(int row) const override
+    {
+        const Conversation& c = m_owner->visible().at(row);
+        return QStringList{(c.isPrivate() ? QStringLiteral("private channel ") : QStringLiteral("#")) +
+                               c.name(),
+                           metaText(c), c.isMember() ? QStringLiteral("Joined") : QStringLiteral("Join")}
+            .join(QStringLiteral(", "));
+    }
+
     [[nodiscard]] int rowOfKey(const QString& key) const override
     {
         const QList<Conversation>& visible = m_owner->visible();

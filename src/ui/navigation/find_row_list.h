@@ -42,6 +42,11 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
 
+    // What a screen reader says for a row.
+    [[nodiscard]] virtual QString rowSpokenName(int row) const { return rowKey(row); }
+    // The row's key (its element key).
+    [[nodiscard]] QString keyOfRow(int row) const { return rowKey(row); }
+
 signals:
     // The pointer moved onto a row.
     void rowHovered(int row);

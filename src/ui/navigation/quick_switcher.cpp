@@ -105,6 +105,17 @@ protected:
         return keys::qsRow(m_owner->entries().at(row).id);
     }
 
+    [[nodiscard]] QString rowSpokenName(int row) const override
+    {
+        const QuickSwitchEntry& e = m_owner->entries().at(row);
+        QStringList parts{e.kind == QuickSwitchEntry::Kind::user ? e.label
+                          : e.isPrivate ? QStringLiteral("private channel ") + e.label
+                                        : QStringLiteral("#") + e.label};
+        if (!e.secondary.isEmpty())
+            parts.append(e.secondary);
+        return parts.join(QStringLiteral(", "));
+    }
+
     [[nodiscard]] QList<std::pair<QString, QRect>> rowParts(int row, const QSize& size) const override
     {
         const QuickSwitchEntry& e = m_owner->entries().at(row);

@@ -236,6 +236,12 @@ public:
 
 protected:
     [[nodiscard]] QString rowKey(int row) const override { return keys::person(m_people.at(row).id()); }
+    [[nodiscard]] QString rowSpokenName(int row) const override
+    {
+        const User& u = m_people.at(row);
+        const bool subtitle = !u.realName().isEmpty() && u.realName() != u.displayName();
+        return subtitle ? u.displayName() + QStringLiteral(", ") + u.realName() : u.displayName();
+    }
     void paintRow(QPainter& painter, int row, const QRect& rect, bool) override
     {
         const OstrelTheme& theme = OstrelTheme::of(this);
