@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "app_state.h"
 #include "channel_browse_rules.h"
+#include "common/action_menu.h"
 #include "common/channel_glyph.h"
 #include "common/element_keys.h"
 #include "common/material_icons.h"
@@ -432,11 +433,7 @@ QMenu* showAddChannelsMenu(QWidget* screen, AppState* state, const QPoint& globa
         if (host)
             showChannelBrowser(host, store);
     });
-    // The same entries as the message "More actions" menu: label type, 36 pixels high.
-    menu->setFont(TextStyle::label.font());
-    const int pad =
-        std::max(0, (metrics::timeline::menuItemHeight - QFontMetrics(menu->font()).height()) / 2);
-    menu->setStyleSheet(QStringLiteral("QMenu::item { padding: %1px 20px %1px 10px; }").arg(pad));
+    styleActionMenu(menu);
     menu->popup(globalPos);
     return menu;
 }

@@ -1,5 +1,6 @@
 #include "shell/workspace_rail.h"
 
+#include "common/action_menu.h"
 #include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "shell/nav_tab_strip.h"
@@ -139,6 +140,7 @@ QMenu* WorkspaceRail::buildWorkspaceMenu(QWidget* parent)
     QAction* signOut = menu->addAction(QStringLiteral("Sign out"));
     signOut->setObjectName(keys::workspaceMenuSignOut);
     connect(signOut, &QAction::triggered, this, &WorkspaceRail::signOutRequested);
+    styleActionMenu(menu);
     return menu;
 }
 

@@ -1,5 +1,6 @@
 #include "timeline/hover_actions.h"
 
+#include "common/action_menu.h"
 #include "common/element_keys.h"
 #include "common/glyph_icon.h"
 #include "common/plain_text.h"
@@ -157,11 +158,7 @@ void HoverActions::openMenu()
     add(icon::link, QStringLiteral("Copy link"), keys::moreCopy, Action::copyLink);
     if (m_edited)
         add(icon::history, QStringLiteral("Edit history"), keys::moreEditHistory, Action::editHistory);
-    m_menu->setFont(TextStyle::label.font());
-    // Entries 36 pixels high: the label's line and the padding around it.
-    const int pad =
-        std::max(0, (metrics::timeline::menuItemHeight - QFontMetrics(m_menu->font()).height()) / 2);
-    m_menu->setStyleSheet(QStringLiteral("QMenu::item { padding: %1px 20px %1px 10px; }").arg(pad));
+    styleActionMenu(m_menu);
     m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
 }
 

@@ -1,0 +1,22 @@
+#include "common/action_menu.h"
+
+#include "theme/metrics.h"
+#include "theme/text_style.h"
+
+#include <QFontMetrics>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace ostrel {
+
+void styleActionMenu(QMenu* menu)
+{
+    menu->setFont(TextStyle::label.font());
+    // The label's line and the padding around it make the entry's height.
+    const int pad =
+        std::max(0, (metrics::timeline::menuItemHeight - QFontMetrics(menu->font()).height()) / 2);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { padding: %1px 20px %1px 10px; }").arg(pad));
+}
+
+} // namespace ostrel
