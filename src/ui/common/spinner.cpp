@@ -56,4 +56,16 @@ void Spinner::paintEvent(QPaintEvent*)
     p.drawArc(arc, -m_spin->currentValue().toInt() * 16, 270 * 16);
 }
 
+void paintSpinnerArc(QPainter& painter, const QRectF& rect, const QColor& color, int angle)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 2.2);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(rect.adjusted(1.5, 1.5, -1.5, -1.5), -angle * 16, 270 * 16);
+    painter.restore();
+}
+
 } // namespace ostrel

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+class QRectF;
 class QVariantAnimation;
 
 namespace ostrel {
@@ -29,5 +31,9 @@ private:
     QColor m_ink;
     QVariantAnimation* m_spin;
 };
+
+// Paints one frame of a spinning arc in `rect` at `angle` degrees, for rows that draw their own
+// (a Join button while it works).
+void paintSpinnerArc(QPainter& painter, const QRectF& rect, const QColor& color, int angle);
 
 } // namespace ostrel

@@ -8,11 +8,11 @@
 #include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "common/modal_barrier.h"
+#include "common/spinner.h"
 #include "common/ui_log.h"
 #include "detached.h"
 #include "kavro_api.h"
 #include "navigation/find_row_list.h"
-#include "navigation/find_spinner.h"
 #include "navigation/new_channel_dialog.h"
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
@@ -274,7 +274,7 @@ ChannelBrowser::ChannelBrowser(AppState* state, QWidget* parent)
     loading->setObjectName(keys::browseLoading);
     loading->setFixedHeight(kBodyHeight);
     auto* loadingLayout = new QVBoxLayout(loading);
-    m_spinner = new FindSpinner(20, theme.textMuted, loading);
+    m_spinner = new Spinner(20, loading);
     loadingLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_body->addWidget(loading);
     m_empty = new QLabel(m_body);

@@ -24,7 +24,7 @@ namespace ostrel {
 class AppState;
 class FindRowList;
 class ChannelBrowserList;
-class FindSpinner;
+class Spinner;
 
 class ChannelBrowser : public QDialog
 {
@@ -59,7 +59,7 @@ private:
     QLabel* m_count;
     QLabel* m_error;
     QStackedWidget* m_body;
-    FindSpinner* m_spinner;
+    Spinner* m_spinner;
     QLabel* m_empty;
     ChannelBrowserList* m_list;
     std::optional<QList<Conversation>> m_channels;

@@ -10,6 +10,7 @@
 #include "common/modal_barrier.h"
 #include "common/notices.h"
 #include "common/plain_text.h"
+#include "common/spinner.h"
 #include "common/ui_log.h"
 #include "content/content_source.h"
 #include "content/message_content_view.h"
@@ -18,7 +19,6 @@
 #include "message_clock.h"
 #include "navigation/find_colors.h"
 #include "navigation/find_row_list.h"
-#include "navigation/find_spinner.h"
 #include "search_rules.h"
 #include "store_changes.h"
 #include "theme/metrics.h"
@@ -369,7 +369,9 @@ SearchPanel::SearchPanel(AppState* state, QWidget* parent)
     m_progress = new QWidget(m_body);
     m_progress->setObjectName(keys::searchProgress);
     auto* progressLayout = new QVBoxLayout(m_progress);
-    progressLayout->addWidget(new FindSpinner(28, theme.brand, m_progress), 0, Qt::AlignCenter);
+    auto* spinner = new Spinner(28, m_progress);
+    spinner->setInk(theme.brand);
+    progressLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(m_progress);
 
     m_hitsArea = new QScrollArea(m_body);
