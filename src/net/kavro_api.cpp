@@ -101,7 +101,28 @@ KavroApi::KavroApi(QString baseUrl, QObject* parent)
     m_nam->setCookieJar(nullptr);
 }
 
-KavroApi::~KavroApi() = default;
+KavroApi::~KavroApi()
+{
+    cancelPendingCalls();
+}
+
+void KavroApi::cancelPendingCalls()
+{
+    // abort() emits finished, which resumes the waiting call before it returns; a caller that starts
+    // another call on failure is answered in the next round. The bound stops a caller that would retry
+    // for ever.
+    for (int round = 0; round < 8; ++round) {
+        QList<QPointer<QNetworkReply>> waiting;
+        for (QNetworkReply* reply : m_nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+            if (!reply->isFinished())
+                waiting.append(reply);
+        if (waiting.isEmpty())
+            return;
+        for (const QPointer<QNetworkReply>& reply : waiting)
+            if (reply)
+                reply->abort();
+    }
+}
 
 KavroApi::Headers KavroApi::_headers() const
 {

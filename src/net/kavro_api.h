@@ -74,7 +74,13 @@ public:
 
     // `baseUrl`: scheme, host and optional port, without a trailing slash.
     explicit KavroApi(QString baseUrl, QObject* parent = nullptr);
+    // Cancels the calls still waiting (cancelPendingCalls()).
     ~KavroApi() override;
+
+    // Ends every call still waiting for its answer: each throws a TransportError with
+    // OperationCanceledError to its caller at once. A call waiting when its client goes would otherwise
+    // never resume, and its coroutine (with every caller above it) would stay in memory for good.
+    void cancelPendingCalls();
 
     [[nodiscard]] const QString& baseUrl() const { return m_baseUrl; }
     // Empty until sign-in.

@@ -31,7 +31,12 @@ AppState::AppState(KavroApi* api, QRandomGenerator random, QObject* parent)
     connect(&m_realtime, &RealtimeConnection::reconnectScheduled, this, &AppState::reconnectScheduled);
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // Calls still waiting end now, while the store they report back to is whole: their callers see a
+    // cancelled call, as after any failure, instead of waiting for ever on a client about to go.
+    m_api->cancelPendingCalls();
+}
 
 bool AppState::isRunning() const
 {

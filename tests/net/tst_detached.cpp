@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 using namespace ostrel;
 
 using ostrel::test::HttpStub;
@@ -107,29 +109,31 @@ private slots:
         QTRY_VERIFY(reached);
     }
 
-    // A client destroyed with a call in flight abandons the call: it never completes, so no
-    // coroutine resumes inside an owner that is being torn down.
+    // A client destroyed with a call in flight ends the call there and then as cancelled: the waiting
+    // coroutine and every caller above it finish instead of staying suspended in memory for good.
     void clientDestroyedMidCall()
     {
         m_stub.on("GET", "/kavro/apps", ostrel::test::StubResponse::never());
         auto* api = new KavroApi(m_stub.baseUrl());
-        bool ended = false;
+        bool completed = false;
+        std::optional<QNetworkReply::NetworkError> failure;
         const auto loadApps = [&]() -> QCoro::Task<> {
             co_await api->apps();
-            ended = true;
+            completed = true;
         };
-        startDetached(loadApps(), [&](std::exception_ptr) { ended = true; });
+        startDetached(loadApps(), [&](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const TransportError& transport) {
+                failure = transport.error();
+            } catch (...) {
+            }
+        });
         const qsizetype before = m_stub.requests().size();
         QTRY_COMPARE(m_stub.requests().size(), before + 1);
         delete api;
-
-        // Another client's completed call shows the event loop has moved on past the teardown.
-        KavroApi other(m_stub.baseUrl());
-        QString mode;
-        const auto loadMode = [&]() -> QCoro::Task<> { mode = co_await other.sidebarSort(); };
-        startDetached(loadMode());
-        QTRY_COMPARE(mode, QStringLiteral("unread"));
-        QVERIFY(!ended);
+        QVERIFY(!completed);
+        QCOMPARE(failure, std::optional(QNetworkReply::OperationCanceledError));
     }
 
 private:

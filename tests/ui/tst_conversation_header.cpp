@@ -43,6 +43,19 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
+// Holds one load back until the test opens it (a plain signal: a coroutine waiting on a private one,
+// such as QTimer::timeout, trips the undefined-behaviour checker inside Qt's signal call).
+class LoadGate : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Opens the gate from the event loop, as a network answer would arrive.
+    void openSoon() { QTimer::singleShot(0, this, [this] { emit opened(); }); }
+signals:
+    void opened();
+};
+
 namespace {
 
 QJsonArray headerConversations()
@@ -308,27 +321,27 @@ void TstConversationHeader::lateAnswerDropped()
 {
     // Two loads in flight: the first answers last and is dropped.
     QObject gates;
-    QList<QPointer<QTimer>> pending;
+    QList<QPointer<LoadGate>> pending;
     int calls = 0;
     const auto load = [&]() -> QCoro::Task<QList<DenseRow>> {
         const int n = ++calls;
-        auto* timer = new QTimer(&gates);
-        timer->setSingleShot(true);
-        pending.append(timer);
-        return [](QTimer* t, int number) -> QCoro::Task<QList<DenseRow>> {
-            co_await qCoro(t, &QTimer::timeout);
+        auto* gate = new LoadGate(&gates);
+        pending.append(gate);
+        return [](LoadGate* g, int number) -> QCoro::Task<QList<DenseRow>> {
+            co_await qCoro(g, &LoadGate::opened);
             co_return QList<DenseRow>{{0, QStringLiteral("load %1").arg(number), {}}};
-        }(timer, n);
+        }(gate, n);
     };
     AsyncTab tab("t", "none", load);
     tab.reload();
     QCOMPARE(calls, 2);
     QSignalSpy settled(&tab, &AsyncTab::settled);
-    pending.at(1)->start(0);
+    pending.at(1)->openSoon();
     QVERIFY(settled.wait(5000));
     QCOMPARE(texts(tab.list()->rows()), QStringList{"load 2"});
-    pending.at(0)->start(0);
-    QTRY_VERIFY(!pending.at(0)->isActive());
+    QSignalSpy firstOpened(pending.at(0).data(), &LoadGate::opened);
+    pending.at(0)->openSoon();
+    QVERIFY(firstOpened.wait(5000));
     QCoreApplication::processEvents();
     QCOMPARE(texts(tab.list()->rows()), QStringList{"load 2"});
 
