@@ -51,7 +51,10 @@ class LoadGate : public QObject
 public:
     using QObject::QObject;
     // Opens the gate from the event loop, as a network answer would arrive.
-    void openSoon() { QTimer::singleShot(0, this, [this] { emit opened(); }); }
+    void openSoon()
+    {
+        QTimer::singleShot(0, this, [this] { emit opened(); });
+    }
 signals:
     void opened();
 };
