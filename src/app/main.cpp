@@ -16,6 +16,7 @@
 #include "update_check.h"
 
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 
 using namespace ostrel;
@@ -67,5 +68,8 @@ int main(int argc, char* argv[])
     if (ostrel::firstFrameProbeRequested())
         ostrel::installFirstFrameProbe(root.loginScreen());
     ostrel::showRememberedWindow(&root, ostrel::deviceStorageDir(), QSize(1280, 800));
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The window is closed; the draft typed last still has to reach the server.
+    root.finishBeforeExit(std::chrono::seconds(3));
+    return exitCode;
 }

@@ -11,12 +11,15 @@
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <stdexcept>
@@ -106,21 +109,46 @@ KavroApi::~KavroApi()
     cancelPendingCalls();
 }
 
+QList<QPointer<QNetworkReply>> KavroApi::waitingReplies() const
+{
+    QList<QPointer<QNetworkReply>> waiting;
+    for (QNetworkReply* reply : m_nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        if (!reply->isFinished())
+            waiting.append(reply);
+    return waiting;
+}
+
 void KavroApi::cancelPendingCalls()
 {
     // abort() emits finished, which resumes the waiting call before it returns; a caller that starts
     // another call on failure is answered in the next round. The bound stops a caller that would retry
     // for ever.
     for (int round = 0; round < 8; ++round) {
-        QList<QPointer<QNetworkReply>> waiting;
-        for (QNetworkReply* reply : m_nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
-            if (!reply->isFinished())
-                waiting.append(reply);
+        const QList<QPointer<QNetworkReply>> waiting = waitingReplies();
         if (waiting.isEmpty())
             return;
         for (const QPointer<QNetworkReply>& reply : waiting)
             if (reply)
                 reply->abort();
+    }
+}
+
+bool KavroApi::waitForPendingCalls(std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    for (;;) {
+        const QList<QPointer<QNetworkReply>> waiting = waitingReplies();
+        if (waiting.isEmpty())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        // Wakes on the first answer (the call it ends may start another) or at the deadline.
+        QEventLoop loop;
+        for (const QPointer<QNetworkReply>& reply : waiting)
+            if (reply)
+                connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::milliseconds(deadline.remainingTime()), &loop, &QEventLoop::quit);
+        loop.exec();
     }
 }
 

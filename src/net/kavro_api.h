@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 class QIODevice;
@@ -81,6 +82,9 @@ public:
     // OperationCanceledError to its caller at once. A call waiting when its client goes would otherwise
     // never resume, and its coroutine (with every caller above it) would stay in memory for good.
     void cancelPendingCalls();
+    // Runs the event loop until no call is waiting or `limit` has passed (then the calls stay
+    // waiting); true when none is left. For the end of the run, so a last save still gets out.
+    bool waitForPendingCalls(std::chrono::milliseconds limit);
 
     [[nodiscard]] const QString& baseUrl() const { return m_baseUrl; }
     // Empty until sign-in.
@@ -241,6 +245,8 @@ private:
     QCoro::Task<QJsonObject> _patch(QJsonObject body);
     QCoro::Task<QJsonObject> _delete(QString path);
     [[nodiscard]] Headers _headers() const;
+    // The replies of calls still waiting for their answer.
+    [[nodiscard]] QList<QPointer<QNetworkReply>> waitingReplies() const;
 
     QCoro::Task<QJsonObject> send(QByteArray verb, QString path, std::optional<QJsonObject> body,
                                   Headers headers, bool emptyIsObject);

@@ -11,12 +11,14 @@
 #include "shell/workspace_screen.h"
 #include "support/by_key.h"
 #include "support/kavro_server.h"
+#include "support/task_runner.h"
 #include "support/test_main.h"
 #include "theme/ostrel_theme.h"
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +94,19 @@ void TstSignIn::wrongCodeThenRightCode()
     QVERIFY(state->selectedId().has_value());
     // The member's own workspace theme key is active.
     QCOMPARE(appWorkspaceTheme().currentKey(), (ThemeKey{api->userId(), api->tenantId()}));
+
+    // Words typed just before quitting, before the draft timer fires, still reach the server: the
+    // end of the run closes the workspace (the composer saves its draft) and waits for the save;
+    // what is still waiting after that is cut off as the process ends.
+    auto* field = test::byKey<QPlainTextEdit>(*workspace, keys::composerField);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("last words before quitting"));
+    const QString conversationId = *state->selectedId();
+    app.close();
+    app.finishBeforeExit(std::chrono::seconds(20));
+    QVERIFY(!app.workspaceScreen());
+    api->cancelPendingCalls();
+    QCOMPARE(test::run(api->draft(conversationId)), QStringLiteral("last words before quitting"));
 }
 
 OSTREL_GUI_TEST_MAIN(TstSignIn)

@@ -3,6 +3,7 @@
 #include "app_controllers.h"
 #include "app_state.h"
 #include "common/element_keys.h"
+#include "common/ui_log.h"
 #include "credential_store.h"
 #include "desktop/desktop_integration.h"
 #include "detached.h"
@@ -124,6 +125,16 @@ QCoro::Task<> KavroApp::signOut()
         state->deleteLater();
     m_workspace = nullptr;
     emit signedOut();
+}
+
+void KavroApp::finishBeforeExit(std::chrono::milliseconds limit)
+{
+    if (!m_workspace)
+        return;
+    QPointer<AppState> state = m_workspace->state();
+    delete m_workspace.data();
+    if (state && !state->api()->waitForPendingCalls(limit))
+        qCInfo(lcUi) << "quitting with calls still waiting for the server";
 }
 
 void KavroApp::resizeEvent(QResizeEvent* event)

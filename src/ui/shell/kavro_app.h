@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
+
 class QLabel;
 class QStackedWidget;
 
@@ -38,6 +40,11 @@ public:
     // Sign out: closes the socket, forgets the kept sign-in and, once it is gone, returns to a fresh
     // sign-in screen; the member's store and workspace screen are dropped.
     QCoro::Task<> signOut();
+
+    // For the end of the run, once the event loop has stopped: closes the workspace screen (its
+    // composers save their drafts as they close) and gives the calls still waiting up to `limit` to
+    // reach the server, so words typed just before quitting are kept.
+    void finishBeforeExit(std::chrono::milliseconds limit);
 
 signals:
     void workspaceEntered();
