@@ -11,7 +11,7 @@ PREFIX     ?= /usr/local
 NOPROXY    := env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY
 SOURCES     = $(shell git ls-files -co --exclude-standard -- '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: deps configure build test demo bench format check-format sanitize fuzz clean install
+.PHONY: deps configure build test demo bench format check-format sanitize fuzz clean install package
 
 deps:
 	@bash scripts/install-deps
@@ -36,6 +36,11 @@ test: check-format build
 # Installs ostrel, kavro-server, the launcher and the icon under PREFIX (default /usr/local).
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian packages ostrel_*.deb and kavro-server_*.deb in $(BUILD)/packages.
+package: build
+	@cd $(BUILD) && { cpack -G DEB -B packages >packages.log 2>&1 || { cat packages.log; exit 1; }; }
+	@ls -1 $(CURDIR)/$(BUILD)/packages/*.deb
 
 bench: build
 	@bash scripts/run-bench $(BUILD)
