@@ -3,6 +3,8 @@
 // lists, the navigation lists) and names for icon-only buttons. Installed once at start-up.
 
 class QAbstractButton;
+class QAccessibleInterface;
+class QObject;
 class QString;
 
 namespace ostrel {
@@ -15,5 +17,9 @@ void installAccessibility();
 
 // A tool tip as a name: tool tips may be rich text (member text is escaped into it), a name is plain.
 [[nodiscard]] QString toolTipAsName(const QString& toolTip);
+
+// Interfaces for the plain widgets whose stock ones mislead: icon-font labels as images (unnamed
+// unless they carry a name or tool tip) and the rail's and header's tabs as page tabs.
+[[nodiscard]] QAccessibleInterface* widgetAccessibleFactory(const QString& className, QObject* object);
 
 } // namespace ostrel

@@ -175,6 +175,9 @@ QString messageElementName(const AppState* state, const Message& message, const 
     case RowAction::openThread:
         return replyCountText(message.replyCount());
     case RowAction::content:
+        if (!e.text.isEmpty())
+            return e.text;
+        break;
     case RowAction::none:
         break;
     }
@@ -219,6 +222,12 @@ public:
                     PaintedItem element;
                     element.key = e.key;
                     element.name = messageElementName(state, m, e);
+                    // The avatar and the author's name open the same profile: one control is heard.
+                    const bool repeated =
+                        std::any_of(item.children.cbegin(), item.children.cend(),
+                                    [&](const PaintedItem& c) { return c.name == element.name; });
+                    if (e.action == RowAction::openProfile && repeated)
+                        continue;
                     element.rect = e.rect.translated(rect.topLeft()).toAlignedRect();
                     element.role = e.action == RowAction::content ? QAccessible::Link : QAccessible::Button;
                     element.pressable = true;
@@ -389,6 +398,7 @@ void installAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(paintedListFactory);
+    QAccessible::installFactory(widgetAccessibleFactory);
     qApp->installEventFilter(new IconButtonNamer(qApp));
 }
 

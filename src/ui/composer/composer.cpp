@@ -970,8 +970,10 @@ void Composer::updateHint()
             break;
         }
     }
-    if (hint != m_field->placeholderText())
+    if (hint != m_field->placeholderText()) {
         m_field->setPlaceholderText(hint);
+        m_field->setAccessibleName(hint);
+    }
 }
 
 void Composer::updateActionRow()

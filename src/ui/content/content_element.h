@@ -30,6 +30,9 @@ struct ContentElement
     QString toolTip;
     // The enclosing element's index in the list, -1 at the top: siblings never overlap.
     qsizetype parent = -1;
+    // The words the element shows on this line, which name it for a screen reader; empty for
+    // pictures and boxes.
+    QString text;
 
     [[nodiscard]] bool isClickable() const { return action != ContentAction::none; }
 };

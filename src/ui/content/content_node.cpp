@@ -325,7 +325,7 @@ void ContentNode::collect(QPointF origin, qsizetype parent, QList<ContentElement
 {
     qsizetype self = parent;
     if (!key.isEmpty()) {
-        out.append({key, QRectF(origin, rect.size()), action, target, toolTip, parent});
+        out.append({key, QRectF(origin, rect.size()), action, target, toolTip, parent, {}});
         self = out.size() - 1;
     }
     if (text) {

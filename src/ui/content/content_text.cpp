@@ -332,6 +332,10 @@ void ContentText::forEachElement(QPointF origin,
             e.action = k.action;
             e.target = k.target;
             e.toolTip = k.toolTip;
+            e.text = m_text
+                         .mid(std::max(k.start, lineStart),
+                              std::min(k.end, lineEnd) - std::max(k.start, lineStart))
+                         .trimmed();
             e.rect = QRectF(origin.x() + std::min(x1, x2), origin.y() + slot.top(), std::abs(x2 - x1),
                             slot.height());
             visit(e);

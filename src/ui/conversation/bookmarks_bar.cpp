@@ -231,6 +231,7 @@ BookmarksBar::BookmarksBar(AppState* state, QString conversationId, QWidget* par
     auto* icon = new HeaderButton(icons::bookmarkBorder, QString(), QString(), this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->setFocusPolicy(Qt::NoFocus);
+    icon->setAccessibleName(QStringLiteral("Bookmarks"));
     row->addWidget(icon);
 
     auto* scroll = new QScrollArea(this);

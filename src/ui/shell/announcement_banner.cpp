@@ -51,6 +51,7 @@ AnnouncementBanner::AnnouncementBanner(AppState* state, QWidget* parent)
     m_dismiss->setObjectName(keys::announcementDismiss);
     m_dismiss->setText(QStringLiteral("×"));
     m_dismiss->setToolTip(QStringLiteral("Dismiss"));
+    m_dismiss->setAccessibleName(m_dismiss->toolTip());
     m_dismiss->setAutoRaise(true);
     m_dismiss->setCursor(Qt::PointingHandCursor);
     m_dismiss->setFont(TextStyle::fieldStrong.font());

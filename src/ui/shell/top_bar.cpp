@@ -41,11 +41,14 @@ TopBar::TopBar(QWidget* parent)
     m_search = new QLineEdit(this);
     m_search->setObjectName(keys::searchField);
     m_search->setPlaceholderText(QStringLiteral("Search Vennick"));
+    m_search->setAccessibleName(m_search->placeholderText());
     m_search->setFixedHeight(kSearchHeight);
     m_search->setFont(TextStyle::caption.font());
-    m_search->addAction(
+    QAction* lens = m_search->addAction(
         QIcon(glyphPixmap(icons::search, metrics::iconSmall, fixedColor(kInkOnFill, 200), false, 2)),
         QLineEdit::LeadingPosition);
+    // The field shows the picture as a button; a screen reader needs its name.
+    lens->setText(QStringLiteral("Search"));
     const QColor ink = fixedColor(kInkOnFill);
     m_search->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"

@@ -118,6 +118,18 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
         {ShellRegion::secondaryView, m_secondary},
         {ShellRegion::controlStrip, m_controlStrip},
     };
+    // F6 focuses the region itself; a screen reader names the region it lands on.
+    const QList<std::pair<ShellRegion, QString>> regionNames{
+        {ShellRegion::historyAndSearchToolbar, QStringLiteral("History and search toolbar")},
+        {ShellRegion::tablist, QStringLiteral("Navigation tabs")},
+        {ShellRegion::navigationArea, QStringLiteral("Sidebar")},
+        {ShellRegion::primaryView, QStringLiteral("Main view")},
+        {ShellRegion::secondaryView, QStringLiteral("Side panel")},
+    };
+    for (const auto& [region, name] : regionNames) {
+        if (m_regionNodes.value(region)->accessibleName().isEmpty())
+            m_regionNodes.value(region)->setAccessibleName(name);
+    }
 
     connect(m_topBar, &TopBar::searchSubmitted, this, &WorkspaceScreen::submitSearch);
     connect(m_topBar, &TopBar::helpRequested, this, &WorkspaceScreen::showShortcutsHelp);

@@ -142,7 +142,7 @@ void MessageRow::estimate(const RowContext& context, qreal width)
 void MessageRow::addElement(const QString& key, const QRectF& rect, RowAction action, const QString& target,
                             const QString& toolTip)
 {
-    m_elements.append({key, rect, action, target, toolTip});
+    m_elements.append({key, rect, action, target, toolTip, {}});
 }
 
 qreal MessageRow::layout(const RowContext& context, qreal width)
@@ -278,6 +278,7 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
         for (const ContentElement& e : content->elements()) {
             addElement(e.key, e.rect.translated(at), e.isClickable() ? RowAction::content : RowAction::none,
                        e.key, e.toolTip);
+            m_elements.last().text = e.text;
         }
     }
     m_measuredFor = context.generation;

@@ -51,6 +51,8 @@ struct RowElement
     RowAction action = RowAction::none;
     QString target;
     QString toolTip;
+    // The words a content element shows, which name it for a screen reader.
+    QString text;
 };
 
 // How the list wants a row painted now.
