@@ -89,10 +89,12 @@ class Checks:
     def __init__(self, session):
         self.s = session
         self.failures = []
+        self.passed = 0
 
     def check(self, name, fn):
         try:
             fn()
+            self.passed += 1
             print(f"PASS   : {name}")
         except Exception:  # noqa: BLE001 - every failure is reported, the run goes on
             print(f"FAIL!  : {name}\n{traceback.format_exc()}")
@@ -278,7 +280,7 @@ def main():
         if checks.failures:
             print(session.log()[-3000:])
         session.stop()
-    print(f"Totals: {10 - len(checks.failures)} passed, {len(checks.failures)} failed")
+    print(f"Totals: {checks.passed} passed, {len(checks.failures)} failed")
     return 1 if checks.failures else 0
 
 
