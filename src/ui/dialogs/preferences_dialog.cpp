@@ -14,9 +14,11 @@
 #include "theme_controller.h"
 #include "update/update_dialogs.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -34,6 +36,27 @@ void setChecked(QAbstractButton* button, bool checked)
     button->setChecked(checked);
 }
 
+// An arrow key that an option inside the scroll area left unused (past the end of its group) would
+// scroll the area and carry the focused option out of sight; it is dropped. With focus on the area
+// itself the arrows scroll as usual.
+class KeepFocusInView : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool arrow =
+            key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+        const QWidget* focus = QApplication::focusWidget();
+        return arrow && focus && focus != watched && static_cast<QWidget*>(watched)->isAncestorOf(focus);
+    }
+};
+
 } // namespace
 
 PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
@@ -50,6 +73,8 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // An arrow past the end of an option group must not scroll the focused option out of sight.
+    scroll->installEventFilter(new KeepFocusInView(scroll));
     auto* body = new QWidget(scroll);
     body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);

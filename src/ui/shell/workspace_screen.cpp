@@ -102,7 +102,9 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     , m_ring(new RegionFocusRing(this))
 {
     setObjectName(keys::workspaceScreen);
-    setFocusPolicy(Qt::StrongFocus);
+    // The screen holds focus when nothing in it does, so its keys work; Tab never stops on it,
+    // since nothing would show where focus went.
+    setFocusPolicy(Qt::ClickFocus);
     m_primary->setObjectName(keys::primaryView);
     auto* primaryLayout = new QVBoxLayout(m_primary);
     primaryLayout->setContentsMargins(0, 0, 0, 0);

@@ -20,6 +20,7 @@
 #include "theme/text_style.h"
 #include "theme/theme_scope.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -101,8 +102,10 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
 
     m_list = new SidebarList(state, this);
     column->addWidget(m_list, 1);
-    // Focus given to the sidebar (F6) lands on its list, where the arrow keys walk the rows.
-    setFocusProxy(m_list);
+    // Focus given to the sidebar (F6) lands on its list, where the arrow keys walk the rows. Not
+    // through a focus proxy: Tab skips every other child of a widget that has one, and the
+    // header's buttons would be out of the keyboard's reach.
+    setFocusPolicy(Qt::NoFocus);
     connect(m_list, &SidebarList::addChannelsRequested, this, &SidebarView::addChannelsRequested);
     connect(m_list, &SidebarList::newMessageRequested, this, &SidebarView::newMessageRequested);
 
@@ -110,6 +113,11 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
         connect(state, &AppState::changed, this, &SidebarView::storeChanged);
     connect(&ThemeScope::instance(), &ThemeScope::changed, this, &SidebarView::applyLooks);
     applyLooks();
+}
+
+void SidebarView::focusInEvent(QFocusEvent* event)
+{
+    m_list->setFocus(event->reason());
 }
 
 QColor SidebarView::headerInk() const
