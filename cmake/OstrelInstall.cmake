@@ -6,7 +6,13 @@
 #   server: kavro-server, its man page, a systemd user unit and the package documents.
 include(GNUInstallDirs)
 
-set(OSTREL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/ostrel)
+# The private folder sits under the multiarch library folder where there is one: a folder right under
+# lib would have the package run ldconfig for libraries it never looks at.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(OSTREL_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/ostrel)
+else()
+  set(OSTREL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/ostrel)
+endif()
 set(OSTREL_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 set(_ostrel_libs)
 foreach(lib ostrel_core ostrel_net ostrel_state ostrel_desktop ostrel_ui)

@@ -4,8 +4,9 @@ cmake_minimum_required(VERSION 3.25)
 # the size their folder names, a listing and launcher that validate, programs that find their
 # libraries through RUNPATH in the unpacked tree and run, dependencies read from the binaries, and
 # no lintian errors.
-#   cmake -DBUILD_DIR=<build> -DSCRATCH=<scratch folder> -DVERSION=<x.y.z> -P check_package.cmake
-foreach(var BUILD_DIR SCRATCH VERSION)
+#   cmake -DBUILD_DIR=<build> -DSCRATCH=<scratch folder> -DVERSION=<x.y.z> -DLIBDIR=<private library folder>
+#         -P check_package.cmake
+foreach(var BUILD_DIR SCRATCH VERSION LIBDIR)
   if(NOT ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
@@ -62,7 +63,7 @@ set(client_expected
     usr/share/metainfo/app.ostrel.ostrel.metainfo.xml usr/share/man/man1/ostrel.1.gz
     usr/share/doc/ostrel/copyright usr/share/doc/ostrel/changelog.gz)
 foreach(lib core net state desktop ui)
-  list(APPEND client_expected usr/lib/ostrel/libostrel_${lib}.so)
+  list(APPEND client_expected usr/${LIBDIR}/libostrel_${lib}.so)
 endforeach()
 set(icon_sizes 16 22 24 32 48 64 128 256 512)
 foreach(size ${icon_sizes})
@@ -154,15 +155,16 @@ endforeach()
 # server needs no search path. ldd resolves them as the loader would.
 run(client_dynamic ${READELF} -d "${root}/usr/bin/ostrel")
 run(server_dynamic ${READELF} -d "${root}/usr/bin/kavro-server")
-if(NOT client_dynamic MATCHES "\\(RUNPATH\\) +Library runpath: \\[\\$ORIGIN/\\.\\./lib/ostrel\\]")
-  message(FATAL_ERROR "ostrel's RUNPATH is not $ORIGIN/../lib/ostrel:\n${client_dynamic}")
+string(REPLACE "." "\\." libdir_pattern "${LIBDIR}")
+if(NOT client_dynamic MATCHES "\\(RUNPATH\\) +Library runpath: \\[\\$ORIGIN/\\.\\./${libdir_pattern}\\]")
+  message(FATAL_ERROR "ostrel's RUNPATH is not $ORIGIN/../${LIBDIR}:\n${client_dynamic}")
 endif()
 if(server_dynamic MATCHES "R(UN)?PATH")
   message(FATAL_ERROR "kavro-server carries a library search path:\n${server_dynamic}")
 endif()
 run(resolved ${LDD} "${root}/usr/bin/ostrel")
 foreach(lib core net state desktop ui)
-  if(NOT resolved MATCHES "libostrel_${lib}\\.so => ${root}/usr/bin/\\.\\./lib/ostrel/libostrel_${lib}\\.so")
+  if(NOT resolved MATCHES "libostrel_${lib}\\.so => ${root}/usr/bin/\\.\\./${libdir_pattern}/libostrel_${lib}\\.so")
     message(FATAL_ERROR "libostrel_${lib}.so is not found in the unpacked tree:\n${resolved}")
   endif()
 endforeach()
@@ -198,11 +200,11 @@ if(client_depends MATCHES "ostrel" OR server_depends MATCHES "libqt6widgets6|ost
   message(FATAL_ERROR "a package depends on something it does not use:\n${client_depends}\n${server_depends}")
 endif()
 
-# lintian: errors fail; warnings are printed for the log.
-execute_process(COMMAND ${LINTIAN} --fail-on error "${SCRATCH}/out/${client_deb}" "${SCRATCH}/out/${server_deb}"
+# lintian: errors and warnings fail; the remaining notes are printed for the log.
+execute_process(COMMAND ${LINTIAN} --fail-on error,warning --info "${SCRATCH}/out/${client_deb}" "${SCRATCH}/out/${server_deb}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE lintian_out ERROR_VARIABLE lintian_err)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "lintian reports errors (${rc}):\n${lintian_out}${lintian_err}")
+  message(FATAL_ERROR "lintian reports errors or warnings (${rc}):\n${lintian_out}${lintian_err}")
 endif()
 message(STATUS "lintian:\n${lintian_out}")
 file(REMOVE_RECURSE "${SCRATCH}")
