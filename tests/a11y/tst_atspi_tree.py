@@ -172,14 +172,16 @@ class Checks:
         chip = wait_for("the reaction chip", lambda: find(row, R.PUSH_BUTTON, ":tada: reaction, 1"))
         press(chip)
 
-        def reacted():
+        def tada(count, mine):
             msgs = self.s.http(self.ada, "GET", f"/kavro/conversations/{self.general}/history?limit=50")["messages"]
             m = next(m for m in msgs if m["ts"] == ts)
-            return any(r["name"] == "tada" and r.get("reacted") and r.get("count") == 2
+            return any(r["name"] == "tada" and bool(r.get("reacted")) == mine and r.get("count") == count
                        for r in m.get("reactions", []))
-        wait_for("ada's reaction on the server", reacted)
-        wait_for("the chip to read yours",
-                 lambda: find(row, R.PUSH_BUTTON, ":tada: reaction, 2, yours"), pump=pump)
+        wait_for("ada's reaction on the server", lambda: tada(2, True))
+        chip = wait_for("the chip to read yours", lambda: find(row, R.PUSH_BUTTON, ":tada: reaction, 2, yours"))
+        press(chip)
+        wait_for("ada's reaction gone from the server", lambda: tada(1, False))
+        wait_for("the chip to read ben's alone", lambda: find(row, R.PUSH_BUTTON, ":tada: reaction, 1"))
 
     def one_profile_control_per_row(self):
         for item in children(self.messages):
