@@ -6,6 +6,7 @@
 #include "shell/workspace_screen.h"
 #include "support/by_key.h"
 #include "support/screen_fixture.h"
+#include "support/task_runner.h"
 #include "support/test_main.h"
 
 #include <QAbstractButton>
@@ -87,6 +88,7 @@ void TstFocusWalk::tabReachesEveryControl_data()
     QTest::newRow("status") << "status";
     QTest::newRow("channel browser") << "browser";
     QTest::newRow("search results") << "search";
+    QTest::newRow("profile panel") << "profile";
 }
 
 void TstFocusWalk::tabReachesEveryControl()
@@ -111,7 +113,10 @@ void TstFocusWalk::tabReachesEveryControl()
         showChannelBrowser(screen, m_fx.state());
     else if (view == u"search")
         screen->submitSearch(QStringLiteral("deploy"));
-    const bool dialog = view != u"home" && view != u"threads" && view != u"activity" && view != u"search";
+    else if (view == u"profile")
+        QVERIFY(finish(m_fx.state()->openProfile(QStringLiteral("u2"))));
+    const bool dialog = view != u"home" && view != u"threads" && view != u"activity" && view != u"search" &&
+                        view != u"profile";
     if (dialog) {
         QTRY_VERIFY(opened());
         root = opened();
