@@ -9,8 +9,9 @@
 //
 //   load      selecting the long conversation to the end of the first frame that shows its latest
 //             message; fetch (request to answer in hand), parse (the same bytes through the JSON
-//             parser, timed on their own), and the rest (records, store, list and layout); and the
-//             whole run from exec to that frame
+//             parser, timed on their own), and the rest (records, store, list and layout, and the
+//             side loads the store makes when a conversation opens, answered at once on loopback);
+//             and the whole run from exec to that frame
 //   memory    proportional set (all and anonymous) after BENCH_IDLE_MS at the latest message
 //   scroll    BENCH_SCROLL_STEPS wheel steps of BENCH_WHEEL_PX upwards, each painted at once
 //   relayout  BENCH_RELAYOUT_STEPS narrowings of the window by BENCH_RELAYOUT_DELTA_PX
