@@ -10,6 +10,7 @@
 #include "app_state.h"
 #include "kavro_api.h"
 #include "member_names.h"
+#include "realtime_connection.h"
 #include "sidebar_order.h"
 // The tests' task runner (header-only; the benchmarks do not link the test support library).
 #include "support/task_runner.h"
@@ -250,10 +251,13 @@ int main(int argc, char** argv)
 
     std::printf("sidebarConversations over %d conversations, %d members (goal: <= 200 us per read)\n",
                 kConversations, kMembers);
-    std::printf("%-13s %-13s %6s | %-22s | %-22s\n", "sort", "filter", "listed", "read, kept list (us)",
-                "first read after a change (us)");
+    std::printf("%-13s %-13s %6s | %-22s | %-24s | %-22s\n", "sort", "filter", "listed",
+                "read, kept list (us)", "read after one change (us)", "computed afresh (us)");
     double worstRead = 0;
+    double worstChanged = 0;
     double worstRecompute = 0;
+    qint64 eventSeconds = 1800000000;
+    QRandomGenerator pickRng(kSeed + 1);
     for (const char* sort : {"alphabetical", "recent", "unread"}) {
         if (!await(state.setSidebarSort(sidebarSortFromName(QString::fromLatin1(sort)))))
             return 1;
@@ -284,14 +288,46 @@ int main(int argc, char** argv)
                 std::printf("bench_sidebar: the kept list differs from a fresh one\n");
                 return 1;
             }
+            // One conversation changes as the socket would tell it: a message arrives in it, or it is
+            // marked read; then the sidebar is read once.
+            std::vector<double> changedUs;
+            for (int i = 0; i < kRecomputes * 2; ++i) {
+                const QString id = state.conversations().at(int(pickRng.bounded(kConversations))).id();
+                const QString ts = QStringLiteral("%1.000100").arg(++eventSeconds);
+                const QJsonObject event =
+                    i % 2 == 0 ? QJsonObject{{"type", "message"},
+                                             {"message", QJsonObject{{"channel", id},
+                                                                     {"ts", ts},
+                                                                     {"user", userId(1)},
+                                                                     {"text", "news"}}}}
+                               : QJsonObject{{"type", "conversation_marked"}, {"channel", id}, {"ts", ts}};
+                emit state.realtime().eventReceived(event);
+                QElapsedTimer timer;
+                timer.start();
+                const qsizetype n = state.sidebarConversations().size();
+                changedUs.push_back(double(timer.nsecsElapsed()) / 1000.0);
+                if (n < 0)
+                    std::printf("unreachable\n");
+            }
+            if (sidebarOrder(state.conversations(), filter, [&](const Conversation& c) {
+                    return state.sidebarLabel(c);
+                }) != state.sidebarConversations()) {
+                std::printf("bench_sidebar: the list after the changes differs from a fresh one\n");
+                return 1;
+            }
+            std::sort(changedUs.begin(), changedUs.end());
+            const Figures changed{changedUs.at(changedUs.size() / 2), changedUs.back()};
             worstRead = std::max(worstRead, read.median);
+            worstChanged = std::max(worstChanged, changed.median);
             worstRecompute = std::max(worstRecompute, recompute.median);
-            std::printf("%-13s %-13s %6lld | median %6.2f max %6.2f | median %7.1f max %7.1f\n", sort, f.name,
-                        static_cast<long long>(listed), read.median, read.worst, recompute.median,
-                        recompute.worst);
+            std::printf("%-13s %-13s %6lld | median %6.2f max %6.2f | median %6.1f max %7.1f | median %7.1f "
+                        "max %7.1f\n",
+                        sort, f.name, static_cast<long long>(listed), read.median, read.worst, changed.median,
+                        changed.worst, recompute.median, recompute.worst);
         }
     }
-    std::printf("worst median: read %.2f us, first read after a change %.1f us (goal <= 200 us per read)\n",
-                worstRead, worstRecompute);
+    std::printf("worst median: read %.2f us, first read after one change %.1f us (goal <= 200 us), computed "
+                "afresh %.1f us\n",
+                worstRead, worstChanged, worstRecompute);
     return 0;
 }

@@ -167,7 +167,10 @@ int main(int argc, char* argv[])
     });
     app.installEventFilter(&frame);
 
-    QTimer::singleShot(0, &app, [&] {
+    // The code goes in once the sign-in screen is ready for it: it first looks for a sign-in kept
+    // from an earlier run (after its first frame), and is busy until that look is over.
+    QTimer ready;
+    QObject::connect(&ready, &QTimer::timeout, &app, [&] {
         ostrel::LoginScreen* login = root.loginScreen();
         auto* field = login ? login->findChild<QLineEdit*>(QStringLiteral("sso-code-field")) : nullptr;
         auto* go = login ? login->findChild<QPushButton*>(QStringLiteral("sso-continue-button")) : nullptr;
@@ -176,10 +179,14 @@ int main(int argc, char* argv[])
             QApplication::exit(1);
             return;
         }
+        if (login->isBusy())
+            return;
+        ready.stop();
         field->setText(args.at(2));
         clock.start();
         go->click();
     });
+    ready.start(5);
     QTimer::singleShot(120000, &app, [] {
         std::fprintf(stderr, "workspace_probe: no workspace after 120 s\n");
         QApplication::exit(1);

@@ -25,6 +25,26 @@ Conversation Conversation::fromJson(const QJsonObject& obj)
     return c;
 }
 
+namespace {
+
+bool sameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+} // namespace
+
+bool Conversation::sameAs(const Conversation& other) const
+{
+    return m_memberCount == other.m_memberCount && m_unreadDisplay == other.m_unreadDisplay &&
+           m_badgeCount == other.m_badgeCount && m_isPrivate == other.m_isPrivate &&
+           m_isMember == other.m_isMember && m_isMuted == other.m_isMuted && sameText(m_id, other.m_id) &&
+           sameText(m_latestTs, other.m_latestTs) && sameText(m_lastRead, other.m_lastRead) &&
+           sameText(m_kind, other.m_kind) && sameText(m_name, other.m_name) &&
+           sameText(m_topic, other.m_topic) && sameText(m_purpose, other.m_purpose) &&
+           (m_memberIds.isSharedWith(other.m_memberIds) || m_memberIds == other.m_memberIds);
+}
+
 bool Conversation::isDM() const
 {
     return m_kind == QLatin1StringView("im") || isGroupDM();

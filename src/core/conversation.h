@@ -53,6 +53,9 @@ public:
     [[nodiscard]] Conversation copyWith(const Changes& changes) const;
 
     bool operator==(const Conversation&) const = default;
+    // The same as ==, but texts that share their storage count as equal without being read: a copy
+    // of a record, or one changed by copyWith, is told apart from its source in a few compares.
+    [[nodiscard]] bool sameAs(const Conversation& other) const;
 
 private:
     QString m_id;

@@ -199,6 +199,144 @@ QList<Conversation> sidebarOrder(const QList<Conversation>& conversations, const
     return out;
 }
 
+// One listed conversation: what it sorts by and where it is in the server's list (which breaks
+// ties, as the stable sort does).
+struct SidebarOrderRow
+{
+    QString label;
+    // The key reads this text, which the row holds so the key outlives the list it came from.
+    QString recencyText;
+    DecimalKey recency;
+    bool unread = false;
+    qsizetype index = 0;
+};
+
+struct SidebarOrderCache::State
+{
+    QList<Conversation> source;
+    SidebarSort sort = SidebarSort::recent;
+    std::vector<SidebarOrderRow> rows;
+    QList<Conversation> result;
+
+    [[nodiscard]] bool before(const SidebarOrderRow& a, const SidebarOrderRow& b) const
+    {
+        if (sort == SidebarSort::alphabetical) {
+            if (const int c = a.label.compare(b.label); c != 0)
+                return c < 0;
+            return a.index < b.index;
+        }
+        if (a.unread != b.unread)
+            return a.unread;
+        if (const int c = compareKeys(a.recency, b.recency); c != 0)
+            return c > 0;
+        return a.index < b.index;
+    }
+};
+
+namespace {
+
+// Past this many changed conversations the order is computed afresh.
+constexpr qsizetype kMostReplaced = 64;
+
+bool keptBy(const SidebarFilter& filter, const Conversation& c)
+{
+    if (filter.hideMuted && c.isMuted())
+        return false;
+    if (filter.activeIds && !filter.activeIds->contains(c.id()))
+        return false;
+    return !filter.unreadsOnly || isUnreadConversation(c);
+}
+
+SidebarOrderRow rowOf(const Conversation& c, qsizetype index, const SidebarFilter& filter,
+                      const SidebarOrderCache::Label& label)
+{
+    SidebarOrderRow row;
+    row.index = index;
+    if (filter.sort == SidebarSort::alphabetical) {
+        row.label = label(c).toLower();
+    } else {
+        row.recencyText = c.latestTs();
+        row.recency = decimalKey(row.recencyText);
+        row.unread = filter.sort == SidebarSort::unread && isUnreadConversation(c);
+    }
+    return row;
+}
+
+} // namespace
+
+SidebarOrderCache::SidebarOrderCache() = default;
+SidebarOrderCache::~SidebarOrderCache() = default;
+
+void SidebarOrderCache::reset()
+{
+    m_state.reset();
+}
+
+QList<Conversation> SidebarOrderCache::current() const
+{
+    return m_state ? m_state->result : QList<Conversation>();
+}
+
+const QList<Conversation>& SidebarOrderCache::order(const QList<Conversation>& conversations,
+                                                    const SidebarFilter& filter, const Label& label,
+                                                    bool sameContext)
+{
+    // The conversations that differ from the last list, when the list kept its ids and order.
+    std::vector<qsizetype> changed;
+    bool incremental = sameContext && m_state && m_state->sort == filter.sort &&
+                       m_state->source.size() == conversations.size();
+    if (incremental && !m_state->source.isSharedWith(conversations)) {
+        for (qsizetype i = 0; i < conversations.size() && incremental; ++i) {
+            const Conversation& now = conversations.at(i);
+            const Conversation& was = m_state->source.at(i);
+            if (now.sameAs(was))
+                continue;
+            incremental = now.id() == was.id() && qsizetype(changed.size()) < kMostReplaced;
+            changed.push_back(i);
+        }
+    }
+    if (!incremental) {
+        m_state = std::make_unique<State>();
+        m_state->sort = filter.sort;
+        m_state->rows.reserve(size_t(conversations.size()));
+        for (qsizetype i = 0; i < conversations.size(); ++i) {
+            if (keptBy(filter, conversations.at(i)))
+                m_state->rows.push_back(rowOf(conversations.at(i), i, filter, label));
+        }
+        std::sort(
+            m_state->rows.begin(), m_state->rows.end(),
+            [this](const SidebarOrderRow& a, const SidebarOrderRow& b) { return m_state->before(a, b); });
+        m_state->result.reserve(qsizetype(m_state->rows.size()));
+        for (const SidebarOrderRow& row : m_state->rows)
+            m_state->result.append(conversations.at(row.index));
+        m_state->source = conversations;
+        return m_state->result;
+    }
+
+    State& st = *m_state;
+    st.source = conversations;
+    for (const qsizetype i : changed) {
+        const auto at = std::find_if(st.rows.begin(), st.rows.end(),
+                                     [i](const SidebarOrderRow& r) { return r.index == i; });
+        if (at != st.rows.end()) {
+            const auto position = at - st.rows.begin();
+            st.rows.erase(at);
+            st.result.removeAt(position);
+        }
+        const Conversation& c = conversations.at(i);
+        if (!keptBy(filter, c))
+            continue;
+        SidebarOrderRow row = rowOf(c, i, filter, label);
+        const auto place = std::lower_bound(
+            st.rows.begin(), st.rows.end(), row,
+            [&st](const SidebarOrderRow& a, const SidebarOrderRow& b) { return st.before(a, b); });
+        st.result.insert(place - st.rows.begin(), c);
+        st.rows.insert(place, std::move(row));
+    }
+    // The rows left alone hold records equal to the new list's.
+    return st.result;
+}
+
 std::optional<qsizetype> unreadStepIndex(const QList<Conversation>& conversations, qsizetype selected,
                                          int direction)
 {

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ostrel {
@@ -49,6 +50,35 @@ struct SidebarFilter
 [[nodiscard]] QList<Conversation> sidebarOrder(const QList<Conversation>& conversations,
                                                const SidebarFilter& filter,
                                                const std::function<QString(const Conversation&)>& label);
+
+// sidebarOrder kept between reads. After the conversations changed in place (the same ids in the
+// same order), only the conversations that differ from the last list are placed again; any other
+// change computes the order afresh. The list it gives always equals sidebarOrder's.
+class SidebarOrderCache
+{
+public:
+    using Label = std::function<QString(const Conversation&)>;
+
+    SidebarOrderCache();
+    ~SidebarOrderCache();
+    SidebarOrderCache(const SidebarOrderCache&) = delete;
+    SidebarOrderCache& operator=(const SidebarOrderCache&) = delete;
+
+    // The order of `conversations`. `sameContext` says the filter and whatever the labels read
+    // besides the conversation (the roster, the member) are those of the last call.
+    // The list is kept here and changed in place when no one else holds a copy of it.
+    [[nodiscard]] const QList<Conversation>& order(const QList<Conversation>& conversations,
+                                                   const SidebarFilter& filter, const Label& label,
+                                                   bool sameContext);
+    // The list the last call gave; empty before the first.
+    [[nodiscard]] QList<Conversation> current() const;
+    // Forgets the last order: the next call computes afresh.
+    void reset();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // The index of the next (`direction` +1) or previous (-1) unread conversation, walking all the way
 // round from `selected` so the selected conversation itself comes last. `selected` outside the list

@@ -24,22 +24,23 @@ QList<Conversation> SidebarModel::conversations(const QList<Conversation>& all, 
 {
     auto& cache = m_cache;
     const bool activeFilter = m_activeOnly && m_activeIds.has_value();
-    // The shared copies still share with the store's lists only while nothing has changed them.
-    const bool fresh = cache.valid && cache.conversations.isSharedWith(all) &&
-                       cache.users.inOrder().isSharedWith(users.inOrder()) && cache.me == me &&
-                       cache.sort == m_sort && cache.hideMuted == m_hideMuted &&
-                       cache.unreadsOnly == m_unreadsOnly && cache.activeFilter == activeFilter &&
-                       (!activeFilter || cache.activeIdsVersion == m_activeIdsVersion);
-    if (fresh)
-        return cache.result;
+    // Everything but the conversations themselves as the last list was computed.
+    const bool sameContext = cache.valid && cache.users.inOrder().isSharedWith(users.inOrder()) &&
+                             cache.me == me && cache.sort == m_sort && cache.hideMuted == m_hideMuted &&
+                             cache.unreadsOnly == m_unreadsOnly && cache.activeFilter == activeFilter &&
+                             (!activeFilter || cache.activeIdsVersion == m_activeIdsVersion);
+    // The shared copy still shares with the store's list only while nothing has changed it.
+    if (sameContext && cache.conversations.isSharedWith(all))
+        return cache.order.current();
 
     SidebarFilter filter;
     filter.sort = m_sort;
     filter.hideMuted = m_hideMuted;
     filter.unreadsOnly = m_unreadsOnly;
     filter.activeIds = activeFilter ? &*m_activeIds : nullptr;
-    cache.result =
-        sidebarOrder(all, filter, [&](const Conversation& c) { return conversationLabel(c, users, me); });
+    // With the same context only the conversations that changed are placed again.
+    const QList<Conversation>& result = cache.order.order(
+        all, filter, [&](const Conversation& c) { return conversationLabel(c, users, me); }, sameContext);
     cache.conversations = all;
     cache.users = users;
     cache.me = me;
@@ -49,7 +50,7 @@ QList<Conversation> SidebarModel::conversations(const QList<Conversation>& all, 
     cache.activeFilter = activeFilter;
     cache.activeIdsVersion = m_activeIdsVersion;
     cache.valid = true;
-    return cache.result;
+    return result;
 }
 
 bool SidebarModel::setSort(SidebarSort mode)

@@ -22,7 +22,8 @@ class SidebarModel
 {
 public:
     // The conversations the sidebar lists, filtered and sorted; the result is kept until the
-    // conversations, the roster, the member, a filter or the sort mode change.
+    // conversations, the roster, the member, a filter or the sort mode change. When only some
+    // conversations changed, only those are placed again.
     [[nodiscard]] QList<Conversation> conversations(const QList<Conversation>& all, const Roster& users,
                                                     const QString& me) const;
 
@@ -89,7 +90,8 @@ private:
         bool unreadsOnly = false;
         bool activeFilter = false;
         quint64 activeIdsVersion = 0;
-        QList<Conversation> result;
+        // Holds the list itself, so that a change moves rows in place once the caller let go.
+        SidebarOrderCache order;
     };
 
     SidebarSort m_sort = SidebarSort::recent;

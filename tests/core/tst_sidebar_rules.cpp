@@ -68,6 +68,8 @@ const QStringList kDefaultOrder{"starred", "channels", "dms", "apps"};
 
 class TstSidebarRules : public QObject
 {
+    const std::vector<std::pair<const char*, std::function<void(QList<Conversation>&)>>>* m_changes = nullptr;
+
     Q_OBJECT
 
 private slots:
@@ -194,6 +196,71 @@ private slots:
                                        conv("z0", {{"name", "ZED"}})};
         QCOMPARE(ids(sidebarOrder(list, {SidebarSort::alphabetical}, label)),
                  QStringList({"dm", "z1", "z2", "z0"}));
+    }
+
+    // The kept order, after in-place changes and after changes that reshape the list, is always the
+    // order computed afresh, records included.
+    void keptOrderFollowsChanges_data()
+    {
+        using Change = std::function<void(QList<Conversation>&)>;
+        QTest::addColumn<int>("change");
+        static const std::vector<std::pair<const char*, Change>> changes{
+            {"a new message puts a conversation first",
+             [](QList<Conversation>& l) { l[1] = l[1].copyWith({.latestTs = "900.000001"}); }},
+            {"read: it leaves the unreads",
+             [](QList<Conversation>& l) { l[4] = l[4].copyWith({.lastRead = "1.0", .unreadDisplay = 0}); }},
+            {"a badge makes it unread",
+             [](QList<Conversation>& l) { l[0] = l[0].copyWith({.badgeCount = 3}); }},
+            {"only the read marker moves",
+             [](QList<Conversation>& l) { l[0] = l[0].copyWith({.lastRead = "7.0"}); }},
+            {"two at once, one moving down",
+             [](QList<Conversation>& l) {
+                 l[2] = l[2].copyWith({.latestTs = "1.0"});
+                 l[3] = l[3].copyWith({.badgeCount = 0, .latestTs = "999"});
+             }},
+            {"renamed by a reload",
+             [](QList<Conversation>& l) {
+                 l[0] = conv("a", {{"name", "zzz"}});
+             }},
+            {"reloaded in another order", [](QList<Conversation>& l) { l.swapItemsAt(0, 3); }},
+            {"one gone", [](QList<Conversation>& l) { l.removeAt(2); }},
+            {"one more",
+             [](QList<Conversation>& l) {
+                 l.append(conv("f", {{"name", "epsilon"}, {"latest_ts", "400"}}));
+             }},
+            {"every conversation changed",
+             [](QList<Conversation>& l) {
+                 for (qsizetype i = 0; i < l.size(); ++i)
+                     l[i] = l[i].copyWith({.latestTs = QStringLiteral("%1.5").arg((i * 37) % 101)});
+             }},
+        };
+        for (int i = 0; i < int(changes.size()); ++i)
+            QTest::newRow(changes[size_t(i)].first) << i;
+        m_changes = &changes;
+    }
+    void keptOrderFollowsChanges()
+    {
+        QFETCH(int, change);
+        const QSet<QString> active{"a", "b", "d", "e", "f", "n3"};
+        const QList<SidebarFilter> filters{{SidebarSort::recent},
+                                           {SidebarSort::unread},
+                                           {SidebarSort::alphabetical},
+                                           {SidebarSort::recent, true, true},
+                                           {SidebarSort::alphabetical, false, false, &active}};
+        for (const SidebarFilter& filter : filters) {
+            SidebarOrderCache cache;
+            // The fixture and enough channels after it that changing all of them is a large batch.
+            QList<Conversation> list = sidebarFixture();
+            for (int i = 0; i < 95; ++i)
+                list.append(conv(QStringLiteral("n%1").arg(i), {{"name", QStringLiteral("N%1").arg(i % 7)},
+                                                                {"latest_ts", QString::number(i % 5)}}));
+            QCOMPARE(ids(cache.order(list, filter, label, false)), ids(sidebarOrder(list, filter, label)));
+            m_changes->at(size_t(change)).second(list);
+            const QList<Conversation> kept = cache.order(list, filter, label, true);
+            const QList<Conversation> fresh = sidebarOrder(list, filter, label);
+            QCOMPARE(ids(kept), ids(fresh));
+            QVERIFY(kept == fresh);
+        }
     }
 
     void unreadStep_data()

@@ -87,8 +87,9 @@ void TstKeptSignIn::codeSignInIsKept()
     app.resize(1280, 800);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
-    QCOMPARE(m_store->loads, 1); // looked for a kept sign-in, found none: the sign-in screen stays
-    QVERIFY(!app.loginScreen()->isBusy());
+    // Looked for a kept sign-in once the first frame was drawn, found none: the sign-in screen stays.
+    QTRY_COMPARE(m_store->loads, 1);
+    QTRY_VERIFY(!app.loginScreen()->isBusy());
 
     auto* field = test::byKey<QLineEdit>(app, keys::ssoCodeField);
     QTest::keyClicks(field, m_server.printCode(QStringLiteral("ada@vennick.example")));
@@ -142,7 +143,7 @@ void TstKeptSignIn::keptTokenSkipsSignInAndSignOutForgetsIt()
     // The next start finds nothing kept and asks for a code.
     KavroApp next(base);
     next.show();
-    QVERIFY(!next.loginScreen()->isBusy());
+    QTRY_VERIFY(!next.loginScreen()->isBusy());
     QVERIFY(!next.workspaceScreen());
 }
 

@@ -66,6 +66,7 @@ void TstSignIn::wrongCodeThenRightCode()
     app.show();
     QPointer<LoginScreen> login = app.loginScreen();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_VERIFY(!login->isBusy()); // no sign-in kept from an earlier run
 
     // A well-formed code the server never issued.
     typeCode(app, "zzzz2222");

@@ -2,11 +2,13 @@
 
 #include "app_controllers.h"
 #include "common/element_keys.h"
+#include "credential_store.h"
 #include "login/login_screen.h"
 #include "shell/kavro_app.h"
 #include "sidebar_width_controller.h"
 #include "support/by_key.h"
 #include "support/http_stub.h"
+#include "support/memory_credential_store.h"
 #include "support/test_main.h"
 #include "theme/ostrel_theme.h"
 #include "theme/theme_scope.h"
@@ -29,6 +31,7 @@ private slots:
     void startUpUsesStoredSettings();
     void rootFrame();
     void bootstrapFailureStaysOnSignIn();
+    void keptSignInIsReadAfterTheFirstFrame();
 
 private:
     QTemporaryDir m_deviceDir;
@@ -82,6 +85,7 @@ void TstKavroApp::bootstrapFailureStaysOnSignIn()
             HttpStub::json(R"({"access_token":"tok","user_id":"U1","tenant_id":"T1"})"));
     KavroApp app(stub.baseUrl());
     app.show();
+    QTRY_VERIFY(!app.loginScreen()->isBusy()); // no sign-in kept from an earlier run
     QTest::keyClicks(byKey<QLineEdit>(app, keys::ssoCodeField), "abcd2345");
     QTest::keyClick(byKey<QLineEdit>(app, keys::ssoCodeField), Qt::Key_Return);
     QTRY_VERIFY(app.loginScreen()->error().has_value());
@@ -98,6 +102,24 @@ void TstKavroApp::bootstrapFailureStaysOnSignIn()
     QCOMPARE(ThemeScope::instance().theme().name, QString("aubergineLight"));
     QVERIFY(stub.requests().size() >= 2);
     QCOMPARE(stub.requests()[1].header("authorization"), QByteArray("Bearer tok"));
+}
+
+// The keyring is not touched before the sign-in screen has been drawn, yet that first frame already
+// shows the resume under way rather than a form to fill in.
+void TstKavroApp::keptSignInIsReadAfterTheFirstFrame()
+{
+    auto owned = std::make_unique<test::MemoryCredentialStore>();
+    test::MemoryCredentialStore* store = owned.get();
+    installCredentialStore(std::move(owned));
+    KavroApp app(QStringLiteral("http://127.0.0.1:1"));
+    QCoreApplication::processEvents();
+    QCOMPARE(store->loads, 0);
+    QVERIFY(app.loginScreen()->isBusy());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_COMPARE(store->loads, 1);
+    QTRY_VERIFY(!app.loginScreen()->isBusy()); // nothing kept: the code is asked for
+    installCredentialStore(nullptr);
 }
 
 OSTREL_GUI_TEST_MAIN(TstKavroApp)

@@ -1,6 +1,7 @@
 #include "login/login_screen.h"
 
 #include "api_error.h"
+#include "common/after_first_paint.h"
 #include "common/busy_button.h"
 #include "common/element_keys.h"
 #include "common/open_external_url.h"
@@ -253,7 +254,11 @@ void LoginScreen::resumeKeptSession()
 {
     if (m_busy)
         return;
-    startDetached(this, _loadKeptSession());
+    // Busy at once, so the first frame already shows the resume under way; the read itself loads
+    // the keyring's libraries and asks over the session bus, so it waits until that frame is drawn.
+    setBusy(true);
+    afterFirstPaint(this, [this] { startDetached(this, _loadKeptSession()); });
+    update();
 }
 
 void LoginScreen::retryKeptSession()

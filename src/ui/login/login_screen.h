@@ -42,6 +42,7 @@ public:
     // Start-up with a kept sign-in: reads the entry kept for this server and, when there is one,
     // enters the workspace with it instead of asking for a code. A 401 forgets the entry and leaves
     // this screen as it was; any other failure shows its message with a retry and keeps the entry.
+    // The screen is busy from the call on; the entry is read once the screen has been painted.
     void resumeKeptSession();
     // The retry after a kept sign-in failed to reach the server.
     void retryKeptSession();
