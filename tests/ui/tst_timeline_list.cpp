@@ -446,6 +446,33 @@ private slots:
         QVERIFY(!pane.list()->isVisible());
     }
 
+    // A #channel in a block message of the open conversation opens that conversation: the list
+    // that was clicked stays alive until its mouse handler has returned, then goes.
+    void channelClickInAPaneRetiresTheListAfterTheEvent()
+    {
+        const QByteArray block = R"({"messages":[{"ts":"100.000009","user":"u2","text":"see",
+            "blocks":[{"type":"rich_text","elements":[{"type":"rich_text_section","elements":[
+            {"type":"text","text":"see "},{"type":"channel","channel_id":"C2"}]}]}]}],"has_more":false})";
+        ws->stub.on("GET", "/kavro/conversations/C1/history", HttpStub::json(block));
+        QVERIFY(finish(ws->state->select(QStringLiteral("C1"))));
+        auto pane = std::make_unique<MessagePane>(ws->state.get());
+        pane->resize(600, 400);
+        pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+        QTRY_COMPARE(pane->list()->rowCount(), 1);
+        const QString key = QStringLiteral("msg-100.000009/bk-richtext-0/channel-0");
+        QTRY_VERIFY(!pane->list()->elementRect(key).isEmpty());
+        QPointer<MessageList> clicked = pane->list();
+        clickElement(clicked.data(), key);
+        QVERIFY2(clicked, "the list was destroyed inside its own mouse handler");
+        QVERIFY(!clicked->isVisible());
+        QTRY_VERIFY(!clicked);
+        QCOMPARE(ws->state->selectedId(), std::optional<QString>(QStringLiteral("C2")));
+        QVERIFY(pane->list());
+        QCOMPARE(pane->list()->identity(), QStringLiteral("msglist-C2"));
+        QCOMPARE(findByKey<MessageList>(pane.get(), keys::messageList), pane->list());
+    }
+
     // Press on one row, drag to another: the text between, copied as plain text.
     void selectionAcrossRowsCopiesPlainText()
     {
