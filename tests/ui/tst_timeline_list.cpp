@@ -5,9 +5,12 @@
 #include "common/element_keys.h"
 #include "common/emoji_picker.h"
 #include "common/notices.h"
+#include "composer/composer.h"
+#include "composer/composer_field.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
+#include "theme/metrics.h"
 #include "timeline/edit_box.h"
 #include "timeline/hover_actions.h"
 #include "timeline/jump_to_latest_pill.h"
@@ -233,6 +236,103 @@ private slots:
         QVERIFY(topOf(l, 200) < y200); // the long text takes fewer lines at the new width
     }
 
+    // A list at the very end stays there through every change of its own height or its content's;
+    // one scrolled away keeps the row under its top edge where it was.
+    void bottomStaysThroughHeightChanges_data()
+    {
+        QTest::addColumn<bool>("away");
+        QTest::addColumn<QString>("change");
+        const QStringList changes{"shorter by 35", "shorter by 200", "taller by 120",   "narrower",
+                                  "wider",         "last row grows", "row above grows", "edit box opens"};
+        for (const bool away : {false, true}) {
+            for (const QString& change : changes)
+                QTest::newRow(
+                    qPrintable((away ? QStringLiteral("away, ") : QStringLiteral("bottom, ")) + change))
+                    << away << change;
+        }
+    }
+    void bottomStaysThroughHeightChanges()
+    {
+        QFETCH(bool, away);
+        QFETCH(QString, change);
+        const QString longText = QStringLiteral(
+            "a much longer text now, one that wraps at six hundred pixels and again\nwith\nmore\nlines");
+        QList<Message> rows = messages(0, 60);
+        rows[59] = message(59, "u1");
+        MessageList& l = make(config(rows));
+        QTRY_VERIFY(l.isAtBottom() && l.verticalScrollBar()->maximum() > 0);
+        QCOMPARE(l.verticalScrollBar()->value(), l.verticalScrollBar()->maximum());
+        if (away) {
+            QVERIFY(l.scrollToRow(tsOf(30)));
+            l.verticalScrollBar()->setValue(l.verticalScrollBar()->value() + 7);
+            QVERIFY(!l.isAtBottom());
+        }
+        const QString top = l.topRowTs();
+        const int topY = l.elementRect(keys::messageRow(top)).top();
+
+        const QSize size = l.size();
+        if (change == u"shorter by 35")
+            l.resize(size - QSize(0, 35));
+        else if (change == u"shorter by 200")
+            l.resize(size - QSize(0, 200));
+        else if (change == u"taller by 120")
+            l.resize(size + QSize(0, 120));
+        else if (change == u"narrower")
+            l.resize(size - QSize(220, 0));
+        else if (change == u"wider")
+            l.resize(size + QSize(300, 0));
+        else if (change == u"last row grows")
+            rows[59] = message(59, "u1", longText);
+        else if (change == u"row above grows")
+            rows[away ? 20 : 40] = message(away ? 20 : 40, "u2", longText);
+        if (change.contains(u"grows"))
+            l.setConfig(config(rows));
+        if (change == u"edit box opens") {
+            l.startEditing(tsOf(59));
+            l.editBox()->setText(longText);
+        }
+        QApplication::processEvents();
+
+        if (away) {
+            QCOMPARE(l.topRowTs(), top);
+            QCOMPARE(l.elementRect(keys::messageRow(top)).top(), topY);
+            QVERIFY(!l.isAtBottom());
+        } else {
+            QVERIFY(l.isAtBottom());
+            QCOMPARE(l.verticalScrollBar()->value(), l.verticalScrollBar()->maximum());
+            QCOMPARE(l.elementRect(keys::messageRow(tsOf(59))).bottom() + 1,
+                     l.viewport()->height() - metrics::timeline::listInset);
+            QVERIFY(!l.pill()->isVisible());
+        }
+    }
+
+    // A conversation shorter than the viewport sits at its bottom, just above the composer; its rows
+    // answer clicks where they are drawn, and it grows upward until it fills the viewport.
+    void shortConversationSitsAtTheBottom()
+    {
+        QList<Message> rows = messages(0, 3);
+        MessageList& l = make(config(rows));
+        QTRY_VERIFY(l.isAtBottom());
+        const int bottom = l.viewport()->height() - metrics::timeline::listInset;
+        QCOMPARE(l.elementRect(keys::messageRow(tsOf(2))).bottom() + 1, bottom);
+        const QRect first = l.elementRect(keys::messageRow(tsOf(0)));
+        QVERIFY(first.top() > 100);
+        QCOMPARE(l.elementAt(first.center()), keys::messageRow(tsOf(0)));
+        QVERIFY(l.elementAt(QPoint(first.center().x(), first.top() - 20)).isEmpty());
+        QVERIFY(!l.pill()->isVisible());
+
+        l.resize(l.size() - QSize(0, 35));
+        QCOMPARE(l.elementRect(keys::messageRow(tsOf(2))).bottom() + 1,
+                 l.viewport()->height() - metrics::timeline::listInset);
+        rows += messages(3, 40);
+        l.setConfig(config(rows));
+        QTRY_COMPARE(l.verticalScrollBar()->value(), l.verticalScrollBar()->maximum());
+        QVERIFY(l.verticalScrollBar()->maximum() > 0);
+        QCOMPARE(l.elementRect(keys::messageRow(tsOf(39))).bottom() + 1,
+                 l.viewport()->height() - metrics::timeline::listInset);
+        QCOMPARE(l.elementRect(keys::messageRow(l.topRowTs())).top() <= 0, true);
+    }
+
     // Ten thousand messages: only the rows near the viewport are ever laid out.
     void laysOutOnlyNearTheViewport()
     {
@@ -444,6 +544,51 @@ private slots:
         QCOMPARE(pane.list()->identity(), QStringLiteral("msglist-C2"));
         QTRY_VERIFY(byKey<QWidget>(&pane, "message-list-empty")->isVisible());
         QVERIFY(!pane.list()->isVisible());
+    }
+
+    // Opening a conversation in the pane lands on the newest message at the very end, and it stays
+    // there when the composer under the list grows by a line and shrinks back.
+    void paneOpensAtTheVeryEndAndStaysThere()
+    {
+        QJsonArray history;
+        for (int i = 0; i < 40; ++i)
+            history.append(
+                QJsonObject{{"ts", tsOf(i)}, {"user", "u2"}, {"text", QStringLiteral("m%1").arg(i)}});
+        ws->stub.on("GET", "/kavro/conversations/C2/history",
+                    HttpStub::json(compact({{"messages", history}, {"has_more", false}})));
+        MessagePane pane(ws->state.get());
+        pane.resize(600, 500);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QVERIFY(finish(ws->state->select(QStringLiteral("C2"))));
+        QTRY_COMPARE(pane.list()->rowCount(), 40);
+        MessageList* l = pane.list();
+        QTRY_VERIFY(l->isVisible() && l->verticalScrollBar()->maximum() > 0);
+        QApplication::processEvents();
+        QCOMPARE(l->verticalScrollBar()->value(), l->verticalScrollBar()->maximum());
+        QCOMPARE(l->elementRect(keys::messageRow(tsOf(39))).bottom() + 1,
+                 l->viewport()->height() - metrics::timeline::listInset);
+        QVERIFY(!l->pill()->isVisible());
+
+        const auto atEnd = [l] {
+            return l->verticalScrollBar()->value() == l->verticalScrollBar()->maximum() &&
+                   l->elementRect(keys::messageRow(tsOf(39))).bottom() + 1 ==
+                       l->viewport()->height() - metrics::timeline::listInset;
+        };
+        const int height = l->height();
+        QWidget* field = pane.composer()->field();
+        field->setFocus();
+        QTest::keyClicks(field, "one");
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(field, "two");
+        QTRY_VERIFY(l->height() < height);
+        QVERIFY(atEnd());
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTRY_COMPARE(l->height(), height);
+        QVERIFY(atEnd());
     }
 
     // A #channel in a block message of the open conversation opens that conversation: the list

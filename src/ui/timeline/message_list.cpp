@@ -117,8 +117,7 @@ void MessageList::setConfig(Config config)
 {
     const Anchor anchor = captureAnchor();
     // A reader resting at the very end stays there when rows grow or shrink.
-    const bool pinned = m_atBottom && !m_openPending && !m_rows.empty() && m_width > 0 &&
-                        scrollY() >= verticalScrollBar()->maximum();
+    const bool pinned = m_atBottom && !m_openPending && !m_rows.empty() && m_width > 0 && isAtEnd();
     const bool openChanged = config.openAtTs != m_config.openAtTs;
     const bool inThreadChanged = config.inThread != m_config.inThread;
     const QList<Message> messages = config.messages;
@@ -292,9 +291,20 @@ void MessageList::updateScrollRange()
     bar->setRange(0, max);
 }
 
+int MessageList::bottomSlack() const
+{
+    // Rows shorter than the viewport sit at its bottom, above the composer, as the newest always do.
+    return std::max(0, viewport()->height() - int(std::ceil(contentHeight())));
+}
+
 int MessageList::scrollY() const
 {
-    return verticalScrollBar()->value();
+    return verticalScrollBar()->value() - bottomSlack();
+}
+
+bool MessageList::isAtEnd() const
+{
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
 }
 
 void MessageList::setScrollY(qreal y)
@@ -387,7 +397,7 @@ bool MessageList::settle()
         applyOpenPosition();
         m_settling = true;
     }
-    const bool atEnd = scrollY() >= verticalScrollBar()->maximum();
+    const bool atEnd = isAtEnd();
     const bool stickToBottom = m_snapPending || (atEnd && m_atBottom && !m_openPending);
     const Anchor anchor = captureAnchor();
     const qsizetype anchorIndex = anchor.ts.isEmpty() ? -1 : indexOf(anchor.ts);
@@ -433,17 +443,15 @@ bool MessageList::settle()
             }
         }
     }
-    if (changed) {
+    if (changed)
         rebuildTops(firstChanged);
-        updateScrollRange();
-    }
+    // The range first: the end to snap to is the one of the current heights and viewport.
+    updateScrollRange();
     if (stickToBottom) {
         setScrollY(verticalScrollBar()->maximum());
         m_snapPending = false;
     } else if (changed && anchorIndex >= 0) {
         setScrollY(m_tops.at(anchorIndex) + anchor.offset);
-    } else {
-        updateScrollRange();
     }
     evictLayouts();
     m_settling = false;
@@ -534,7 +542,7 @@ void MessageList::jumpToLatest()
         connect(m_jump, &QVariantAnimation::finished, this, &MessageList::snapToBottom);
     }
     m_jump->stop();
-    m_jump->setStartValue(scrollY());
+    m_jump->setStartValue(verticalScrollBar()->value());
     m_jump->setEndValue(verticalScrollBar()->maximum());
     m_jump->start();
 }
@@ -542,7 +550,8 @@ void MessageList::jumpToLatest()
 void MessageList::onScroll()
 {
     const bool atBottom =
-        viewport()->height() <= 0 || scrollY() >= verticalScrollBar()->maximum() - m::atBottomTolerance;
+        viewport()->height() <= 0 ||
+        verticalScrollBar()->value() >= verticalScrollBar()->maximum() - m::atBottomTolerance;
     if (atBottom != m_atBottom) {
         m_atBottom = atBottom;
         if (atBottom)
@@ -571,6 +580,9 @@ void MessageList::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     const Anchor anchor = captureAnchor();
     const bool atBottom = m_atBottom;
+    // At the end of the range of the old height: the end of the new one, whichever way it moved.
+    if (atBottom && !m_openPending && isAtEnd())
+        m_snapPending = true;
     settle();
     if (!atBottom && !m_openPending)
         restoreAnchor(anchor);

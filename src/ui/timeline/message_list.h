@@ -83,7 +83,8 @@ public:
     [[nodiscard]] qsizetype rowCount() const { return qsizetype(m_rows.size()); }
     [[nodiscard]] const MessageRow* row(const QString& ts) const;
     [[nodiscard]] QString hoveredTs() const { return m_hoveredTs; }
-    // The viewport's top in content coordinates and the row at the top of the viewport.
+    // The viewport's top in content coordinates (above the first row when the rows do not fill the
+    // viewport) and the row at the top of the viewport.
     [[nodiscard]] int scrollY() const;
     [[nodiscard]] QString topRowTs() const;
 
@@ -181,6 +182,10 @@ private:
     bool settle();
     void updateScrollRange();
     void setScrollY(qreal y);
+    // The room left above the rows when they are shorter than the viewport.
+    [[nodiscard]] int bottomSlack() const;
+    // The scroll position is at the end of its range.
+    [[nodiscard]] bool isAtEnd() const;
     void applyOpenPosition();
     void onScroll();
     void evictLayouts();
