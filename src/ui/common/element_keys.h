@@ -17,6 +17,7 @@ inline constexpr Key updateGate{"update-gate"};
 inline constexpr Key modalBarrier{"modal-barrier"};
 inline constexpr Key notices{"notices"};
 inline constexpr Key snackBar{"snack-bar"};
+inline constexpr Key snackBarAction{"snack-bar-action"};
 inline constexpr Key emojiPicker{"emoji-picker"};
 inline QString emoji(const QString& name)
 {
@@ -218,6 +219,11 @@ inline QString fileNoPreview(const QString& id)
 inline QString clip(const QString& id)
 {
     return QStringLiteral("clip-") + id;
+}
+// A row of the conversation's Files tab.
+inline QString fileRow(const QString& id)
+{
+    return QStringLiteral("file-row-") + id;
 }
 inline QString clipTranscript(const QString& id)
 {

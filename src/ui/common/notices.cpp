@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -36,6 +37,7 @@ Notices::Notices(QWidget* host)
     : QObject(host)
     , m_host(host)
     , m_bar(new QLabel(host))
+    , m_action(new QPushButton(host))
     , m_timer(new QTimer(this))
 {
     setObjectName(keys::notices);
@@ -51,8 +53,23 @@ Notices::Notices(QWidget* host)
             .arg(cssColor(fixedColor(kNoticeSurface)), cssColor(fixedColor(kInkOnFill)))
             .arg(metrics::radius));
     m_bar->hide();
+    // The action sits over the bar's right end, in the accent blue that reads on the dark bar.
+    m_action->setObjectName(keys::snackBarAction);
+    m_action->setFont(TextStyle::labelStrong.font());
+    m_action->setCursor(Qt::PointingHandCursor);
+    m_action->setFocusPolicy(Qt::TabFocus);
+    m_action->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                           " padding: 0 14px; }")
+                                .arg(cssColor(fixedColor(kFocusBlue))));
+    m_action->hide();
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        std::function<void()> run = std::exchange(m_run, {});
+        hide();
+        if (run)
+            run();
+    });
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, m_bar, &QWidget::hide);
+    connect(m_timer, &QTimer::timeout, this, &Notices::hide);
     host->installEventFilter(this);
 }
 
@@ -75,7 +92,38 @@ void Notices::show(QWidget* view, const QString& text, int ms)
     of(view).show(text, ms);
 }
 
+void Notices::show(QWidget* view, const QString& text, const QString& actionText,
+                   std::function<void()> action, int ms)
+{
+    of(view).show(text, actionText, std::move(action), ms);
+}
+
+void Notices::show(const QString& text, const QString& actionText, std::function<void()> action, int ms)
+{
+    m_run = std::move(action);
+    m_action->setText(actionText);
+    m_action->setAccessibleName(actionText);
+    m_action->setVisible(!actionText.isEmpty());
+    present(text, ms);
+}
+
+void Notices::hide()
+{
+    m_timer->stop();
+    m_bar->hide();
+    m_action->hide();
+    m_run = {};
+}
+
 void Notices::show(const QString& text, int ms)
+{
+    // A notice without an action replaces one that had it, button and all.
+    m_run = {};
+    m_action->hide();
+    present(text, ms);
+}
+
+void Notices::present(const QString& text, int ms)
 {
     m_bar->setText(text);
     m_bar->setAccessibleName(text);
@@ -96,14 +144,24 @@ void Notices::place()
     if (m_bar->isHidden())
         return;
     // One line when it fits, wrapped within the window otherwise.
+    m_bar->setContentsMargins(0, 0, 0, 0);
     m_bar->setWordWrap(false);
     const int oneLine = m_bar->sizeHint().width();
     m_bar->setWordWrap(true);
-    const int width = std::min(oneLine, std::max(1, m_host->width() - 2 * kSideGap));
-    const int height = m_bar->heightForWidth(width);
-    m_bar->setGeometry((m_host->width() - width) / 2, m_host->height() - height - kBottomGap, width, height);
+    const int actionWidth = m_action->isHidden() ? 0 : m_action->sizeHint().width();
+    const int width = std::min(oneLine + actionWidth, std::max(1, m_host->width() - 2 * kSideGap));
+    const int textWidth = std::max(1, width - actionWidth);
+    const int height = m_bar->heightForWidth(textWidth);
+    const QRect bar((m_host->width() - width) / 2, m_host->height() - height - kBottomGap, width, height);
+    // The text keeps the left part; the button, when there is one, the right end of the same bar.
+    m_bar->setContentsMargins(0, 0, actionWidth, 0);
+    m_bar->setGeometry(bar);
     // Above every pane and over a dialog's dimming barrier.
     m_bar->raise();
+    if (!m_action->isHidden()) {
+        m_action->setGeometry(bar.right() + 1 - actionWidth, bar.top(), actionWidth, bar.height());
+        m_action->raise();
+    }
 }
 
 bool Notices::eventFilter(QObject* watched, QEvent* event)

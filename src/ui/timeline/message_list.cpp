@@ -5,6 +5,8 @@
 #include "common/open_external_url.h"
 #include "common/plain_text.h"
 #include "common/ui_log.h"
+#include "content/file_download.h"
+#include "content/transcript_dialog.h"
 #include "content/untrusted_images.h"
 #include "detached.h"
 #include "theme/metrics.h"
@@ -78,6 +80,9 @@ MessageList::MessageList(AppState* state, const QString& conversationId, const Q
             }
         }
     });
+    // A file's download moving on repaints its cards; nothing is laid out again.
+    connect(&DownloadsInProgress::instance(), &DownloadsInProgress::changed, viewport(),
+            qOverload<>(&QWidget::update));
     wireActions();
     rebuildContext();
 }
@@ -602,6 +607,7 @@ void MessageList::showEvent(QShowEvent* event)
 RowPaintState MessageList::paintStateFor(const MessageRow& row, qsizetype index) const
 {
     RowPaintState s;
+    s.downloads = &DownloadsInProgress::instance().all();
     s.hovered = row.ts() == m_hoveredTs && m_editingTs != row.ts();
     if (s.hovered) {
         s.hoveredKey = m_hoveredKey;
@@ -961,10 +967,27 @@ void MessageList::activate(const MessageRow& row, const RowElement& element)
             startDetached(this, state->openProfile(ce->target));
         else if (ce->action == ContentAction::openConversation)
             startDetached(this, state->select(ce->target));
+        else if (ce->action == ContentAction::download || ce->action == ContentAction::openTranscript)
+            openFile(row, *ce);
         break;
     }
     case RowAction::none:
         break;
+    }
+}
+
+void MessageList::openFile(const MessageRow& row, const ContentElement& element)
+{
+    if (!m_state)
+        return;
+    for (const KavroFile& file : m_state->filesFor(m_conversationId, row.ts())) {
+        if (file.id() != element.target)
+            continue;
+        if (element.action == ContentAction::download)
+            FileDownload::start(this, m_state->api(), file);
+        else
+            TranscriptDialog::openFor(m_state->api(), file, this);
+        return;
     }
 }
 

@@ -28,6 +28,7 @@ namespace ostrel {
 
 class AppState;
 class ChangeSet;
+struct ContentElement;
 class EditBox;
 class HoverActions;
 class JumpToLatestPill;
@@ -192,6 +193,8 @@ private:
     void placeOverlays();
     void setHovered(const QString& ts);
     void activate(const MessageRow& row, const RowElement& element);
+    // A file card's download button or transcript line.
+    void openFile(const MessageRow& row, const ContentElement& element);
     // Within a screen of the top with older messages to ask for, none on their way, none failed.
     [[nodiscard]] bool wantsOlder() const;
     void maybeLoadOlder();
