@@ -19,9 +19,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QJsonArray>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -358,15 +361,16 @@ private slots:
         QTest::addColumn<QStringList>("menu");
         const QStringList all{"act-react", "act-thread", "act-edit", "act-delete", "act-more"};
         QTest::newRow("own message") << "u1" << false << false << all
-                                     << QStringList{"more-forward", "more-pin", "more-save", "more-unread",
-                                                    "more-copy"};
+                                     << QStringList{"more-forward", "more-pin",  "more-save",
+                                                    "more-unread",  "more-copy", "more-delete"};
         QTest::newRow("another member's, edited")
             << "u2" << true << false << QStringList{"act-react", "act-thread", "act-more"}
             << QStringList{"more-forward", "more-pin",  "more-save",
                            "more-unread",  "more-copy", "more-edit-history"};
         QTest::newRow("in a thread") << "u1" << false << true
                                      << QStringList{"act-react", "act-edit", "act-delete", "act-more"}
-                                     << QStringList{"more-forward", "more-pin", "more-save", "more-copy"};
+                                     << QStringList{"more-forward", "more-pin", "more-save", "more-copy",
+                                                    "more-delete"};
     }
     void hoverBarAndMenuTable()
     {
@@ -435,6 +439,63 @@ private slots:
         action->trigger();
         QTRY_COMPARE(Notices::shownIn(list), notice);
         QCOMPARE(countRequests(ws->stub, "POST", path), 1);
+    }
+
+    // The bin and the menu's "Delete" ask "Delete message?" first: "Delete" or Enter deletes,
+    // "Cancel" or Escape keeps the message.
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("deletes");
+        QTest::newRow("bin, Delete") << false << "delete" << 1;
+        QTest::newRow("bin, Enter") << false << "enter" << 1;
+        QTest::newRow("bin, Cancel") << false << "cancel" << 0;
+        QTest::newRow("bin, Escape") << false << "escape" << 0;
+        QTest::newRow("menu, Delete") << true << "delete" << 1;
+        QTest::newRow("menu, Escape") << true << "escape" << 0;
+    }
+    void deleteAsksFirst()
+    {
+        QFETCH(bool, fromMenu);
+        QFETCH(QString, answer);
+        QFETCH(int, deletes);
+        const QByteArray path = "/kavro/conversations/C1/messages/" + tsOf(2).toUtf8() + "/delete";
+        ws->stub.on("POST", path, HttpStub::json("{}"));
+        make(config({message(1, "u3"), message(2, "u1", "mine")}));
+        hover(2);
+        QTRY_VERIFY(list->hoverActions()->isVisible());
+        if (fromMenu) {
+            list->hoverActions()->openMenu();
+            byKey<QAction>(list->hoverActions()->menu(), "more-delete")->trigger();
+        } else {
+            QTest::mouseClick(byKey<QToolButton>(list->hoverActions(), "act-delete"), Qt::LeftButton);
+        }
+        QTRY_VERIFY(findByKey<QDialog>(window, "delete-message-dialog"));
+        auto* dialog = byKey<QDialog>(window, "delete-message-dialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts.append(label->text());
+        QCOMPARE(texts, (QStringList{"Delete message?", "This can't be undone."}));
+        QStringList buttons;
+        for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+            buttons.append(b->text());
+        QCOMPARE(buttons, (QStringList{"Cancel", "Delete"}));
+        QCOMPARE(countRequests(ws->stub, "POST", path), 0);
+
+        QPointer<QDialog> open(dialog);
+        if (answer == u"delete")
+            QTest::mouseClick(byKey<QPushButton>(dialog, "delete-message-confirm"), Qt::LeftButton);
+        else if (answer == u"cancel")
+            QTest::mouseClick(byKey<QPushButton>(dialog, "delete-message-dialog-cancel"), Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                            answer == u"enter" ? Qt::Key_Return : Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+        // A request after the answer would arrive after a delete sent by it.
+        QVERIFY(finish(ws->state->loadStarred()));
+        QCOMPARE(countRequests(ws->stub, "POST", path), deletes);
     }
 
     void copyLinkAndReactionChip()

@@ -410,6 +410,10 @@ inline constexpr Key moreSave{"more-save"};
 inline constexpr Key moreUnread{"more-unread"};
 inline constexpr Key moreCopy{"more-copy"};
 inline constexpr Key moreEditHistory{"more-edit-history"};
+inline constexpr Key moreDelete{"more-delete"};
+// The question before a message is deleted; its "Cancel" is "delete-message-dialog-cancel".
+inline constexpr Key deleteMessageDialog{"delete-message-dialog"};
+inline constexpr Key deleteMessageConfirm{"delete-message-confirm"};
 inline constexpr Key editBox{"edit-box"};
 inline constexpr Key editField{"edit-field"};
 inline constexpr Key editSave{"edit-save"};

@@ -165,6 +165,8 @@ private:
     void quiet(QCoro::Task<> operation);
     // Only a failure is shown (delete, mark unread).
     void toastFailureOnly(QCoro::Task<> operation);
+    // Asks "Delete message?" and deletes only when the member confirms.
+    void confirmDelete(const Message& message);
 
     void rebuildContext();
     // Gives the index of the first row that is new or changed (the row count when none is).
