@@ -2,11 +2,15 @@
 // reader's eye, laying out only what is near the viewport, the hover bar and its menu calling the
 // store, editing in place (keys and a refused edit), and copying a selection as plain text.
 
+#include "avatar_palette.h"
+#include "common/avatar_photos.h"
 #include "common/element_keys.h"
 #include "common/emoji_picker.h"
 #include "common/notices.h"
 #include "composer/composer.h"
 #include "composer/composer_field.h"
+#include "kavro_api.h"
+#include "shell/current_api.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
@@ -18,14 +22,17 @@
 #include "timeline/message_pane.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -33,6 +40,26 @@ using namespace ostrel;
 using namespace ostrel::test;
 
 namespace {
+
+// Counts paint events of the widget it filters.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(std::function<void()> onPaint)
+        : m_onPaint(std::move(onPaint))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
 
 // Message i: one a minute, so every ts sorts as text in the order of i.
 QString tsOf(int i)
@@ -677,6 +704,53 @@ private slots:
         QVERIFY(pane->list());
         QCOMPARE(pane->list()->identity(), QStringLiteral("msglist-C2"));
         QCOMPARE(findByKey<MessageList>(pane.get(), keys::messageList), pane->list());
+    }
+
+    // A member's photo arriving repaints the row's avatar and the thread summary's, with no other
+    // change to the list; a round photo keeps the rounded square of the initials tile.
+    void avatarPhotoArrivalRepaintsTheRows()
+    {
+        // A red disc on transparent corners, as the server's photos are.
+        const auto roundPhoto = [](int px) {
+            QImage image(px, px, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::red);
+            p.drawEllipse(QRectF(0, 0, px, px));
+            p.end();
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        for (const int px : {48, 72})
+            ws->stub.on("GET", "/kavro/users/u9/photo/" + QByteArray::number(px),
+                        HttpStub::raw(200, roundPhoto(px), "image/png"));
+        newCurrentApi(ws->stub.baseUrl())->setToken(QStringLiteral("t0k"));
+        QSignalSpy ready(&AvatarPhotos::instance(), &AvatarPhotos::photoReady);
+        make(config(
+            {message(1, "u9", "with replies", {{"reply_count", 1}, {"reply_users", QJsonArray{"u9"}}})}));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QRect avatar = list->elementRect(keys::messageRow(tsOf(1)) + QStringLiteral("/author-avatar"));
+        QVERIFY(!avatar.isEmpty());
+
+        // Paints of the viewport from the moment both photos have arrived.
+        int paints = 0;
+        PaintCounter counter([&] {
+            if (ready.size() == 2)
+                ++paints;
+        });
+        list->viewport()->installEventFilter(&counter);
+        QTRY_COMPARE(ready.size(), 2);
+        QTRY_VERIFY2(paints > 0, "no repaint after the photos arrived");
+
+        const QImage shown = list->viewport()->grab().toImage();
+        QCOMPARE(shown.pixelColor(avatar.center()), QColor(Qt::red));
+        // Inside the rounded square, outside the disc: the tile's colour, not the surface.
+        QCOMPARE(shown.pixelColor(avatar.topLeft() + QPoint(3, 3)), QColor::fromRgba(avatarColor(u"u9")));
     }
 
     // Press on one row, drag to another: the text between, copied as plain text.

@@ -1,6 +1,7 @@
 #include "timeline/message_list.h"
 
 #include "app_state.h"
+#include "common/avatar_photos.h"
 #include "common/element_keys.h"
 #include "common/open_external_url.h"
 #include "common/plain_text.h"
@@ -80,6 +81,8 @@ MessageList::MessageList(AppState* state, const QString& conversationId, const Q
             }
         }
     });
+    // A member's photo arriving repaints the avatars of the rows and thread summaries.
+    connect(&AvatarPhotos::instance(), &AvatarPhotos::photoReady, viewport(), qOverload<>(&QWidget::update));
     // A file's download moving on repaints its cards; nothing is laid out again.
     connect(&DownloadsInProgress::instance(), &DownloadsInProgress::changed, viewport(),
             qOverload<>(&QWidget::update));
