@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
@@ -523,6 +524,72 @@ private slots:
         // A request after the answer would arrive after a delete sent by it.
         QVERIFY(finish(ws->state->loadStarred()));
         QCOMPARE(countRequests(ws->stub, "POST", path), deletes);
+    }
+
+    // The bar of the hovered row follows its message without a new hover: a reaction toggled
+    // (state and tooltip) and an edit (the "Edit history" entry).
+    void hoverBarFollowsTheHoveredMessage()
+    {
+        QList<Message> rows{message(1, "u3"), message(2, "u1", "mine")};
+        make(config(rows));
+        hover(2);
+        QTRY_VERIFY(list->hoverActions()->isVisible());
+        auto* thumbs = byKey<QToolButton>(list->hoverActions(), "quick-react-thumbsup");
+        QVERIFY(!thumbs->property("reacted").toBool());
+        QVERIFY(thumbs->toolTip().contains(QStringLiteral("React with :thumbsup:")));
+
+        rows[1] = message(
+            2, "u1", "mine",
+            {{"reactions", QJsonArray{QJsonObject{{"name", "thumbsup"}, {"count", 1}, {"reacted", true}}}},
+             {"edited_at", "2026-01-01T10:00:00Z"}});
+        list->setConfig(config(rows));
+        QCOMPARE(list->hoveredTs(), tsOf(2));
+        QVERIFY(thumbs->property("reacted").toBool());
+        QVERIFY(thumbs->toolTip().contains(QStringLiteral("Remove :thumbsup: reaction")));
+        list->hoverActions()->openMenu();
+        QVERIFY(findByKey<QAction>(list->hoverActions()->menu(), "more-edit-history"));
+        list->hoverActions()->menu()->close();
+    }
+
+    // When the reaction picker closes with the pointer away from the list, no row stays hovered
+    // and no bar stays up; closed over a row, that row is the hovered one.
+    void pickerClosingLeavesNoStuckHover_data()
+    {
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<bool>("overRow");
+        QTest::newRow("picked, pointer away") << true << false;
+        QTest::newRow("dismissed, pointer away") << false << false;
+        QTest::newRow("dismissed, pointer over a row") << false << true;
+    }
+    void pickerClosingLeavesNoStuckHover()
+    {
+        QFETCH(bool, picked);
+        QFETCH(bool, overRow);
+        ws->stub.on("POST", "/kavro/conversations/C1/messages/" + tsOf(2).toUtf8() + "/reactions",
+                    HttpStub::json("{}"));
+        make(config({message(1, "u3"), message(2, "u2", "react here")}));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        hover(2);
+        QTRY_VERIFY(list->hoverActions()->isVisible());
+        QTest::mouseClick(byKey<QToolButton>(list->hoverActions(), "act-react"), Qt::LeftButton);
+        auto* picker = window->findChild<EmojiPicker*>();
+        QVERIFY(picker);
+        const QPoint row1 = list->elementRect(keys::messageRow(tsOf(1))).center();
+        QCursor::setPos(overRow ? list->viewport()->mapToGlobal(row1)
+                                : window->mapToGlobal(QPoint(-400, -400)));
+        if (picked) {
+            emit picker->picked(QStringLiteral("rocket"));
+        } else {
+            QWidget* layer = picker->parentWidget();
+            QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(2, 2));
+        }
+        QTRY_VERIFY(!window->findChild<EmojiPicker*>());
+        if (overRow) {
+            QTRY_COMPARE(list->hoveredTs(), tsOf(1));
+        } else {
+            QTRY_VERIFY(list->hoveredTs().isEmpty());
+            QVERIFY(!list->hoverActions()->isVisible());
+        }
     }
 
     void copyLinkAndReactionChip()

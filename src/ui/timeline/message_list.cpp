@@ -139,6 +139,8 @@ void MessageList::setConfig(Config config)
     // The list keeps rows, not the store's list: holding it would make the store copy the whole
     // list on its next change.
     m_config.messages.clear();
+    // The hovered row's message may have changed (a reaction toggled, an edit): its bar follows.
+    refreshHoverBar();
     if (oldDivider != m_config.unreadFromTs) {
         for (const auto& row : m_rows)
             row->setDivider(m_config.unreadFromTs && *m_config.unreadFromTs == row->ts());
@@ -697,20 +699,35 @@ void MessageList::setHovered(const QString& ts)
         return;
     m_hoveredTs = ts;
     m_hoveredKey.clear();
-    if (!ts.isEmpty() && m_state) {
-        if (const MessageRow* r = row(ts)) {
-            QStringList mine;
-            for (const Reaction& reaction : r->message().reactions()) {
-                if (reaction.reacted())
-                    mine.append(reaction.name());
-            }
-            const bool isMine = !m_state->myId().isEmpty() && r->message().user() == m_state->myId();
-            m_hoverBar->setRow(ts, oneClickReactions(m_state->frequentEmoji()), mine, isMine,
-                               m_config.inThread, r->message().editedAt().has_value());
-        }
-    }
+    refreshHoverBar();
     placeOverlays();
     viewport()->update();
+}
+
+void MessageList::refreshHoverBar()
+{
+    if (m_hoveredTs.isEmpty() || !m_state)
+        return;
+    const MessageRow* r = row(m_hoveredTs);
+    if (!r)
+        return;
+    QStringList mine;
+    for (const Reaction& reaction : r->message().reactions()) {
+        if (reaction.reacted())
+            mine.append(reaction.name());
+    }
+    const bool isMine = !m_state->myId().isEmpty() && r->message().user() == m_state->myId();
+    m_hoverBar->setRow(m_hoveredTs, oneClickReactions(m_state->frequentEmoji()), mine, isMine,
+                       m_config.inThread, r->message().editedAt().has_value());
+}
+
+void MessageList::hoverUnderCursor()
+{
+    // Whatever covered the list (the reaction picker's layer) is gone: the row under the pointer, if
+    // the pointer is over this list at all, is the hovered one.
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    const bool over = under && (under == viewport() || viewport()->isAncestorOf(under));
+    setHovered(over ? rowAt(viewport()->mapFromGlobal(QCursor::pos())) : QString());
 }
 
 // ---- Look-ups ----

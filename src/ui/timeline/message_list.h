@@ -194,6 +194,10 @@ private:
     void evictLayouts();
     void placeOverlays();
     void setHovered(const QString& ts);
+    // Gives the hover bar the hovered row's reactions, ownership and edit mark as they are now.
+    void refreshHoverBar();
+    // Hovers the row under the pointer, or none when the pointer is not over the list.
+    void hoverUnderCursor();
     void activate(const MessageRow& row, const RowElement& element);
     // A file card's download button or transcript line.
     void openFile(const MessageRow& row, const ContentElement& element);

@@ -111,6 +111,10 @@ void MessageList::runAction(const QString& ts, int action)
             if (self && self->m_state)
                 self->quiet(self->m_state->toggleReaction(message, name));
         });
+        // Nothing tells the list where the pointer went while the layer covered it.
+        connect(layer, &QObject::destroyed, this, [this] {
+            QMetaObject::invokeMethod(this, &MessageList::hoverUnderCursor, Qt::QueuedConnection);
+        });
         layer->show();
         layer->raise();
         picker->setFocus();
