@@ -13,6 +13,11 @@
 #include <QVBoxLayout>
 
 namespace ostrel {
+namespace {
+
+constexpr int kBodyWidth = 340;
+
+} // namespace
 
 ChoiceDialog::ChoiceDialog(const QString& key, const QString& title, const QString& body,
                            const QList<Answer>& answers, QWidget* parent)
@@ -22,8 +27,11 @@ ChoiceDialog::ChoiceDialog(const QString& key, const QString& title, const QStri
     const OstrelTheme& theme = OstrelTheme::of(this);
     QVBoxLayout* column = frameDialog(this, title, metrics::dialogGap);
     column->addWidget(plainLabel(title, TextStyle::title.font(), theme.text));
-    if (!body.isEmpty())
-        column->addWidget(plainLabel(body, TextStyle::body.font(), theme.textMuted));
+    if (!body.isEmpty()) {
+        QLabel* explanation = plainLabel(body, TextStyle::body.font(), theme.textMuted);
+        explanation->setMinimumWidth(kBodyWidth);
+        column->addWidget(explanation);
+    }
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(metrics::gap);

@@ -31,7 +31,24 @@ template <typename W> auto* existingNotices(W* host)
     return host->template findChild<Notices*>(keys::notices, Qt::FindDirectChildrenOnly);
 }
 
+constexpr int kPadding = 18;
+
 } // namespace
+
+void Notices::setRightPadding(int px)
+{
+    if (px == m_rightPadding)
+        return;
+    m_rightPadding = px;
+    // The notice keeps one look in every palette: light text on near-black. The right padding
+    // leaves room for the action button over the bar's end.
+    m_bar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px;"
+                                        " padding: 10px %4px 10px %5px; }")
+                             .arg(cssColor(fixedColor(kNoticeSurface)), cssColor(fixedColor(kInkOnFill)))
+                             .arg(metrics::radius)
+                             .arg(px)
+                             .arg(kPadding));
+}
 
 Notices::Notices(QWidget* host)
     : QObject(host)
@@ -47,11 +64,7 @@ Notices::Notices(QWidget* host)
     m_bar->setFont(TextStyle::labelStrong.font());
     m_bar->setAlignment(Qt::AlignCenter);
     m_bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The notice keeps one look in every palette: light text on near-black.
-    m_bar->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; padding: 10px 18px; }")
-            .arg(cssColor(fixedColor(kNoticeSurface)), cssColor(fixedColor(kInkOnFill)))
-            .arg(metrics::radius));
+    setRightPadding(kPadding);
     m_bar->hide();
     // The action sits over the bar's right end, in the accent blue that reads on the dark bar.
     m_action->setObjectName(keys::snackBarAction);
@@ -144,17 +157,15 @@ void Notices::place()
     if (m_bar->isHidden())
         return;
     // One line when it fits, wrapped within the window otherwise.
-    m_bar->setContentsMargins(0, 0, 0, 0);
+    const int actionWidth = m_action->isHidden() ? 0 : m_action->sizeHint().width();
+    setRightPadding(actionWidth > 0 ? actionWidth : kPadding);
     m_bar->setWordWrap(false);
     const int oneLine = m_bar->sizeHint().width();
     m_bar->setWordWrap(true);
-    const int actionWidth = m_action->isHidden() ? 0 : m_action->sizeHint().width();
-    const int width = std::min(oneLine + actionWidth, std::max(1, m_host->width() - 2 * kSideGap));
-    const int textWidth = std::max(1, width - actionWidth);
-    const int height = m_bar->heightForWidth(textWidth);
+    const int width = std::min(oneLine, std::max(1, m_host->width() - 2 * kSideGap));
+    const int height = m_bar->heightForWidth(width);
     const QRect bar((m_host->width() - width) / 2, m_host->height() - height - kBottomGap, width, height);
     // The text keeps the left part; the button, when there is one, the right end of the same bar.
-    m_bar->setContentsMargins(0, 0, actionWidth, 0);
     m_bar->setGeometry(bar);
     // Above every pane and over a dialog's dimming barrier.
     m_bar->raise();

@@ -51,6 +51,7 @@ protected:
 private:
     explicit Notices(QWidget* host);
     void present(const QString& text, int ms);
+    void setRightPadding(int px);
     void place();
     void hide();
 
@@ -58,6 +59,7 @@ private:
     QLabel* m_bar;
     QPushButton* m_action;
     std::function<void()> m_run;
+    int m_rightPadding = -1;
     QTimer* m_timer;
 };
 
