@@ -280,6 +280,33 @@ private slots:
         FileDownload::setFolder(m_saves.path());
     }
 
+    // A second file of the same name clicked while the first is still arriving asks too: the name
+    // is taken from the moment its download starts, and "Keep both" gives it the next free one.
+    void aNameBeingDownloadedIsTaken()
+    {
+        const QString dir = m_saves.filePath("twins");
+        QVERIFY(QDir().mkpath(dir));
+        FileDownload::setFolder(dir);
+        const QByteArray first = randomBytes(4 * 1024 * 1024, 21);
+        const QByteArray second = randomBytes(1024, 22);
+        const KavroFile a = share(QStringLiteral("twin.bin"), first);
+        const KavroFile b = share(QStringLiteral("twin.bin"), second);
+        QVERIFY(!a.id().isEmpty() && !b.id().isEmpty() && a.id() != b.id());
+        QTRY_VERIFY(shows(m_pane->list(), keys::fileDownload(b.id())));
+        QTRY_VERIFY(!m_pane->list()->elementRect(keys::fileDownload(a.id())).isEmpty() ||
+                    (m_pane->list()->snapToBottom(), false));
+        test::clickElement(m_pane->list(), keys::fileDownload(a.id()));
+        QVERIFY(DownloadsInProgress::instance().contains(a.id()));
+        test::clickElement(m_pane->list(), keys::fileDownload(b.id()));
+        ChoiceDialog* dialog = question();
+        QVERIFY2(dialog, "a name being downloaded to was offered again");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("download-keep-both"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(DownloadsInProgress::instance().all().isEmpty(), 30000);
+        QCOMPARE(readAll(QDir(dir).filePath("twin.bin")), first);
+        QCOMPARE(readAll(QDir(dir).filePath("twin (1).bin")), second);
+        FileDownload::setFolder(m_saves.path());
+    }
+
     // Replacing a file with one the server cannot give keeps the file there as it was, and leaves
     // nothing half-written beside it.
     void failedDownloadKeepsTheFile()

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -24,6 +25,18 @@ QString& folderOverride()
 {
     static QString folder;
     return folder;
+}
+
+// The paths downloads are writing to now: taken, though nothing is there until they end.
+QSet<QString>& pathsInFlight()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+bool isTaken(const QString& path)
+{
+    return QFileInfo::exists(path) || pathsInFlight().contains(path);
 }
 
 // The save file that tells the downloads list how far it has come.
@@ -63,6 +76,7 @@ QCoro::Task<> download(QPointer<QWidget> window, KavroApi* api, KavroFile file, 
     co_await api->downloadFile(file.id(), out.get());
     if (!out->commit())
         throw std::runtime_error("the file could not be written");
+    pathsInFlight().remove(path);
     DownloadsInProgress::instance().finish(file.id());
     if (!window)
         co_return;
@@ -78,7 +92,9 @@ void run(QWidget* view, KavroApi* api, const KavroFile& file, const QString& pat
     QPointer<QWidget> window(view ? view->window() : nullptr);
     const QString id = file.id();
     DownloadsInProgress::instance().set(id, 0);
-    startDetached(download(window, api, file, path), [window, id](std::exception_ptr failure) {
+    pathsInFlight().insert(path);
+    startDetached(download(window, api, file, path), [window, id, path](std::exception_ptr failure) {
+        pathsInFlight().remove(path);
         DownloadsInProgress::instance().finish(id);
         try {
             std::rethrow_exception(failure);
@@ -156,7 +172,7 @@ QString FileDownload::freeName(const QString& folder, const QString& name)
     const QDir dir(folder);
     for (int n = 1;; ++n) {
         const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
-        if (!QFileInfo::exists(dir.filePath(candidate)))
+        if (!isTaken(dir.filePath(candidate)))
             return candidate;
     }
 }
@@ -169,7 +185,7 @@ void FileDownload::start(QWidget* view, KavroApi* api, const KavroFile& file)
     QDir().mkpath(folder);
     const QString name = safeFileName(file.name());
     const QString path = QDir(folder).filePath(name);
-    if (!QFileInfo::exists(path)) {
+    if (!isTaken(path)) {
         run(view, api, file, path);
         return;
     }

@@ -32,7 +32,8 @@ public:
     // The file's name as a safe default: its last path part only, without control characters or
     // separators, never "." or ".." ("download" when nothing is left).
     [[nodiscard]] static QString safeFileName(const QString& name);
-    // The first of "name (1).ext", "name (2).ext", ... that does not exist in `folder`.
+    // The first of "name (1).ext", "name (2).ext", ... that neither exists in `folder` nor is being
+    // downloaded to.
     [[nodiscard]] static QString freeName(const QString& folder, const QString& name);
 };
 
