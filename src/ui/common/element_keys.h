@@ -220,6 +220,10 @@ inline QString clip(const QString& id)
 {
     return QStringLiteral("clip-") + id;
 }
+// The question when a download's name is already in the folder ("{dialog}-cancel" cancels).
+inline constexpr Key downloadExistsDialog{"download-exists"};
+inline constexpr Key downloadReplace{"download-replace"};
+inline constexpr Key downloadKeepBoth{"download-keep-both"};
 // A row of the conversation's Files tab.
 inline QString fileRow(const QString& id)
 {

@@ -1,6 +1,7 @@
 #include "content/file_download.h"
 
 #include "common/choice_dialog.h"
+#include "common/element_keys.h"
 #include "common/notices.h"
 #include "common/ui_log.h"
 #include "detached.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
-#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -27,11 +27,19 @@ QString& folderOverride()
     return folder;
 }
 
-// The paths downloads are writing to now: taken, though nothing is there until they end.
-QSet<QString>& pathsInFlight()
+// The paths downloads are writing to now, with how many write there ("Replace" over one still
+// arriving): taken, though nothing is there until they end.
+QHash<QString, int>& pathsInFlight()
 {
-    static QSet<QString> paths;
+    static QHash<QString, int> paths;
     return paths;
+}
+
+void releasePath(const QString& path)
+{
+    auto& paths = pathsInFlight();
+    if (const auto it = paths.find(path); it != paths.end() && --*it <= 0)
+        paths.erase(it);
 }
 
 bool isTaken(const QString& path)
@@ -76,7 +84,7 @@ QCoro::Task<> download(QPointer<QWidget> window, KavroApi* api, KavroFile file, 
     co_await api->downloadFile(file.id(), out.get());
     if (!out->commit())
         throw std::runtime_error("the file could not be written");
-    pathsInFlight().remove(path);
+    releasePath(path);
     DownloadsInProgress::instance().finish(file.id());
     if (!window)
         co_return;
@@ -92,9 +100,9 @@ void run(QWidget* view, KavroApi* api, const KavroFile& file, const QString& pat
     QPointer<QWidget> window(view ? view->window() : nullptr);
     const QString id = file.id();
     DownloadsInProgress::instance().set(id, 0);
-    pathsInFlight().insert(path);
+    ++pathsInFlight()[path];
     startDetached(download(window, api, file, path), [window, id, path](std::exception_ptr failure) {
-        pathsInFlight().remove(path);
+        releasePath(path);
         DownloadsInProgress::instance().finish(id);
         try {
             std::rethrow_exception(failure);
@@ -193,16 +201,16 @@ void FileDownload::start(QWidget* view, KavroApi* api, const KavroFile& file)
     QPointer<KavroApi> client(api);
     QPointer<QWidget> asker(view ? view->window() : nullptr);
     ChoiceDialog::ask(
-        view ? view->window() : nullptr, QStringLiteral("download-exists"),
+        view ? view->window() : nullptr, keys::downloadExistsDialog,
         QStringLiteral("Replace \"%1\"?").arg(name),
         QStringLiteral("A file with this name is already in %1.").arg(QDir::toNativeSeparators(folder)),
-        {{QStringLiteral("download-replace"), QStringLiteral("Replace")},
-         {QStringLiteral("download-keep-both"), QStringLiteral("Keep both"), ChoiceDialog::Tone::confirm}},
+        {{keys::downloadReplace, QStringLiteral("Replace")},
+         {keys::downloadKeepBoth, QStringLiteral("Keep both"), ChoiceDialog::Tone::confirm}},
         [client, asker, file, folder, name, path](const QString& answer) {
             if (!client || DownloadsInProgress::instance().contains(file.id()))
                 return;
             const QString target =
-                answer == u"download-replace" ? path : QDir(folder).filePath(freeName(folder, name));
+                answer == keys::downloadReplace ? path : QDir(folder).filePath(freeName(folder, name));
             run(asker, client, file, target);
         });
 }
