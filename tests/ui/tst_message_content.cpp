@@ -14,7 +14,9 @@
 #include "theme/ostrel_theme.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ostrel;
@@ -78,6 +80,8 @@ private slots:
     void textPositions();
     void safeFileNames_data();
     void safeFileNames();
+    void freeNames_data();
+    void freeNames();
 };
 
 void TstMessageContent::initTestCase()
@@ -420,6 +424,34 @@ void TstMessageContent::safeFileNames()
     QFETCH(QString, name);
     QFETCH(QString, safe);
     QCOMPARE(FileDownload::safeFileName(name), safe);
+}
+
+// "Keep both": the number goes before the last extension, or at the end of a name without one.
+void TstMessageContent::freeNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("there");
+    QTest::addColumn<QString>("free");
+    QTest::newRow("first free") << "report.pdf" << QStringList{"report.pdf"} << "report (1).pdf";
+    QTest::newRow("skips taken") << "report.pdf" << QStringList{"report.pdf", "report (1).pdf"}
+                                 << "report (2).pdf";
+    QTest::newRow("last extension") << "logs.tar.gz" << QStringList{"logs.tar.gz"} << "logs.tar (1).gz";
+    QTest::newRow("no extension") << "README" << QStringList{"README"} << "README (1)";
+    QTest::newRow("dot file") << ".env" << QStringList{".env"} << ".env (1)";
+    QTest::newRow("ends in a dot") << "notes." << QStringList{"notes."} << "notes. (1)";
+}
+
+void TstMessageContent::freeNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, there);
+    QFETCH(QString, free);
+    QTemporaryDir dir;
+    for (const QString& file : there) {
+        QFile f(dir.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(FileDownload::freeName(dir.path(), name), free);
 }
 
 OSTREL_GUI_TEST_MAIN(TstMessageContent)

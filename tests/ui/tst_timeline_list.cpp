@@ -2,12 +2,19 @@
 // reader's eye, laying out only what is near the viewport, the hover bar and its menu calling the
 // store, editing in place (keys and a refused edit), and copying a selection as plain text.
 
+#include "avatar_palette.h"
+#include "common/avatar_photos.h"
 #include "common/element_keys.h"
 #include "common/emoji_picker.h"
 #include "common/notices.h"
+#include "composer/composer.h"
+#include "composer/composer_field.h"
+#include "kavro_api.h"
+#include "shell/current_api.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
+#include "theme/metrics.h"
 #include "timeline/edit_box.h"
 #include "timeline/hover_actions.h"
 #include "timeline/jump_to_latest_pill.h"
@@ -15,11 +22,18 @@
 #include "timeline/message_pane.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QCursor>
+#include <QDialog>
 #include <QJsonArray>
+#include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -27,6 +41,26 @@ using namespace ostrel;
 using namespace ostrel::test;
 
 namespace {
+
+// Counts paint events of the widget it filters.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(std::function<void()> onPaint)
+        : m_onPaint(std::move(onPaint))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
 
 // Message i: one a minute, so every ts sorts as text in the order of i.
 QString tsOf(int i)
@@ -233,6 +267,103 @@ private slots:
         QVERIFY(topOf(l, 200) < y200); // the long text takes fewer lines at the new width
     }
 
+    // A list at the very end stays there through every change of its own height or its content's;
+    // one scrolled away keeps the row under its top edge where it was.
+    void bottomStaysThroughHeightChanges_data()
+    {
+        QTest::addColumn<bool>("away");
+        QTest::addColumn<QString>("change");
+        const QStringList changes{"shorter by 35", "shorter by 200", "taller by 120",   "narrower",
+                                  "wider",         "last row grows", "row above grows", "edit box opens"};
+        for (const bool away : {false, true}) {
+            for (const QString& change : changes)
+                QTest::newRow(
+                    qPrintable((away ? QStringLiteral("away, ") : QStringLiteral("bottom, ")) + change))
+                    << away << change;
+        }
+    }
+    void bottomStaysThroughHeightChanges()
+    {
+        QFETCH(bool, away);
+        QFETCH(QString, change);
+        const QString longText = QStringLiteral(
+            "a much longer text now, one that wraps at six hundred pixels and again\nwith\nmore\nlines");
+        QList<Message> rows = messages(0, 60);
+        rows[59] = message(59, "u1");
+        MessageList& l = make(config(rows));
+        QTRY_VERIFY(l.isAtBottom() && l.verticalScrollBar()->maximum() > 0);
+        QCOMPARE(l.verticalScrollBar()->value(), l.verticalScrollBar()->maximum());
+        if (away) {
+            QVERIFY(l.scrollToRow(tsOf(30)));
+            l.verticalScrollBar()->setValue(l.verticalScrollBar()->value() + 7);
+            QVERIFY(!l.isAtBottom());
+        }
+        const QString top = l.topRowTs();
+        const int topY = l.elementRect(keys::messageRow(top)).top();
+
+        const QSize size = l.size();
+        if (change == u"shorter by 35")
+            l.resize(size - QSize(0, 35));
+        else if (change == u"shorter by 200")
+            l.resize(size - QSize(0, 200));
+        else if (change == u"taller by 120")
+            l.resize(size + QSize(0, 120));
+        else if (change == u"narrower")
+            l.resize(size - QSize(220, 0));
+        else if (change == u"wider")
+            l.resize(size + QSize(300, 0));
+        else if (change == u"last row grows")
+            rows[59] = message(59, "u1", longText);
+        else if (change == u"row above grows")
+            rows[away ? 20 : 40] = message(away ? 20 : 40, "u2", longText);
+        if (change.contains(u"grows"))
+            l.setConfig(config(rows));
+        if (change == u"edit box opens") {
+            l.startEditing(tsOf(59));
+            l.editBox()->setText(longText);
+        }
+        QApplication::processEvents();
+
+        if (away) {
+            QCOMPARE(l.topRowTs(), top);
+            QCOMPARE(l.elementRect(keys::messageRow(top)).top(), topY);
+            QVERIFY(!l.isAtBottom());
+        } else {
+            QVERIFY(l.isAtBottom());
+            QCOMPARE(l.verticalScrollBar()->value(), l.verticalScrollBar()->maximum());
+            QCOMPARE(l.elementRect(keys::messageRow(tsOf(59))).bottom() + 1,
+                     l.viewport()->height() - metrics::timeline::listInset);
+            QVERIFY(!l.pill()->isVisible());
+        }
+    }
+
+    // A conversation shorter than the viewport sits at its bottom, just above the composer; its rows
+    // answer clicks where they are drawn, and it grows upward until it fills the viewport.
+    void shortConversationSitsAtTheBottom()
+    {
+        QList<Message> rows = messages(0, 3);
+        MessageList& l = make(config(rows));
+        QTRY_VERIFY(l.isAtBottom());
+        const int bottom = l.viewport()->height() - metrics::timeline::listInset;
+        QCOMPARE(l.elementRect(keys::messageRow(tsOf(2))).bottom() + 1, bottom);
+        const QRect first = l.elementRect(keys::messageRow(tsOf(0)));
+        QVERIFY(first.top() > 100);
+        QCOMPARE(l.elementAt(first.center()), keys::messageRow(tsOf(0)));
+        QVERIFY(l.elementAt(QPoint(first.center().x(), first.top() - 20)).isEmpty());
+        QVERIFY(!l.pill()->isVisible());
+
+        l.resize(l.size() - QSize(0, 35));
+        QCOMPARE(l.elementRect(keys::messageRow(tsOf(2))).bottom() + 1,
+                 l.viewport()->height() - metrics::timeline::listInset);
+        rows += messages(3, 40);
+        l.setConfig(config(rows));
+        QTRY_COMPARE(l.verticalScrollBar()->value(), l.verticalScrollBar()->maximum());
+        QVERIFY(l.verticalScrollBar()->maximum() > 0);
+        QCOMPARE(l.elementRect(keys::messageRow(tsOf(39))).bottom() + 1,
+                 l.viewport()->height() - metrics::timeline::listInset);
+        QCOMPARE(l.elementRect(keys::messageRow(l.topRowTs())).top() <= 0, true);
+    }
+
     // Ten thousand messages: only the rows near the viewport are ever laid out.
     void laysOutOnlyNearTheViewport()
     {
@@ -258,15 +389,16 @@ private slots:
         QTest::addColumn<QStringList>("menu");
         const QStringList all{"act-react", "act-thread", "act-edit", "act-delete", "act-more"};
         QTest::newRow("own message") << "u1" << false << false << all
-                                     << QStringList{"more-forward", "more-pin", "more-save", "more-unread",
-                                                    "more-copy"};
+                                     << QStringList{"more-forward", "more-pin",  "more-save",
+                                                    "more-unread",  "more-copy", "more-delete"};
         QTest::newRow("another member's, edited")
             << "u2" << true << false << QStringList{"act-react", "act-thread", "act-more"}
             << QStringList{"more-forward", "more-pin",  "more-save",
                            "more-unread",  "more-copy", "more-edit-history"};
         QTest::newRow("in a thread") << "u1" << false << true
                                      << QStringList{"act-react", "act-edit", "act-delete", "act-more"}
-                                     << QStringList{"more-forward", "more-pin", "more-save", "more-copy"};
+                                     << QStringList{"more-forward", "more-pin", "more-save", "more-copy",
+                                                    "more-delete"};
     }
     void hoverBarAndMenuTable()
     {
@@ -335,6 +467,129 @@ private slots:
         action->trigger();
         QTRY_COMPARE(Notices::shownIn(list), notice);
         QCOMPARE(countRequests(ws->stub, "POST", path), 1);
+    }
+
+    // The bin and the menu's "Delete" ask "Delete message?" first: "Delete" or Enter deletes,
+    // "Cancel" or Escape keeps the message.
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("deletes");
+        QTest::newRow("bin, Delete") << false << "delete" << 1;
+        QTest::newRow("bin, Enter") << false << "enter" << 1;
+        QTest::newRow("bin, Cancel") << false << "cancel" << 0;
+        QTest::newRow("bin, Escape") << false << "escape" << 0;
+        QTest::newRow("menu, Delete") << true << "delete" << 1;
+        QTest::newRow("menu, Escape") << true << "escape" << 0;
+    }
+    void deleteAsksFirst()
+    {
+        QFETCH(bool, fromMenu);
+        QFETCH(QString, answer);
+        QFETCH(int, deletes);
+        const QByteArray path = "/kavro/conversations/C1/messages/" + tsOf(2).toUtf8() + "/delete";
+        ws->stub.on("POST", path, HttpStub::json("{}"));
+        make(config({message(1, "u3"), message(2, "u1", "mine")}));
+        hover(2);
+        QTRY_VERIFY(list->hoverActions()->isVisible());
+        if (fromMenu) {
+            list->hoverActions()->openMenu();
+            byKey<QAction>(list->hoverActions()->menu(), "more-delete")->trigger();
+        } else {
+            QTest::mouseClick(byKey<QToolButton>(list->hoverActions(), "act-delete"), Qt::LeftButton);
+        }
+        QTRY_VERIFY(findByKey<QDialog>(window, "delete-message-dialog"));
+        auto* dialog = byKey<QDialog>(window, "delete-message-dialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts.append(label->text());
+        QCOMPARE(texts, (QStringList{"Delete message?", "This can't be undone."}));
+        QStringList buttons;
+        for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+            buttons.append(b->text());
+        QCOMPARE(buttons, (QStringList{"Cancel", "Delete"}));
+        QCOMPARE(countRequests(ws->stub, "POST", path), 0);
+
+        QPointer<QDialog> open(dialog);
+        if (answer == u"delete")
+            QTest::mouseClick(byKey<QPushButton>(dialog, "delete-message-confirm"), Qt::LeftButton);
+        else if (answer == u"cancel")
+            QTest::mouseClick(byKey<QPushButton>(dialog, "delete-message-dialog-cancel"), Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                            answer == u"enter" ? Qt::Key_Return : Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+        // A request after the answer would arrive after a delete sent by it.
+        QVERIFY(finish(ws->state->loadStarred()));
+        QCOMPARE(countRequests(ws->stub, "POST", path), deletes);
+    }
+
+    // The bar of the hovered row follows its message without a new hover: a reaction toggled
+    // (state and tooltip) and an edit (the "Edit history" entry).
+    void hoverBarFollowsTheHoveredMessage()
+    {
+        QList<Message> rows{message(1, "u3"), message(2, "u1", "mine")};
+        make(config(rows));
+        hover(2);
+        QTRY_VERIFY(list->hoverActions()->isVisible());
+        auto* thumbs = byKey<QToolButton>(list->hoverActions(), "quick-react-thumbsup");
+        QVERIFY(!thumbs->property("reacted").toBool());
+        QVERIFY(thumbs->toolTip().contains(QStringLiteral("React with :thumbsup:")));
+
+        rows[1] = message(
+            2, "u1", "mine",
+            {{"reactions", QJsonArray{QJsonObject{{"name", "thumbsup"}, {"count", 1}, {"reacted", true}}}},
+             {"edited_at", "2026-01-01T10:00:00Z"}});
+        list->setConfig(config(rows));
+        QCOMPARE(list->hoveredTs(), tsOf(2));
+        QVERIFY(thumbs->property("reacted").toBool());
+        QVERIFY(thumbs->toolTip().contains(QStringLiteral("Remove :thumbsup: reaction")));
+        list->hoverActions()->openMenu();
+        QVERIFY(findByKey<QAction>(list->hoverActions()->menu(), "more-edit-history"));
+        list->hoverActions()->menu()->close();
+    }
+
+    // When the reaction picker closes with the pointer away from the list, no row stays hovered
+    // and no bar stays up; closed over a row, that row is the hovered one.
+    void pickerClosingLeavesNoStuckHover_data()
+    {
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<bool>("overRow");
+        QTest::newRow("picked, pointer away") << true << false;
+        QTest::newRow("dismissed, pointer away") << false << false;
+        QTest::newRow("dismissed, pointer over a row") << false << true;
+    }
+    void pickerClosingLeavesNoStuckHover()
+    {
+        QFETCH(bool, picked);
+        QFETCH(bool, overRow);
+        ws->stub.on("POST", "/kavro/conversations/C1/messages/" + tsOf(2).toUtf8() + "/reactions",
+                    HttpStub::json("{}"));
+        make(config({message(1, "u3"), message(2, "u2", "react here")}));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        hover(2);
+        QTRY_VERIFY(list->hoverActions()->isVisible());
+        QTest::mouseClick(byKey<QToolButton>(list->hoverActions(), "act-react"), Qt::LeftButton);
+        auto* picker = window->findChild<EmojiPicker*>();
+        QVERIFY(picker);
+        const QPoint row1 = list->elementRect(keys::messageRow(tsOf(1))).center();
+        QCursor::setPos(overRow ? list->viewport()->mapToGlobal(row1)
+                                : window->mapToGlobal(QPoint(-400, -400)));
+        if (picked) {
+            emit picker->picked(QStringLiteral("rocket"));
+        } else {
+            QWidget* layer = picker->parentWidget();
+            QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(2, 2));
+        }
+        QTRY_VERIFY(!window->findChild<EmojiPicker*>());
+        if (overRow) {
+            QTRY_COMPARE(list->hoveredTs(), tsOf(1));
+        } else {
+            QTRY_VERIFY(list->hoveredTs().isEmpty());
+            QVERIFY(!list->hoverActions()->isVisible());
+        }
     }
 
     void copyLinkAndReactionChip()
@@ -444,6 +699,125 @@ private slots:
         QCOMPARE(pane.list()->identity(), QStringLiteral("msglist-C2"));
         QTRY_VERIFY(byKey<QWidget>(&pane, "message-list-empty")->isVisible());
         QVERIFY(!pane.list()->isVisible());
+    }
+
+    // Opening a conversation in the pane lands on the newest message at the very end, and it stays
+    // there when the composer under the list grows by a line and shrinks back.
+    void paneOpensAtTheVeryEndAndStaysThere()
+    {
+        QJsonArray history;
+        for (int i = 0; i < 40; ++i)
+            history.append(
+                QJsonObject{{"ts", tsOf(i)}, {"user", "u2"}, {"text", QStringLiteral("m%1").arg(i)}});
+        ws->stub.on("GET", "/kavro/conversations/C2/history",
+                    HttpStub::json(compact({{"messages", history}, {"has_more", false}})));
+        MessagePane pane(ws->state.get());
+        pane.resize(600, 500);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QVERIFY(finish(ws->state->select(QStringLiteral("C2"))));
+        QTRY_COMPARE(pane.list()->rowCount(), 40);
+        MessageList* l = pane.list();
+        QTRY_VERIFY(l->isVisible() && l->verticalScrollBar()->maximum() > 0);
+        QApplication::processEvents();
+        QCOMPARE(l->verticalScrollBar()->value(), l->verticalScrollBar()->maximum());
+        QCOMPARE(l->elementRect(keys::messageRow(tsOf(39))).bottom() + 1,
+                 l->viewport()->height() - metrics::timeline::listInset);
+        QVERIFY(!l->pill()->isVisible());
+
+        const auto atEnd = [l] {
+            return l->verticalScrollBar()->value() == l->verticalScrollBar()->maximum() &&
+                   l->elementRect(keys::messageRow(tsOf(39))).bottom() + 1 ==
+                       l->viewport()->height() - metrics::timeline::listInset;
+        };
+        const int height = l->height();
+        QWidget* field = pane.composer()->field();
+        field->setFocus();
+        QTest::keyClicks(field, "one");
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(field, "two");
+        QTRY_VERIFY(l->height() < height);
+        QVERIFY(atEnd());
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTRY_COMPARE(l->height(), height);
+        QVERIFY(atEnd());
+    }
+
+    // A #channel in a block message of the open conversation opens that conversation: the list
+    // that was clicked stays alive until its mouse handler has returned, then goes.
+    void channelClickInAPaneRetiresTheListAfterTheEvent()
+    {
+        const QByteArray block = R"({"messages":[{"ts":"100.000009","user":"u2","text":"see",
+            "blocks":[{"type":"rich_text","elements":[{"type":"rich_text_section","elements":[
+            {"type":"text","text":"see "},{"type":"channel","channel_id":"C2"}]}]}]}],"has_more":false})";
+        ws->stub.on("GET", "/kavro/conversations/C1/history", HttpStub::json(block));
+        QVERIFY(finish(ws->state->select(QStringLiteral("C1"))));
+        auto pane = std::make_unique<MessagePane>(ws->state.get());
+        pane->resize(600, 400);
+        pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+        QTRY_COMPARE(pane->list()->rowCount(), 1);
+        const QString key = QStringLiteral("msg-100.000009/bk-richtext-0/channel-0");
+        QTRY_VERIFY(!pane->list()->elementRect(key).isEmpty());
+        QPointer<MessageList> clicked = pane->list();
+        clickElement(clicked.data(), key);
+        QVERIFY2(clicked, "the list was destroyed inside its own mouse handler");
+        QVERIFY(!clicked->isVisible());
+        QTRY_VERIFY(!clicked);
+        QCOMPARE(ws->state->selectedId(), std::optional<QString>(QStringLiteral("C2")));
+        QVERIFY(pane->list());
+        QCOMPARE(pane->list()->identity(), QStringLiteral("msglist-C2"));
+        QCOMPARE(findByKey<MessageList>(pane.get(), keys::messageList), pane->list());
+    }
+
+    // A member's photo arriving repaints the row's avatar and the thread summary's, with no other
+    // change to the list; a round photo keeps the rounded square of the initials tile.
+    void avatarPhotoArrivalRepaintsTheRows()
+    {
+        // A red disc on transparent corners, as the server's photos are.
+        const auto roundPhoto = [](int px) {
+            QImage image(px, px, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::red);
+            p.drawEllipse(QRectF(0, 0, px, px));
+            p.end();
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        for (const int px : {48, 72})
+            ws->stub.on("GET", "/kavro/users/u9/photo/" + QByteArray::number(px),
+                        HttpStub::raw(200, roundPhoto(px), "image/png"));
+        newCurrentApi(ws->stub.baseUrl())->setToken(QStringLiteral("t0k"));
+        QSignalSpy ready(&AvatarPhotos::instance(), &AvatarPhotos::photoReady);
+        make(config(
+            {message(1, "u9", "with replies", {{"reply_count", 1}, {"reply_users", QJsonArray{"u9"}}})}));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QRect avatar = list->elementRect(keys::messageRow(tsOf(1)) + QStringLiteral("/author-avatar"));
+        QVERIFY(!avatar.isEmpty());
+
+        // Paints of the viewport from the moment both photos have arrived.
+        int paints = 0;
+        PaintCounter counter([&] {
+            if (ready.size() == 2)
+                ++paints;
+        });
+        list->viewport()->installEventFilter(&counter);
+        QTRY_COMPARE(ready.size(), 2);
+        QTRY_VERIFY2(paints > 0, "no repaint after the photos arrived");
+
+        const QImage shown = list->viewport()->grab().toImage();
+        QCOMPARE(shown.pixelColor(avatar.center()), QColor(Qt::red));
+        // Inside the rounded square, outside the disc: the tile's colour, not the surface.
+        QCOMPARE(shown.pixelColor(avatar.topLeft() + QPoint(3, 3)), QColor::fromRgba(avatarColor(u"u9")));
     }
 
     // Press on one row, drag to another: the text between, copied as plain text.

@@ -7,12 +7,26 @@
 
 namespace ostrel {
 
-void styleConfirmButton(QPushButton* button)
+namespace {
+
+void styleFilledButton(QPushButton* button, QRgb fill)
 {
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: %3px;"
                                          " padding: 6px 14px; font-weight: bold; }")
-                              .arg(fixedColor(kConfirmGreen).name(), cssColor(fixedColor(kInkOnFill)))
+                              .arg(fixedColor(fill).name(), cssColor(fixedColor(kInkOnFill)))
                               .arg(metrics::radiusSmall));
+}
+
+} // namespace
+
+void styleConfirmButton(QPushButton* button)
+{
+    styleFilledButton(button, kConfirmGreen);
+}
+
+void styleDangerButton(QPushButton* button)
+{
+    styleFilledButton(button, kAlertRed);
 }
 
 } // namespace ostrel

@@ -17,6 +17,7 @@ inline constexpr Key updateGate{"update-gate"};
 inline constexpr Key modalBarrier{"modal-barrier"};
 inline constexpr Key notices{"notices"};
 inline constexpr Key snackBar{"snack-bar"};
+inline constexpr Key snackBarAction{"snack-bar-action"};
 inline constexpr Key emojiPicker{"emoji-picker"};
 inline QString emoji(const QString& name)
 {
@@ -219,6 +220,15 @@ inline QString clip(const QString& id)
 {
     return QStringLiteral("clip-") + id;
 }
+// The question when a download's name is already in the folder ("{dialog}-cancel" cancels).
+inline constexpr Key downloadExistsDialog{"download-exists"};
+inline constexpr Key downloadReplace{"download-replace"};
+inline constexpr Key downloadKeepBoth{"download-keep-both"};
+// A row of the conversation's Files tab.
+inline QString fileRow(const QString& id)
+{
+    return QStringLiteral("file-row-") + id;
+}
 inline QString clipTranscript(const QString& id)
 {
     return QStringLiteral("clip-transcript-") + id;
@@ -404,6 +414,10 @@ inline constexpr Key moreSave{"more-save"};
 inline constexpr Key moreUnread{"more-unread"};
 inline constexpr Key moreCopy{"more-copy"};
 inline constexpr Key moreEditHistory{"more-edit-history"};
+inline constexpr Key moreDelete{"more-delete"};
+// The question before a message is deleted; its "Cancel" is "delete-message-dialog-cancel".
+inline constexpr Key deleteMessageDialog{"delete-message-dialog"};
+inline constexpr Key deleteMessageConfirm{"delete-message-confirm"};
 inline constexpr Key editBox{"edit-box"};
 inline constexpr Key editField{"edit-field"};
 inline constexpr Key editSave{"edit-save"};

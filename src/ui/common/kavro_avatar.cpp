@@ -30,6 +30,9 @@ void paintAvatar(QPainter& painter, const QRectF& rect, const QString& userId, c
     shape.addRoundedRect(rect, cornerRadius(side), cornerRadius(side));
 
     if (!photo.isNull()) {
+        // The tile's colour under the photo: a photo with transparent corners (a round one) keeps
+        // the rounded square's outline, so every avatar has one shape.
+        painter.fillPath(shape, QColor::fromRgba(avatarColor(userId)));
         // Scale to cover the square and crop the middle.
         const QSizeF src = photo.size();
         const qreal scale = std::max(rect.width() / src.width(), rect.height() / src.height());

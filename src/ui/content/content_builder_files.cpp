@@ -106,6 +106,7 @@ ContentNode ContentBuilder::fileCard(const KavroFile& file) const
     download.target = id;
     download.toolTip = QStringLiteral("Download");
     download.hoverFill = m_theme.hover;
+    download.progressInk = m_styles.brandInk;
     download.radius = 4;
     card.add(std::move(download));
     return card;

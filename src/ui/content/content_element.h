@@ -2,6 +2,7 @@
 // The keyed and clickable pieces of a painted message: what each one is, where it sits and what a
 // click on it asks for.
 
+#include <QHash>
 #include <QRectF>
 #include <QString>
 
@@ -42,6 +43,8 @@ struct ContentPaintState
 {
     QString hoveredKey;
     QString pressedKey;
+    // File id to the part of its download that has arrived (0 to 1), for the files on their way.
+    const QHash<QString, qreal>* downloads = nullptr;
 };
 
 } // namespace ostrel

@@ -288,6 +288,10 @@ void ContentNode::paint(QPainter* painter, QPointF origin, const ContentPaintSta
         painter->drawText(box, Qt::AlignCenter, glyph);
         painter->restore();
     }
+    if (action == ContentAction::download && state.downloads && progressInk.isValid()) {
+        if (const auto it = state.downloads->constFind(target); it != state.downloads->cend())
+            paintProgress(painter, box, *it);
+    }
     if (pressed && pressFill.isValid()) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, radius > 0);
@@ -296,6 +300,24 @@ void ContentNode::paint(QPainter* painter, QPointF origin, const ContentPaintSta
         painter->drawRoundedRect(box, radius, radius);
         painter->restore();
     }
+}
+
+void ContentNode::paintProgress(QPainter* painter, const QRectF& box, qreal fraction) const
+{
+    // A faint full ring, and over it the part that has arrived, clockwise from the top.
+    const qreal side = std::min(box.width(), box.height()) - 3;
+    const QRectF ring(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    QColor track = progressInk;
+    track.setAlphaF(0.25);
+    painter->setPen(QPen(track, 2));
+    painter->drawEllipse(ring);
+    painter->setPen(QPen(progressInk, 2, Qt::SolidLine, Qt::RoundCap));
+    const int span = -int(std::round(std::clamp<qreal>(fraction, 0.02, 1.0) * 360 * 16));
+    painter->drawArc(ring, 90 * 16, span);
+    painter->restore();
 }
 
 void ContentNode::paintFades(QPainter* painter, const QRectF& inner) const

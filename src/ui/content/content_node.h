@@ -82,8 +82,9 @@ public:
     QColor fill;
     QColor border;
     qreal radius = 0;
-    QColor pressFill; // drawn over the box while pressed (buttons)
-    QColor hoverFill; // drawn under the content while hovered (icon buttons)
+    QColor pressFill;   // drawn over the box while pressed (buttons)
+    QColor hoverFill;   // drawn under the content while hovered (icon buttons)
+    QColor progressInk; // a download button: the ring of the download's progress around it
 
     QString key;
     ContentAction action = ContentAction::none;
@@ -112,6 +113,7 @@ private:
     qreal layoutRow(qreal inner);
     qreal layoutFlow(qreal inner);
     void paintFades(QPainter* painter, const QRectF& inner) const;
+    void paintProgress(QPainter* painter, const QRectF& box, qreal fraction) const;
 };
 
 } // namespace ostrel

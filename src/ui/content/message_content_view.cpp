@@ -30,6 +30,9 @@ MessageContentView::MessageContentView(AppState* state, QWidget* parent)
     if (state)
         connect(state, &AppState::changed, this, &MessageContentView::refresh);
     connect(&ThemeScope::instance(), &ThemeScope::changed, this, &MessageContentView::refresh);
+    m_paint.downloads = &DownloadsInProgress::instance().all();
+    connect(&DownloadsInProgress::instance(), &DownloadsInProgress::changed, this,
+            qOverload<>(&QWidget::update));
     connect(&UntrustedImages::instance(), &UntrustedImages::settled, this, [this](const QString& url) {
         if (const MessageContentLayout* layout = m_cache.current(); layout && layout->showsImage(url))
             refresh();

@@ -9,12 +9,15 @@
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -28,11 +31,14 @@ DenseList::DenseList(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
 }
 
 void DenseList::setRows(QList<DenseRow> rows)
 {
     m_rows = std::move(rows);
+    m_hovered = -1;
+    m_pressed = -1;
     m_twoLines =
         std::any_of(m_rows.cbegin(), m_rows.cend(), [](const DenseRow& r) { return !r.detail.isEmpty(); });
     updateRange();
@@ -50,6 +56,82 @@ void DenseList::updateRange()
     verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(rowHeight());
+}
+
+QRect DenseList::rowRect(int row) const
+{
+    const int h = rowHeight();
+    return QRect(0, metrics::gap - verticalScrollBar()->value() + row * h, viewport()->width(), h);
+}
+
+int DenseList::rowAt(QPoint point) const
+{
+    const int y = point.y() - (metrics::gap - verticalScrollBar()->value());
+    if (y < 0)
+        return -1;
+    const int row = y / rowHeight();
+    return row < m_rows.size() ? row : -1;
+}
+
+QRect DenseList::elementRect(const QString& key) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (!key.isEmpty() && m_rows.at(i).key == key)
+            return rowRect(i);
+    }
+    return {};
+}
+
+void DenseList::setHovered(int row)
+{
+    if (row >= 0 && !m_rows.at(row).activate)
+        row = -1;
+    if (row == m_hovered)
+        return;
+    m_hovered = row;
+    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    viewport()->update();
+}
+
+void DenseList::mouseMoveEvent(QMouseEvent* event)
+{
+    setHovered(rowAt(event->position().toPoint()));
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void DenseList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    m_pressed = rowAt(event->position().toPoint());
+}
+
+void DenseList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    const int pressed = std::exchange(m_pressed, -1);
+    // A click: pressed and released on the same row.
+    if (pressed < 0 || pressed != rowAt(event->position().toPoint()))
+        return;
+    if (const auto activate = m_rows.at(pressed).activate)
+        activate(this);
+}
+
+bool DenseList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave) {
+        setHovered(-1);
+    } else if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int row = rowAt(help->pos());
+        if (row >= 0 && !m_rows.at(row).toolTip.isEmpty())
+            QToolTip::showText(help->globalPos(), m_rows.at(row).toolTip, viewport(), rowRect(row));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void DenseList::resizeEvent(QResizeEvent* event)
@@ -78,6 +160,8 @@ void DenseList::paintEvent(QPaintEvent* event)
     for (int i = first; i <= last; ++i) {
         const DenseRow& row = m_rows.at(i);
         const int y = top + i * h;
+        if (i == m_hovered)
+            p.fillRect(QRect(0, y, viewport()->width(), h), theme.hover);
         if (row.icon)
             p.drawPixmap(QPoint(left, y + (h - hm::denseIcon) / 2),
                          glyphPixmap(row.icon, hm::denseIcon, theme.textMuted, false, dpr));

@@ -20,12 +20,27 @@ namespace ostrel {
 
 class Spinner;
 
-// One row of a dense list: an icon, a first line and an optional muted second line.
+// One row of a dense list: an icon, a first line and an optional muted second line. A row with
+// `activate` is clickable (it gets the hover fill, the hand cursor and `toolTip`); `key` names it.
 struct DenseRow
 {
+    DenseRow() = default;
+    DenseRow(char16_t icon, QString title, QString detail, QString key = {}, QString toolTip = {},
+             std::function<void(QWidget* view)> activate = {})
+        : icon(icon)
+        , title(std::move(title))
+        , detail(std::move(detail))
+        , key(std::move(key))
+        , toolTip(std::move(toolTip))
+        , activate(std::move(activate))
+    {}
+
     char16_t icon = 0;
     QString title;
     QString detail;
+    QString key;
+    QString toolTip;
+    std::function<void(QWidget* view)> activate;
 };
 
 // A painted list of dense rows of one height; only the rows in view are drawn, so it keeps up with
@@ -39,16 +54,28 @@ public:
     void setRows(QList<DenseRow> rows);
     [[nodiscard]] const QList<DenseRow>& rows() const { return m_rows; }
     [[nodiscard]] int rowHeight() const;
+    // The rectangle of the row with `key` in the viewport; null when there is none.
+    [[nodiscard]] QRect elementRect(const QString& key) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void updateRange();
+    // The row under a viewport point, or -1.
+    [[nodiscard]] int rowAt(QPoint point) const;
+    [[nodiscard]] QRect rowRect(int row) const;
+    void setHovered(int row);
 
     QList<DenseRow> m_rows;
     bool m_twoLines = false;
+    int m_hovered = -1;
+    int m_pressed = -1;
 };
 
 // The text a failed load shows after "Could not load this tab: ".

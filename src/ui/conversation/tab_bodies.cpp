@@ -5,6 +5,7 @@
 #include "common/glyph_icon.h"
 #include "common/material_icons.h"
 #include "content/canvas_unfurls_view.h"
+#include "content/file_download.h"
 #include "conversation.h"
 #include "conversation/async_tab.h"
 #include "emoji_shortcodes.h"
@@ -34,9 +35,15 @@ QCoro::Task<QList<DenseRow>> loadFileRows(QPointer<AppState> state, QString id)
     const QList<KavroFile> files = co_await state->api()->conversationFiles(id);
     QList<DenseRow> rows;
     rows.reserve(files.size());
-    for (const KavroFile& f : files)
-        rows.append(
-            {icons::fileIcon, f.name(), f.mimetype() + QStringLiteral(" · ") + tabFileSize(f.size())});
+    for (const KavroFile& f : files) {
+        // A click downloads the file, as its card's button does.
+        const auto download = [state, f](QWidget* view) {
+            if (state)
+                FileDownload::start(view, state->api(), f);
+        };
+        rows.append({icons::fileIcon, f.name(), f.mimetype() + QStringLiteral(" · ") + tabFileSize(f.size()),
+                     keys::fileRow(f.id()), QStringLiteral("Download"), download});
+    }
     co_return rows;
 }
 

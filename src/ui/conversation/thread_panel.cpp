@@ -6,6 +6,7 @@
 #include "common/material_icons.h"
 #include "common/notices.h"
 #include "common/pane_header.h"
+#include "common/retire_later.h"
 #include "composer/composer.h"
 #include "detached.h"
 #include "store_changes.h"
@@ -160,8 +161,9 @@ void ThreadPanel::showThread(const QString& conversationId, const QString& threa
     m_conversationId = conversationId;
     m_threadTs = threadTs;
     auto* column = static_cast<QVBoxLayout*>(layout());
-    // Another thread starts a fresh list: no scroll position or list state is carried over.
-    delete m_list;
+    // Another thread starts a fresh list: no scroll position or list state is carried over. The old
+    // list may be handling the click that opened this thread: it goes once that event has returned.
+    retireLater(m_list);
     m_list = new MessageList(m_state, conversationId, QStringLiteral("threadlist-") + threadTs, this);
     column->insertWidget(1, m_list, 1);
     if (!m_composer) {

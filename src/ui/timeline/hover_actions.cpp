@@ -158,6 +158,8 @@ void HoverActions::openMenu()
     add(icon::link, QStringLiteral("Copy link"), keys::moreCopy, Action::copyLink);
     if (m_edited)
         add(icon::history, QStringLiteral("Edit history"), keys::moreEditHistory, Action::editHistory);
+    if (m_isMine)
+        add(icon::bin, QStringLiteral("Delete"), keys::moreDelete, Action::remove);
     styleActionMenu(m_menu);
     m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
 }

@@ -1,10 +1,13 @@
 #include "timeline/message_list.h"
 
 #include "app_state.h"
+#include "common/avatar_photos.h"
 #include "common/element_keys.h"
 #include "common/open_external_url.h"
 #include "common/plain_text.h"
 #include "common/ui_log.h"
+#include "content/file_download.h"
+#include "content/transcript_dialog.h"
 #include "content/untrusted_images.h"
 #include "detached.h"
 #include "theme/metrics.h"
@@ -78,6 +81,11 @@ MessageList::MessageList(AppState* state, const QString& conversationId, const Q
             }
         }
     });
+    // A member's photo arriving repaints the avatars of the rows and thread summaries.
+    connect(&AvatarPhotos::instance(), &AvatarPhotos::photoReady, viewport(), qOverload<>(&QWidget::update));
+    // A file's download moving on repaints its cards; nothing is laid out again.
+    connect(&DownloadsInProgress::instance(), &DownloadsInProgress::changed, viewport(),
+            qOverload<>(&QWidget::update));
     wireActions();
     rebuildContext();
 }
@@ -117,8 +125,7 @@ void MessageList::setConfig(Config config)
 {
     const Anchor anchor = captureAnchor();
     // A reader resting at the very end stays there when rows grow or shrink.
-    const bool pinned = m_atBottom && !m_openPending && !m_rows.empty() && m_width > 0 &&
-                        scrollY() >= verticalScrollBar()->maximum();
+    const bool pinned = m_atBottom && !m_openPending && !m_rows.empty() && m_width > 0 && isAtEnd();
     const bool openChanged = config.openAtTs != m_config.openAtTs;
     const bool inThreadChanged = config.inThread != m_config.inThread;
     const QList<Message> messages = config.messages;
@@ -132,6 +139,8 @@ void MessageList::setConfig(Config config)
     // The list keeps rows, not the store's list: holding it would make the store copy the whole
     // list on its next change.
     m_config.messages.clear();
+    // The hovered row's message may have changed (a reaction toggled, an edit): its bar follows.
+    refreshHoverBar();
     if (oldDivider != m_config.unreadFromTs) {
         for (const auto& row : m_rows)
             row->setDivider(m_config.unreadFromTs && *m_config.unreadFromTs == row->ts());
@@ -292,9 +301,20 @@ void MessageList::updateScrollRange()
     bar->setRange(0, max);
 }
 
+int MessageList::bottomSlack() const
+{
+    // Rows shorter than the viewport sit at its bottom, above the composer, as the newest always do.
+    return std::max(0, viewport()->height() - int(std::ceil(contentHeight())));
+}
+
 int MessageList::scrollY() const
 {
-    return verticalScrollBar()->value();
+    return verticalScrollBar()->value() - bottomSlack();
+}
+
+bool MessageList::isAtEnd() const
+{
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
 }
 
 void MessageList::setScrollY(qreal y)
@@ -387,7 +407,7 @@ bool MessageList::settle()
         applyOpenPosition();
         m_settling = true;
     }
-    const bool atEnd = scrollY() >= verticalScrollBar()->maximum();
+    const bool atEnd = isAtEnd();
     const bool stickToBottom = m_snapPending || (atEnd && m_atBottom && !m_openPending);
     const Anchor anchor = captureAnchor();
     const qsizetype anchorIndex = anchor.ts.isEmpty() ? -1 : indexOf(anchor.ts);
@@ -433,17 +453,15 @@ bool MessageList::settle()
             }
         }
     }
-    if (changed) {
+    if (changed)
         rebuildTops(firstChanged);
-        updateScrollRange();
-    }
+    // The range first: the end to snap to is the one of the current heights and viewport.
+    updateScrollRange();
     if (stickToBottom) {
         setScrollY(verticalScrollBar()->maximum());
         m_snapPending = false;
     } else if (changed && anchorIndex >= 0) {
         setScrollY(m_tops.at(anchorIndex) + anchor.offset);
-    } else {
-        updateScrollRange();
     }
     evictLayouts();
     m_settling = false;
@@ -534,7 +552,7 @@ void MessageList::jumpToLatest()
         connect(m_jump, &QVariantAnimation::finished, this, &MessageList::snapToBottom);
     }
     m_jump->stop();
-    m_jump->setStartValue(scrollY());
+    m_jump->setStartValue(verticalScrollBar()->value());
     m_jump->setEndValue(verticalScrollBar()->maximum());
     m_jump->start();
 }
@@ -542,7 +560,8 @@ void MessageList::jumpToLatest()
 void MessageList::onScroll()
 {
     const bool atBottom =
-        viewport()->height() <= 0 || scrollY() >= verticalScrollBar()->maximum() - m::atBottomTolerance;
+        viewport()->height() <= 0 ||
+        verticalScrollBar()->value() >= verticalScrollBar()->maximum() - m::atBottomTolerance;
     if (atBottom != m_atBottom) {
         m_atBottom = atBottom;
         if (atBottom)
@@ -571,6 +590,9 @@ void MessageList::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     const Anchor anchor = captureAnchor();
     const bool atBottom = m_atBottom;
+    // At the end of the range of the old height: the end of the new one, whichever way it moved.
+    if (atBottom && !m_openPending && isAtEnd())
+        m_snapPending = true;
     settle();
     if (!atBottom && !m_openPending)
         restoreAnchor(anchor);
@@ -590,6 +612,7 @@ void MessageList::showEvent(QShowEvent* event)
 RowPaintState MessageList::paintStateFor(const MessageRow& row, qsizetype index) const
 {
     RowPaintState s;
+    s.downloads = &DownloadsInProgress::instance().all();
     s.hovered = row.ts() == m_hoveredTs && m_editingTs != row.ts();
     if (s.hovered) {
         s.hoveredKey = m_hoveredKey;
@@ -676,20 +699,35 @@ void MessageList::setHovered(const QString& ts)
         return;
     m_hoveredTs = ts;
     m_hoveredKey.clear();
-    if (!ts.isEmpty() && m_state) {
-        if (const MessageRow* r = row(ts)) {
-            QStringList mine;
-            for (const Reaction& reaction : r->message().reactions()) {
-                if (reaction.reacted())
-                    mine.append(reaction.name());
-            }
-            const bool isMine = !m_state->myId().isEmpty() && r->message().user() == m_state->myId();
-            m_hoverBar->setRow(ts, oneClickReactions(m_state->frequentEmoji()), mine, isMine,
-                               m_config.inThread, r->message().editedAt().has_value());
-        }
-    }
+    refreshHoverBar();
     placeOverlays();
     viewport()->update();
+}
+
+void MessageList::refreshHoverBar()
+{
+    if (m_hoveredTs.isEmpty() || !m_state)
+        return;
+    const MessageRow* r = row(m_hoveredTs);
+    if (!r)
+        return;
+    QStringList mine;
+    for (const Reaction& reaction : r->message().reactions()) {
+        if (reaction.reacted())
+            mine.append(reaction.name());
+    }
+    const bool isMine = !m_state->myId().isEmpty() && r->message().user() == m_state->myId();
+    m_hoverBar->setRow(m_hoveredTs, oneClickReactions(m_state->frequentEmoji()), mine, isMine,
+                       m_config.inThread, r->message().editedAt().has_value());
+}
+
+void MessageList::hoverUnderCursor()
+{
+    // Whatever covered the list (the reaction picker's layer) is gone: the row under the pointer, if
+    // the pointer is over this list at all, is the hovered one.
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    const bool over = under && (under == viewport() || viewport()->isAncestorOf(under));
+    setHovered(over ? rowAt(viewport()->mapFromGlobal(QCursor::pos())) : QString());
 }
 
 // ---- Look-ups ----
@@ -949,10 +987,27 @@ void MessageList::activate(const MessageRow& row, const RowElement& element)
             startDetached(this, state->openProfile(ce->target));
         else if (ce->action == ContentAction::openConversation)
             startDetached(this, state->select(ce->target));
+        else if (ce->action == ContentAction::download || ce->action == ContentAction::openTranscript)
+            openFile(row, *ce);
         break;
     }
     case RowAction::none:
         break;
+    }
+}
+
+void MessageList::openFile(const MessageRow& row, const ContentElement& element)
+{
+    if (!m_state)
+        return;
+    for (const KavroFile& file : m_state->filesFor(m_conversationId, row.ts())) {
+        if (file.id() != element.target)
+            continue;
+        if (element.action == ContentAction::download)
+            FileDownload::start(this, m_state->api(), file);
+        else
+            TranscriptDialog::openFor(m_state->api(), file, this);
+        return;
     }
 }
 

@@ -28,6 +28,7 @@ namespace ostrel {
 
 class AppState;
 class ChangeSet;
+struct ContentElement;
 class EditBox;
 class HoverActions;
 class JumpToLatestPill;
@@ -83,7 +84,8 @@ public:
     [[nodiscard]] qsizetype rowCount() const { return qsizetype(m_rows.size()); }
     [[nodiscard]] const MessageRow* row(const QString& ts) const;
     [[nodiscard]] QString hoveredTs() const { return m_hoveredTs; }
-    // The viewport's top in content coordinates and the row at the top of the viewport.
+    // The viewport's top in content coordinates (above the first row when the rows do not fill the
+    // viewport) and the row at the top of the viewport.
     [[nodiscard]] int scrollY() const;
     [[nodiscard]] QString topRowTs() const;
 
@@ -163,6 +165,8 @@ private:
     void quiet(QCoro::Task<> operation);
     // Only a failure is shown (delete, mark unread).
     void toastFailureOnly(QCoro::Task<> operation);
+    // Asks "Delete message?" and deletes only when the member confirms.
+    void confirmDelete(const Message& message);
 
     void rebuildContext();
     // Gives the index of the first row that is new or changed (the row count when none is).
@@ -181,12 +185,22 @@ private:
     bool settle();
     void updateScrollRange();
     void setScrollY(qreal y);
+    // The room left above the rows when they are shorter than the viewport.
+    [[nodiscard]] int bottomSlack() const;
+    // The scroll position is at the end of its range.
+    [[nodiscard]] bool isAtEnd() const;
     void applyOpenPosition();
     void onScroll();
     void evictLayouts();
     void placeOverlays();
     void setHovered(const QString& ts);
+    // Gives the hover bar the hovered row's reactions, ownership and edit mark as they are now.
+    void refreshHoverBar();
+    // Hovers the row under the pointer, or none when the pointer is not over the list.
+    void hoverUnderCursor();
     void activate(const MessageRow& row, const RowElement& element);
+    // A file card's download button or transcript line.
+    void openFile(const MessageRow& row, const ContentElement& element);
     // Within a screen of the top with older messages to ask for, none on their way, none failed.
     [[nodiscard]] bool wantsOlder() const;
     void maybeLoadOlder();

@@ -4,6 +4,8 @@
 
 #include "api_error.h"
 #include "app_state.h"
+#include "common/choice_dialog.h"
+#include "common/element_keys.h"
 #include "common/emoji_picker.h"
 #include "common/notices.h"
 #include "common/ui_log.h"
@@ -109,6 +111,10 @@ void MessageList::runAction(const QString& ts, int action)
             if (self && self->m_state)
                 self->quiet(self->m_state->toggleReaction(message, name));
         });
+        // Nothing tells the list where the pointer went while the layer covered it.
+        connect(layer, &QObject::destroyed, this, [this] {
+            QMetaObject::invokeMethod(this, &MessageList::hoverUnderCursor, Qt::QueuedConnection);
+        });
         layer->show();
         layer->raise();
         picker->setFocus();
@@ -121,7 +127,7 @@ void MessageList::runAction(const QString& ts, int action)
         startEditing(ts);
         break;
     case HoverActions::Action::remove:
-        toastFailureOnly(state->deleteMessage(message));
+        confirmDelete(message);
         break;
     case HoverActions::Action::forward: {
         const QPointer<MessageList> self(this);
@@ -150,6 +156,19 @@ void MessageList::runAction(const QString& ts, int action)
         openEditHistory(this, state, m_conversationId, message);
         break;
     }
+}
+
+void MessageList::confirmDelete(const Message& message)
+{
+    // A deleted message cannot come back: the member says so first.
+    const QPointer<MessageList> self(this);
+    ChoiceDialog::ask(window(), keys::deleteMessageDialog, QStringLiteral("Delete message?"),
+                      QStringLiteral("This can't be undone."),
+                      {{keys::deleteMessageConfirm, QStringLiteral("Delete"), ChoiceDialog::Tone::danger}},
+                      [self, message](const QString&) {
+                          if (self && self->m_state)
+                              self->toastFailureOnly(self->m_state->deleteMessage(message));
+                      });
 }
 
 void MessageList::toastFailureOnly(QCoro::Task<> operation)

@@ -5,6 +5,7 @@
 #include "common/element_keys.h"
 #include "common/glyph_icon.h"
 #include "common/material_icons.h"
+#include "common/retire_later.h"
 #include "composer/composer.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
@@ -95,8 +96,9 @@ void MessagePane::sync(const ChangeSet& what)
             m_composer->setConversation(id);
             m_composer->setVisible(!id.isEmpty());
         }
-        // A fresh list per conversation: at the bottom, nothing new, nothing applied.
-        delete m_list;
+        // A fresh list per conversation: at the bottom, nothing new, nothing applied. The old one may
+        // be handling the click that changed the selection: it goes once that event has returned.
+        retireLater(m_list);
         m_list = nullptr;
         if (!id.isEmpty()) {
             m_list = new MessageList(m_state, id, QStringLiteral("msglist-") + id, this);

@@ -401,6 +401,7 @@ void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& cont
         ContentPaintState cs;
         cs.hoveredKey = state.hoveredKey;
         cs.pressedKey = state.pressedKey;
+        cs.downloads = state.downloads;
         content->paint(&painter, m_contentRect.topLeft(), cs, local);
         if (state.hasSelection) {
             QColor highlight = theme.selection;

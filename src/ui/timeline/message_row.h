@@ -8,6 +8,7 @@
 #include "content/message_content_cache.h"
 #include "message.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -61,6 +62,8 @@ struct RowPaintState
     bool hovered = false;
     QString hoveredKey;
     QString pressedKey;
+    // The downloads on their way (file id to the part arrived), drawn on the file cards.
+    const QHash<QString, qreal>* downloads = nullptr;
     // The selected characters of the content, [selectionFrom, selectionTo), when hasSelection.
     bool hasSelection = false;
     ContentTextPosition selectionFrom;
