@@ -70,6 +70,8 @@ inline constexpr Key workspaceTile{"workspace-tile"};
 inline constexpr Key railWorkspace{"rail-workspace"};
 inline constexpr Key railWorkspaceName{"rail-workspace-name"};
 inline constexpr Key railAdd{"rail-add"};
+// In a window too narrow for the sidebar beside the conversation: the rail button that opens it.
+inline constexpr Key sidebarDrawerButton{"sidebar-drawer-button"};
 
 // Navigation tab strip: a tab per item, the "more" button and its menu entries.
 inline constexpr Key navTabStrip{"nav-tab-strip"};
