@@ -185,6 +185,8 @@ void TstNarrowWindow::drawerOpensFromTheRail()
     QVERIFY(inWindow(sidebar()).intersects(inWindow(primary())));
     QCOMPARE(inWindow(sidebar()).left(), inWindow(byKey(screen(), keys::workspaceRail)).right() + 1);
     QVERIFY(sidebar()->isAncestorOf(QApplication::focusWidget()) || sidebar()->hasFocus());
+    const QStringList faults = faultsIn(byKey(screen(), keys::sidebarHeader));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; ")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!sidebar()->isVisible());
 
