@@ -167,9 +167,25 @@ void TstNarrowWindow::overlayClosesOnEscape()
     QTRY_VERIFY(!secondary()->isVisible());
     QVERIFY(!m_fx.state()->threadTs());
 
+    // From the conversation's composer too, where the member was typing.
+    openThread();
+    auto* field = byKey(primary(), keys::composerField);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTRY_VERIFY(!secondary()->isVisible());
+
     openThread();
     QTest::mouseClick(byKey<QAbstractButton>(secondary(), keys::threadClose), Qt::LeftButton);
     QTRY_VERIFY(!secondary()->isVisible());
+
+    // Beside a conversation wide enough, Escape leaves the thread open.
+    screen()->resize(1400, 900);
+    openThread();
+    QVERIFY(!screen()->isSecondaryOverlaying());
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(secondary()->isVisible());
 }
 
 // The drawer opens from the rail over the conversation, and closes with Escape, with the rail

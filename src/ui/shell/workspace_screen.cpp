@@ -73,29 +73,29 @@ void retire(QWidget* view)
     view->deleteLater();
 }
 
-// Hands Escape pressed anywhere inside a pane (and not used by what has focus there) to `close`.
+// Hands Escape pressed anywhere inside `area` and not used by what has focus there to `close`,
+// which says whether it closed something (else the key goes on).
 class EscapeCloser : public QObject
 {
 public:
-    EscapeCloser(QWidget* pane, std::function<void(QWidget*)> close)
-        : QObject(pane)
+    EscapeCloser(QWidget* area, std::function<bool()> close)
+        : QObject(area)
         , m_close(std::move(close))
     {
-        pane->installEventFilter(this);
+        area->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape ||
             static_cast<QKeyEvent*>(event)->modifiers() != Qt::NoModifier)
             return false;
-        m_close(static_cast<QWidget*>(watched));
-        return true;
+        return m_close();
     }
 
 private:
-    std::function<void(QWidget*)> m_close;
+    std::function<bool()> m_close;
 };
 
 // The soft shade a pane lying over the conversation casts on it, left of the pane.
@@ -163,8 +163,7 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     m_secondaryEdge = new OverlayEdge(this);
     m_drawerEdge = new OverlayEdge(this);
     m_drawerEdge->setProperty("fromLeft", true);
-    new EscapeCloser(m_secondary, [this](QWidget* pane) { closeOverlay(pane); });
-    new EscapeCloser(m_sidebar, [this](QWidget* pane) { closeOverlay(pane); });
+    new EscapeCloser(this, [this] { return closeOverlay(); });
 
     m_regionNodes = {
         {ShellRegion::historyAndSearchToolbar, m_topBar},
@@ -335,19 +334,22 @@ void WorkspaceScreen::setDrawerOpen(bool open)
         m_primary->setFocus(Qt::OtherFocusReason);
 }
 
-void WorkspaceScreen::closeOverlay(QWidget* pane)
+bool WorkspaceScreen::closeOverlay()
 {
-    if (pane == m_sidebar) {
+    if (m_drawerOpen) {
         setDrawerOpen(false);
-        return;
+        return true;
     }
-    if (pane != m_secondary || !isSecondaryOverlaying() || !m_state)
-        return;
+    if (!isSecondaryOverlaying() || !m_state)
+        return false;
+    const bool hadFocus = m_secondary->isAncestorOf(QApplication::focusWidget());
     if (m_state->secondaryView() == SecondaryView::profile)
         m_state->closeProfile();
     else
         m_state->closeThread();
-    m_primary->setFocus(Qt::OtherFocusReason);
+    if (hadFocus)
+        m_primary->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void WorkspaceScreen::layoutPanes()

@@ -112,8 +112,9 @@ private:
     void storeChanged(const ChangeSet& what);
     void rebuild();
     void layoutPanes();
-    // Escape over a pane lying on top of the conversation closes it.
-    void closeOverlay(QWidget* pane);
+    // Escape not used where the focus is closes the pane lying over the conversation (the drawer
+    // first); false when there is none.
+    bool closeOverlay();
     void syncPrimary();
     void syncSecondary();
     void showNotice(const QString& text);
