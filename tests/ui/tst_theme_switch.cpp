@@ -282,6 +282,20 @@ class TstThemeSwitch : public QObject
             }
             return samples.size() == 4 ? samples : QList<Sample>{};
         }
+        if (view == u"empty conversation") {
+            if (!finish(m_fx.state()->select(QStringLiteral("C2"))))
+                return {};
+            QWidget* box = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    box = findByKey(screen(), keys::messageListEmpty);
+                    return box && box->isVisible();
+                }))
+                return {};
+            // Under the picture: "No messages yet" and the hint.
+            const QWidget* picture = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0);
+            const QRect texts(box->width() / 2 - 160, picture->geometry().bottom() + 4, 320, 60);
+            return {{QStringLiteral("empty state"), inWindow(box, texts), Sample::Kind::lines, 2}};
+        }
         // The conversation: my own reaction chip and the inline code box.
         MessageList* list = nullptr;
         if (!QTest::qWaitFor([&] {
@@ -315,7 +329,7 @@ void TstThemeSwitch::everyViewFollows_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<OstrelMode>("from");
     QTest::addColumn<OstrelMode>("to");
-    for (const char* view : {"threads", "activity", "search", "conversation"}) {
+    for (const char* view : {"threads", "activity", "search", "conversation", "empty conversation"}) {
         QTest::addRow("%s, light to dark", view)
             << QString::fromLatin1(view) << OstrelMode::aubergineDark << OstrelMode::dark;
         QTest::addRow("%s, dark to light", view)

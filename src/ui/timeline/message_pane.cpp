@@ -99,15 +99,15 @@ MessagePane::MessagePane(AppState* state, QWidget* parent)
         auto* box = new QVBoxLayout(m_failure);
         box->setContentsMargins(0, metrics::gap, 0, metrics::gap);
         box->addStretch(1);
-        m_failureLine = new QWidget(m_failure);
-        m_failureLine->setObjectName(keys::messagesLoadFailed);
-        auto* line = new QHBoxLayout(m_failureLine);
+        auto* failureLine = new QWidget(m_failure);
+        failureLine->setObjectName(keys::messagesLoadFailed);
+        auto* line = new QHBoxLayout(failureLine);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(metrics::gap);
         line->addStretch(1);
         line->addWidget(new PaneText(QStringLiteral("Couldn't load messages."), TextStyle::body.font(),
-                                     PaneInk::muted, m_failureLine));
-        auto* retry = new PaneButton(icons::refresh, QStringLiteral("Retry"), m_failureLine);
+                                     PaneInk::muted, failureLine));
+        auto* retry = new PaneButton(icons::refresh, QStringLiteral("Retry"), failureLine);
         retry->setObjectName(keys::messagesRetry);
         retry->setInk(PaneInk::link);
         connect(retry, &QAbstractButton::clicked, this, [this] {
@@ -116,7 +116,7 @@ MessagePane::MessagePane(AppState* state, QWidget* parent)
         });
         line->addWidget(retry);
         line->addStretch(1);
-        box->addWidget(m_failureLine);
+        box->addWidget(failureLine);
         box->addStretch(1);
     }
     m_failure->setVisible(false);

@@ -39,7 +39,6 @@ private:
     QWidget* m_empty;
     QWidget* m_loading;
     QWidget* m_failure;
-    QWidget* m_failureLine;
     // The spinner waits a moment, so a quick load never flashes it.
     QTimer* m_spinnerDelay;
     bool m_spinnerDue = false;
