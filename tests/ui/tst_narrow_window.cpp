@@ -209,6 +209,13 @@ void TstNarrowWindow::drawerOpensFromTheRail()
     QTest::mouseClick(drawerButton(), Qt::LeftButton);
     QTest::mouseClick(drawerButton(), Qt::LeftButton);
     QVERIFY(!sidebar()->isVisible());
+
+    // A click on the conversation beside it puts it away.
+    QTest::mouseClick(drawerButton(), Qt::LeftButton);
+    QVERIFY(sidebar()->isVisible());
+    QWidget* field = byKey(primary(), keys::composerField);
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 10, field->height() / 2));
+    QVERIFY(!sidebar()->isVisible());
     // F6 goes round the regions on screen; the folded sidebar is not one of them.
     for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen(), Qt::Key_F6);

@@ -98,6 +98,34 @@ private:
     std::function<bool()> m_close;
 };
 
+// Runs `pressed` on a mouse press anywhere inside `area` (the press goes on to where it was aimed).
+class PressWatcher : public QObject
+{
+public:
+    PressWatcher(QWidget* area, std::function<void()> pressed)
+        : QObject(area)
+        , m_area(area)
+        , m_pressed(std::move(pressed))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            auto* target = static_cast<QWidget*>(watched);
+            if (target == m_area || m_area->isAncestorOf(target))
+                m_pressed();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_area;
+    std::function<void()> m_pressed;
+};
+
 // The soft shade a pane lying over the conversation casts on it, left of the pane.
 class OverlayEdge : public QWidget
 {
@@ -164,6 +192,8 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     m_drawerEdge = new OverlayEdge(this);
     m_drawerEdge->setProperty("fromLeft", true);
     new EscapeCloser(this, [this] { return closeOverlay(); });
+    // A click on the conversation beside the open drawer puts the drawer away.
+    new PressWatcher(m_primary, [this] { setDrawerOpen(false); });
 
     m_regionNodes = {
         {ShellRegion::historyAndSearchToolbar, m_topBar},
