@@ -11,6 +11,7 @@
 #include "timeline/message_pane.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace ostrel;
@@ -55,11 +56,12 @@ private slots:
             stub.on("GET", "/kavro/conversations/C2/history",
                     StubResponse::heldBy(gate, HttpStub::json(answer)));
         }));
+        QElapsedTimer sinceClick;
+        sinceClick.start();
         open("C2");
-        QCoreApplication::processEvents();
-        QVERIFY(!shows(keys::messagesLoading));
         QVERIFY(!shows(keys::messageListEmpty));
         QTRY_VERIFY(shows(keys::messagesLoading));
+        QVERIFY2(sinceClick.elapsed() >= 150, qPrintable(QString::number(sinceClick.elapsed())));
         QVERIFY(!shows(keys::messageListEmpty));
         QVERIFY(!shows(keys::messagesLoadFailed));
 
