@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -149,6 +150,30 @@ bool KavroApi::waitForPendingCalls(std::chrono::milliseconds limit)
                 connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(std::chrono::milliseconds(deadline.remainingTime()), &loop, &QEventLoop::quit);
         loop.exec();
+    }
+}
+
+QCoro::Task<bool> KavroApi::settlePendingCalls(std::chrono::milliseconds limit)
+{
+    QPointer<KavroApi> self(this);
+    const QDeadlineTimer deadline(limit);
+    for (;;) {
+        if (!self)
+            co_return false;
+        const QList<QPointer<QNetworkReply>> waiting = waitingReplies();
+        if (waiting.isEmpty())
+            co_return true;
+        if (deadline.hasExpired())
+            co_return false;
+        // Wakes on the first answer (the call it ends may start another) or at the deadline.
+        QTimer wake;
+        wake.setSingleShot(true);
+        for (const QPointer<QNetworkReply>& reply : waiting) {
+            if (reply)
+                connect(reply, &QNetworkReply::finished, &wake, [&wake] { wake.start(0); });
+        }
+        wake.start(std::chrono::milliseconds(deadline.remainingTime()));
+        co_await wake;
     }
 }
 

@@ -85,6 +85,9 @@ public:
     // Runs the event loop until no call is waiting or `limit` has passed (then the calls stay
     // waiting); true when none is left. For the end of the run, so a last save still gets out.
     bool waitForPendingCalls(std::chrono::milliseconds limit);
+    // The same without stopping the caller's event loop: ends, true, once no call is waiting, or
+    // false once `limit` has passed (or the client is gone). For signing out.
+    QCoro::Task<bool> settlePendingCalls(std::chrono::milliseconds limit);
 
     [[nodiscard]] const QString& baseUrl() const { return m_baseUrl; }
     // Empty until sign-in.

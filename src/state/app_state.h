@@ -157,6 +157,18 @@ public:
     [[nodiscard]] const std::optional<Profile>& profile() const { return m_side.profile(); }
     [[nodiscard]] bool secondaryHidden() const { return m_side.secondaryHidden(); }
 
+    // How the history of a conversation stands: asked for and not answered yet, failed (refused or
+    // unreachable), or answered (perhaps with no messages). Answered for one never asked for.
+    enum class HistoryLoad {
+        loading,
+        failed,
+        loaded,
+    };
+    [[nodiscard]] HistoryLoad historyLoad(const QString& id) const
+    {
+        return m_historyLoads.value(id, HistoryLoad::loaded);
+    }
+
     // The selected conversation, when it is in the list.
     [[nodiscard]] std::optional<Conversation> currentConv() const;
     // The selected conversation's loaded messages, oldest first; empty without a selection.
@@ -467,6 +479,7 @@ private:
     SideData m_side;
     QString m_lastReadAtSelect;
     std::optional<OpenPlan> m_openPlan;
+    QHash<QString, HistoryLoad> m_historyLoads;
     QDateTime m_lastTypingSent = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
     // Feeds reconnection jitter and client message ids.
     QRandomGenerator m_random;

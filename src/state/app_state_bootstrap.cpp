@@ -104,15 +104,36 @@ QCoro::Task<> AppState::select(QString id)
     const auto conv = std::find_if(m_data.conversations.cbegin(), m_data.conversations.cend(),
                                    [&](const Conversation& c) { return c.id() == id; });
     m_lastReadAtSelect = conv == m_data.conversations.cend() ? QString() : conv->lastRead();
+    m_historyLoads.insert(id, HistoryLoad::loading);
     _notify(ChangeSet(StoreChange::selection | StoreChange::messages | StoreChange::secondaryView |
                       StoreChange::sideData));
 
-    // 4. The history; messages that arrived by event meanwhile and are newer than it stay.
-    const auto history = co_await m_api->history(id);
+    // 4. The history. Besides it only the messages that arrived by event while it was on its way
+    // stay (when newer than it): what was loaded before and the server no longer has goes.
+    QSet<QString> before;
+    for (const Message& m : m_data.messages.value(id))
+        before.insert(m.ts());
+    QList<Message> history;
+    try {
+        history = co_await m_api->history(id);
+    } catch (...) {
+        if (self) {
+            m_historyLoads.insert(id, HistoryLoad::failed);
+            _notify(ChangeSet::messagesOf(id));
+        }
+        throw;
+    }
     if (!self)
         co_return;
-    const auto loaded = mergeHistory(history, m_data.messages.value(id));
+    QList<Message> arrived;
+    for (const Message& m : m_data.messages.value(id)) {
+        if (!before.contains(m.ts()))
+            arrived.append(m);
+    }
+    const auto loaded = mergeHistory(history, arrived);
     m_data.messages.insert(id, loaded);
+    m_historyLoads.insert(id, HistoryLoad::loaded);
+    _notify(ChangeSet::messagesOf(id));
 
     // 5. Files, when a loaded message carries any.
     const bool hasFiles = std::any_of(loaded.cbegin(), loaded.cend(), [](const Message& m) {

@@ -68,6 +68,13 @@ void WorkspaceThemeController::switchTo(const ThemeKey& key)
     emit changed();
 }
 
+void WorkspaceThemeController::leave()
+{
+    m_currentKey.reset();
+    m_workspaceTheme = OstrelWorkspaceTheme::aubergine;
+    emit changed();
+}
+
 void WorkspaceThemeController::setTheme(OstrelWorkspaceTheme theme)
 {
     if (!m_currentKey || theme == m_workspaceTheme)

@@ -57,6 +57,8 @@ public:
     void switchTo(const ThemeKey& key);
     // Only once a member is known and when different: sets, queues the write, notifies.
     void setTheme(OstrelWorkspaceTheme theme);
+    // The member signed out: no current member and the default theme again, then notifies.
+    void leave();
 
 signals:
     void changed();

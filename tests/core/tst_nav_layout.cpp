@@ -1,4 +1,5 @@
-// Which navigation items the rail shows and which go to More, and the primary view's size class.
+// Which navigation items the rail shows and which go to More, the primary view's size class, and
+// how the columns share a narrow window.
 
 #include "nav_layout.h"
 #include "shell_size.h"
@@ -18,6 +19,8 @@ private slots:
     void labelsAndCauses();
     void primarySize_data();
     void primarySize();
+    void panesFit_data();
+    void panesFit();
 };
 
 namespace {
@@ -128,6 +131,56 @@ void TstNavLayout::primarySize()
     QFETCH(PrimaryViewSize, expected);
     QCOMPARE(primaryViewWidth(secondaryOpen, sidebarWidth, totalWidth), width);
     QCOMPARE(primaryViewSizeIn(secondaryOpen, sidebarWidth, totalWidth), expected);
+}
+
+// The conversation keeps 420 px: the thread or profile lies over it when splitting would take it
+// below that, and the sidebar becomes a drawer when even the sidebar beside it does not leave 420.
+void TstNavLayout::panesFit_data()
+{
+    QTest::addColumn<bool>("home");
+    QTest::addColumn<bool>("secondaryOpen");
+    QTest::addColumn<double>("totalWidth");
+    QTest::addColumn<bool>("drawer");
+    QTest::addColumn<bool>("overlay");
+    QTest::addColumn<double>("primary");
+    QTest::addColumn<double>("secondary");
+
+    QTest::newRow("1400") << true << false << 1400.0 << false << false << 1063.0 << 0.0;
+    QTest::newRow("1400, thread") << true << true << 1400.0 << false << false << 663.0 << 400.0;
+    QTest::newRow("1157, thread: 420 left, split")
+        << true << true << 1157.0 << false << false << 420.0 << 400.0;
+    QTest::newRow("1156, thread: 419 left, over")
+        << true << true << 1156.0 << false << true << 819.0 << 400.0;
+    QTest::newRow("1000") << true << false << 1000.0 << false << false << 663.0 << 0.0;
+    QTest::newRow("1000, thread") << true << true << 1000.0 << false << true << 663.0 << 400.0;
+    QTest::newRow("900, thread") << true << true << 900.0 << false << true << 563.0 << 400.0;
+    QTest::newRow("757: sidebar beside leaves 420")
+        << true << false << 757.0 << false << false << 420.0 << 0.0;
+    QTest::newRow("756: sidebar in a drawer") << true << false << 756.0 << true << false << 688.0 << 0.0;
+    QTest::newRow("720") << true << false << 720.0 << true << false << 652.0 << 0.0;
+    QTest::newRow("720, thread") << true << true << 720.0 << true << true << 652.0 << 400.0;
+    QTest::newRow("600") << true << false << 600.0 << true << false << 532.0 << 0.0;
+    QTest::newRow("600, thread") << true << true << 600.0 << true << true << 532.0 << 400.0;
+    QTest::newRow("400: the pane no wider than the window")
+        << true << true << 400.0 << true << true << 332.0 << 332.0;
+    QTest::newRow("600, threads view: no sidebar")
+        << false << false << 600.0 << false << false << 532.0 << 0.0;
+}
+
+void TstNavLayout::panesFit()
+{
+    QFETCH(bool, home);
+    QFETCH(bool, secondaryOpen);
+    QFETCH(double, totalWidth);
+    QFETCH(bool, drawer);
+    QFETCH(bool, overlay);
+    QFETCH(double, primary);
+    QFETCH(double, secondary);
+    const PaneFit fit = fitPanes(home, secondaryOpen, 260.0 + kSidebarResizeHandleWidth, totalWidth);
+    QCOMPARE(fit.sidebarInDrawer, drawer);
+    QCOMPARE(fit.secondaryOverlays, overlay);
+    QCOMPARE(fit.primaryWidth, primary);
+    QCOMPARE(fit.secondaryWidth, secondary);
 }
 
 OSTREL_TEST_MAIN(TstNavLayout)

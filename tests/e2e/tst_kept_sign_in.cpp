@@ -16,11 +16,14 @@
 #include "support/memory_credential_store.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
+#include "theme/ostrel_theme.h"
 #include "theme/theme_scope.h"
+#include "theme_controller.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,6 +42,7 @@ private slots:
     void cleanupTestCase();
     void codeSignInIsKept();
     void keptTokenSkipsSignInAndSignOutForgetsIt();
+    void signOutSavesLastWordsAndDropsTheLook();
     void refusedTokenIsForgotten();
     void unreachableServerKeepsTokenAndRetries();
 
@@ -145,6 +149,41 @@ void TstKeptSignIn::keptTokenSkipsSignInAndSignOutForgetsIt()
     next.show();
     QTRY_VERIFY(!next.loginScreen()->isBusy());
     QVERIFY(!next.workspaceScreen());
+}
+
+// Words typed just before "Sign out", before the draft timer fires, still reach the server; the
+// sign-in screen that follows wears the default look, not the member's workspace theme.
+void TstKeptSignIn::signOutSavesLastWordsAndDropsTheLook()
+{
+    const QString base = m_server.base().toString();
+    const KeptSession kept = signInAs(m_server, QStringLiteral("ada@vennick.example"));
+    m_store->entries.insert(base, kept);
+    KavroApp app(base);
+    app.resize(1280, 800);
+    app.show();
+    QTRY_VERIFY_WITH_TIMEOUT(app.workspaceScreen(), 60000);
+    WorkspaceScreen* workspace = app.workspaceScreen();
+    AppState* state = workspace->state();
+    QTRY_VERIFY_WITH_TIMEOUT(state->realtime().isOpen(), 30000);
+    appWorkspaceTheme().setTheme(OstrelWorkspaceTheme::aubergineLight);
+    QCOMPARE(ThemeScope::instance().theme().name, QString("aubergineLight"));
+
+    auto* field = test::byKey<QPlainTextEdit>(*workspace, keys::composerField);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("last words before signing out"));
+    const QString conversationId = *state->selectedId();
+    QSignalSpy signedOut(&app, &KavroApp::signedOut);
+    QMenu* menu = test::byKey<WorkspaceRail>(app, keys::workspaceRail)->buildWorkspaceMenu(&app);
+    menu->findChild<QAction*>(keys::workspaceMenuSignOut)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(signedOut.size(), 1, 10000);
+
+    KavroApi reader(base);
+    reader.setToken(kept.accessToken);
+    QCOMPARE(test::run(reader.draft(conversationId)), QStringLiteral("last words before signing out"));
+    QVERIFY(!appWorkspaceTheme().currentKey());
+    QCOMPARE(ThemeScope::instance().theme().name, QString("aubergineDark"));
+    QCOMPARE(OstrelTheme::of(app.loginScreen()).brand,
+             OstrelTheme::forPalette(OstrelPalette::aubergineDark).brand);
 }
 
 void TstKeptSignIn::refusedTokenIsForgotten()

@@ -206,29 +206,53 @@ private slots:
         QCOMPARE(tsList(m_state->messages().value("C1")).size(), 4);  // its history still stored
     }
 
-    // A history answer replaces the list but keeps what is newer than its newest message: those
-    // arrived (by event, or by an earlier load) while the answer was on its way.
+    // A history answer replaces the list. Only messages that arrived by event while it was on its
+    // way, and are newer than its newest, stay beside it; what an earlier load brought and the
+    // server no longer has (deleted while the member was away) goes.
     void historyMerge_data()
     {
         QTest::addColumn<QList<int>>("loaded");
         QTest::addColumn<QList<int>>("answer");
+        QTest::addColumn<QList<int>>("arriving");
         QTest::addColumn<QList<int>>("expected");
 
-        QTest::newRow("first load") << QList<int>{} << QList<int>{1, 2} << QList<int>{1, 2};
-        QTest::newRow("newer kept") << QList<int>{1, 2, 3, 4} << QList<int>{1, 2} << QList<int>{1, 2, 3, 4};
-        QTest::newRow("no duplicates") << QList<int>{1, 2, 3} << QList<int>{2, 3} << QList<int>{2, 3};
-        QTest::newRow("older gone") << QList<int>{1, 2, 3} << QList<int>{2, 4} << QList<int>{2, 4};
-        QTest::newRow("empty answer keeps") << QList<int>{1, 2} << QList<int>{} << QList<int>{1, 2};
+        QTest::newRow("first load") << QList<int>{} << QList<int>{1, 2} << QList<int>{} << QList<int>{1, 2};
+        QTest::newRow("earlier newer gone")
+            << QList<int>{1, 2, 3, 4} << QList<int>{1, 2} << QList<int>{} << QList<int>{1, 2};
+        QTest::newRow("no duplicates")
+            << QList<int>{1, 2, 3} << QList<int>{2, 3} << QList<int>{} << QList<int>{2, 3};
+        QTest::newRow("older gone") << QList<int>{1, 2, 3} << QList<int>{2, 4} << QList<int>{}
+                                    << QList<int>{2, 4};
+        QTest::newRow("empty answer empties")
+            << QList<int>{1, 2} << QList<int>{} << QList<int>{} << QList<int>{};
+        QTest::newRow("arrived meanwhile kept")
+            << QList<int>{1, 2, 3} << QList<int>{1, 2} << QList<int>{5} << QList<int>{1, 2, 5};
+        QTest::newRow("arrived meanwhile, empty answer")
+            << QList<int>{1, 2} << QList<int>{} << QList<int>{5} << QList<int>{5};
+        QTest::newRow("arrived and answered once")
+            << QList<int>{1} << QList<int>{1, 5} << QList<int>{5} << QList<int>{1, 5};
     }
 
     void historyMerge()
     {
         QFETCH(QList<int>, loaded);
         QFETCH(QList<int>, answer);
+        QFETCH(QList<int>, arriving);
         QFETCH(QList<int>, expected);
         QList<QJsonArray> answers{messagesAt(loaded), messagesAt(answer)};
-        m_stub->on("GET", "/kavro/conversations/C1/history",
-                   [&](const StubRequest&) { return HttpStub::json(fixture::history(answers.takeFirst())); });
+        m_stub->on("GET", "/kavro/conversations/C1/history", [&](const StubRequest&) {
+            // The second load's answer is on its way when the arriving messages come by event.
+            if (answers.size() == 1) {
+                for (int n : arriving) {
+                    QJsonObject m = message(n, "u3");
+                    m.insert("channel", "C1");
+                    const QJsonObject event{{"type", "message"}, {"message", m}};
+                    m_state->realtime().handleFrame(
+                        QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+                }
+            }
+            return HttpStub::json(fixture::history(answers.takeFirst()));
+        });
 
         loadAndSelect("C1");
         selectAndWait("C1");

@@ -71,6 +71,8 @@ inline constexpr Key workspaceTile{"workspace-tile"};
 inline constexpr Key railWorkspace{"rail-workspace"};
 inline constexpr Key railWorkspaceName{"rail-workspace-name"};
 inline constexpr Key railAdd{"rail-add"};
+// In a window too narrow for the sidebar beside the conversation: the rail button that opens it.
+inline constexpr Key sidebarDrawerButton{"sidebar-drawer-button"};
 
 // Navigation tab strip: a tab per item, the "more" button and its menu entries.
 inline constexpr Key navTabStrip{"nav-tab-strip"};
@@ -376,6 +378,9 @@ inline constexpr Key updateCheckDialog{"update-check-dialog"};
 inline constexpr Key messagePane{"message-pane"};
 inline constexpr Key messageList{"message-list"};
 inline constexpr Key messageListEmpty{"message-list-empty"};
+inline constexpr Key messagesLoading{"messages-loading"};
+inline constexpr Key messagesLoadFailed{"messages-load-failed"};
+inline constexpr Key messagesRetry{"messages-retry"};
 inline constexpr Key jumpToLatest{"jump-to-latest"};
 inline constexpr Key typingLine{"typing-line"};
 inline constexpr Key unreadDivider{"unread-divider"};

@@ -68,6 +68,8 @@ public:
     [[nodiscard]] QString text() const;
     [[nodiscard]] QString hint() const;
     void focusField();
+    // Saves what is typed now rather than after the pause (the member is leaving).
+    void flushDraft();
 
     // Puts the member's own message into the field for editing; what was typed comes back when the
     // edit is cancelled or sent.
@@ -120,7 +122,6 @@ private:
 
     // Draft keeping: the conversation composer's server draft, the thread composer's memory.
     void scheduleDraftSave();
-    void flushDraft();
     void saveDraftNow(const QString& conversationId, const QString& text);
     void restoreDraft();
 

@@ -2,6 +2,7 @@
 
 #include "spell_checker.h"
 #include "theme/ostrel_theme.h"
+#include "theme/theme_scope.h"
 
 #include <QFont>
 #include <QTextBlock>
@@ -35,8 +36,8 @@ QTextCharFormat innerFormat(const ComposerSpan& span)
     else if (span.code()) {
         f.setFontFamilies(QStringList{QStringLiteral("monospace")});
         f.setFontPointSize(kCodePixelSize * 72.0 / 96.0);
-        f.setForeground(fixedColor(kInlineCodeText));
-        f.setBackground(fixedColor(kInlineCodeFill));
+        f.setForeground(inlineCodeInk(ThemeScope::instance().theme()));
+        f.setBackground(inlineCodeFill(ThemeScope::instance().theme()));
     }
     return f;
 }
@@ -55,6 +56,7 @@ ComposerHighlighter::ComposerHighlighter(QTextDocument* document)
     });
     setParent(document);
     setDocument(document);
+    connect(&ThemeScope::instance(), &ThemeScope::changed, this, &QSyntaxHighlighter::rehighlight);
 }
 
 const QList<ComposerSpan>& ComposerHighlighter::spans()

@@ -31,8 +31,8 @@ ContentStyles make(const OstrelTheme& t)
     s.strike = s.body;
     s.strike.setFontStrikeOut(true);
 
-    s.code = formatOf(monospace(13), QColor::fromRgba(kInlineCodeText));
-    s.code.setBackground(QColor::fromRgba(kInlineCodeFill));
+    s.code = formatOf(monospace(13), inlineCodeInk(t));
+    s.code.setBackground(inlineCodeFill(t));
     s.mention = formatOf(ContentStyles::font(15, QFont::Bold), t.accent);
     s.mention.setBackground(QColor::fromRgba(kMentionFill));
     s.richMention = withColor(s.bold, t.accent);

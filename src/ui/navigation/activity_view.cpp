@@ -16,6 +16,7 @@
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
+#include "theme/theme_scope.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -209,6 +210,8 @@ ActivityView::ActivityView(AppState* state, std::function<void()> onClose, QWidg
 
     if (state)
         connect(state, &AppState::changed, this, &ActivityView::sync);
+    // The excerpts are laid out in the palette's colours: a new palette lays them out again.
+    connect(&ThemeScope::instance(), &ThemeScope::changed, this, &ActivityView::rebuild);
     rebuild();
 }
 

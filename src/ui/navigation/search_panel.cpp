@@ -24,6 +24,7 @@
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
+#include "theme/theme_scope.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -68,7 +69,8 @@ QLabel* mutedLabel(const QString& text, const TextStyle& style, QWidget* parent)
     auto* label = new QLabel(parent);
     setPlainLabelText(label, text);
     label->setFont(style.font());
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(OstrelTheme::of(parent).textMuted)));
+    setThemedStyleSheet(
+        label, [](const OstrelTheme& t) { return QStringLiteral("color: %1;").arg(cssColor(t.textMuted)); });
     return label;
 }
 
@@ -111,7 +113,9 @@ public:
         }
         setPlainLabelText(where, (hit.isPrivate() ? QStringLiteral("🔒 ") : QStringLiteral("# ")) + place);
         where->setFont(TextStyle::smallStrong.font());
-        where->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.textMuted)));
+        setThemedStyleSheet(where, [](const OstrelTheme& t) {
+            return QStringLiteral("color: %1;").arg(cssColor(t.textMuted));
+        });
         column->addWidget(where);
 
         auto* body = new QHBoxLayout;
@@ -127,12 +131,16 @@ public:
         auto* name = new QLabel(this);
         setPlainLabelText(name, author ? author->displayName() : QStringLiteral("unknown"));
         name->setFont(theme.senderName.font());
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.senderName.color)));
+        setThemedStyleSheet(name, [](const OstrelTheme& t) {
+            return QStringLiteral("color: %1;").arg(cssColor(t.senderName.color));
+        });
         byline->addWidget(name, 0, Qt::AlignBaseline);
         const bool clock24h = state && state->prefs().clock24h();
         auto* time = new QLabel(formatAbsoluteTime(searchHitTime(hit.ts()), clock24h), this);
         time->setFont(theme.timestamp.font());
-        time->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.timestamp.color)));
+        setThemedStyleSheet(time, [](const OstrelTheme& t) {
+            return QStringLiteral("color: %1;").arg(cssColor(t.timestamp.color));
+        });
         byline->addWidget(time, 0, Qt::AlignBaseline);
         byline->addStretch(1);
         text->addLayout(byline);
@@ -282,7 +290,6 @@ SearchPanel::SearchPanel(AppState* state, QWidget* parent)
     , m_state(state)
 {
     setObjectName(keys::searchPanel);
-    const OstrelTheme& theme = OstrelTheme::of(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -291,8 +298,9 @@ SearchPanel::SearchPanel(AppState* state, QWidget* parent)
     auto* header = new QWidget(this);
     header->setFixedHeight(kSearchHeaderHeight);
     header->setObjectName(QStringLiteral("search-header"));
-    header->setStyleSheet(
-        QStringLiteral("#search-header { border-bottom: 1px solid %1; }").arg(cssColor(theme.border)));
+    setThemedStyleSheet(header, [](const OstrelTheme& t) {
+        return QStringLiteral("#search-header { border-bottom: 1px solid %1; }").arg(cssColor(t.border));
+    });
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(kSearchInset, 0, 12, 0);
     headerRow->setSpacing(metrics::gap);
@@ -306,8 +314,10 @@ SearchPanel::SearchPanel(AppState* state, QWidget* parent)
     headerRow->addStretch(1);
     m_save = new QPushButton(QStringLiteral("Save"), header);
     m_save->setObjectName(keys::searchSave);
-    m_save->setIcon(
-        QIcon(glyphPixmap(icons::starOutline, metrics::iconSmall, theme.text, false, devicePixelRatioF())));
+    followTheme(m_save, [this](const OstrelTheme& t) {
+        m_save->setIcon(
+            QIcon(glyphPixmap(icons::starOutline, metrics::iconSmall, t.text, false, devicePixelRatioF())));
+    });
     m_save->setFlat(true);
     m_save->setFont(TextStyle::labelStrong.font());
     m_save->setCursor(Qt::PointingHandCursor);
@@ -353,7 +363,9 @@ SearchPanel::SearchPanel(AppState* state, QWidget* parent)
     column->addLayout(tabs);
     auto* tabRule = new QFrame(this);
     tabRule->setFixedHeight(1);
-    tabRule->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(theme.border)));
+    setThemedStyleSheet(tabRule, [](const OstrelTheme& t) {
+        return QStringLiteral("background: %1;").arg(cssColor(t.border));
+    });
     column->addWidget(tabRule);
 
     // Filter chips.
@@ -370,7 +382,7 @@ SearchPanel::SearchPanel(AppState* state, QWidget* parent)
     m_progress->setObjectName(keys::searchProgress);
     auto* progressLayout = new QVBoxLayout(m_progress);
     auto* spinner = new Spinner(28, m_progress);
-    spinner->setInk(theme.brand);
+    followTheme(spinner, [spinner](const OstrelTheme& t) { spinner->setInk(t.brand); });
     progressLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(m_progress);
 
@@ -386,7 +398,10 @@ SearchPanel::SearchPanel(AppState* state, QWidget* parent)
     auto* emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->addStretch(1);
     auto* emptyIcon = new QLabel(m_empty);
-    emptyIcon->setPixmap(glyphPixmap(icons::searchOff, 40, theme.textMuted, false, devicePixelRatioF()));
+    followTheme(emptyIcon, [emptyIcon](const OstrelTheme& t) {
+        emptyIcon->setPixmap(
+            glyphPixmap(icons::searchOff, 40, t.textMuted, false, emptyIcon->devicePixelRatioF()));
+    });
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     m_emptyText = new QLabel(m_empty);
     m_emptyText->setTextFormat(Qt::PlainText);
@@ -433,6 +448,12 @@ SearchPanel::SearchPanel(AppState* state, QWidget* parent)
 
     if (state)
         connect(state, &AppState::changed, this, &SearchPanel::storeChanged);
+    // The tabs, the chips and the saved searches are styled in the palette's colours when made.
+    connect(&ThemeScope::instance(), &ThemeScope::changed, this, [this] {
+        syncSaved();
+        syncTabs();
+        syncChips();
+    });
     syncHeader();
     syncSaved();
     syncHits();

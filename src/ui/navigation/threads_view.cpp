@@ -16,6 +16,7 @@
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
+#include "theme/theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -155,6 +156,8 @@ ThreadsView::ThreadsView(AppState* state, std::function<void()> onClose, QWidget
 
     if (state)
         connect(state, &AppState::changed, this, &ThreadsView::sync);
+    // The excerpts are laid out in the palette's colours: a new palette lays them out again.
+    connect(&ThemeScope::instance(), &ThemeScope::changed, this, &ThreadsView::rebuild);
     rebuild();
 }
 

@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "common/element_keys.h"
 #include "common/ui_log.h"
+#include "composer/composer.h"
 #include "credential_store.h"
 #include "desktop/desktop_integration.h"
 #include "detached.h"
@@ -23,6 +24,11 @@
 #include <QVBoxLayout>
 
 namespace ostrel {
+
+namespace {
+// How long signing out waits for the last calls (a draft typed just before) to reach the server.
+constexpr std::chrono::seconds kLastCallsLimit{3};
+} // namespace
 
 KavroApp::KavroApp(QString baseUrl, QWidget* parent)
     : QWidget(parent)
@@ -108,11 +114,24 @@ QCoro::Task<> KavroApp::signOut()
     QPointer<AppState> state = workspace->state();
     if (state)
         state->realtime().closeForGood();
+    // Words typed just before signing out are saved now and given a moment to reach the server
+    // (as quitting does) before the store and its calls go.
+    if (workspace) {
+        workspace->setEnabled(false);
+        for (Composer* composer : workspace->findChildren<Composer*>())
+            composer->flushDraft();
+    }
+    if (state && !co_await state->api()->settlePendingCalls(kLastCallsLimit))
+        qCInfo(lcUi) << "signing out with calls still waiting for the server";
+    if (!self)
+        co_return;
     // The sign-in screen shows only once the token is gone, so quitting right after it never leaves
     // a kept sign-in behind.
     co_await credentialStore().forget(m_baseUrl);
     if (!self)
         co_return;
+    // The sign-in screen wears the default look, not the last member's.
+    appWorkspaceTheme().leave();
     m_signingOut = false;
     UpdateGate* gate = buildUpdateGate();
     m_route->addWidget(gate);

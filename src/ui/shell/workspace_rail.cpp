@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -119,6 +120,23 @@ WorkspaceRail::WorkspaceRail(QWidget* parent)
     layout->setSpacing(10);
     m_workspaceTab = new WorkspaceTab(this);
     layout->addWidget(m_workspaceTab);
+    m_drawerButton = new QToolButton(this);
+    m_drawerButton->setObjectName(keys::sidebarDrawerButton);
+    m_drawerButton->setText(icons::glyph(icons::hamburger));
+    m_drawerButton->setFont(TextStyle::iconMedium.font());
+    m_drawerButton->setToolTip(QStringLiteral("Show sidebar"));
+    m_drawerButton->setAccessibleName(QStringLiteral("Show sidebar"));
+    m_drawerButton->setCheckable(true);
+    m_drawerButton->setAutoRaise(true);
+    m_drawerButton->setCursor(Qt::PointingHandCursor);
+    m_drawerButton->setFixedSize(40, 36);
+    m_drawerButton->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; border-radius: 8px; }"
+                       " QToolButton:hover, QToolButton:checked { background: %2; }")
+            .arg(cssColor(fixedColor(kInkOnFill)), cssColorAt(fixedColor(kInkOnFill), 0.2)));
+    m_drawerButton->hide();
+    connect(m_drawerButton, &QToolButton::clicked, this, &WorkspaceRail::drawerToggled);
+    layout->addWidget(m_drawerButton, 0, Qt::AlignHCenter);
     m_strip = new NavTabStrip(this);
     m_strip->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_strip, 1);
@@ -128,6 +146,14 @@ WorkspaceRail::WorkspaceRail(QWidget* parent)
     add->setStyleSheet(QStringLiteral("color: %1;").arg(cssColorAt(fixedColor(kInkOnFill), 0.7)));
     add->setAlignment(Qt::AlignCenter);
     layout->addWidget(add, 0, Qt::AlignHCenter);
+}
+
+void WorkspaceRail::setDrawerButton(bool shown, bool open)
+{
+    m_drawerButton->setVisible(shown);
+    m_drawerButton->setChecked(open);
+    m_drawerButton->setToolTip(open ? QStringLiteral("Hide sidebar") : QStringLiteral("Show sidebar"));
+    m_drawerButton->setAccessibleName(m_drawerButton->toolTip());
 }
 
 QMenu* WorkspaceRail::buildWorkspaceMenu(QWidget* parent)

@@ -1,10 +1,13 @@
 #pragma once
 // The 68-pixel rail on the left in the brand colour: the workspace tile and name, the navigation
-// strip and a decorative add icon. The tile opens the workspace menu, which holds "Sign out".
+// strip and a decorative add icon. The tile opens the workspace menu, which holds "Sign out". In a
+// window too narrow for the sidebar beside the conversation, a button under the tile opens the
+// sidebar as a drawer.
 
 #include <QWidget>
 
 class QMenu;
+class QToolButton;
 
 namespace ostrel {
 
@@ -24,9 +27,14 @@ public:
     [[nodiscard]] QMenu* buildWorkspaceMenu(QWidget* parent);
     // Pops the workspace menu up beside the tile (a click on it, or Enter or Space while it has focus).
     void openWorkspaceMenu();
+    // Shows the drawer button (the sidebar is a drawer), marked as pressed while the drawer is open.
+    void setDrawerButton(bool shown, bool open);
+    [[nodiscard]] QToolButton* drawerButton() const { return m_drawerButton; }
 
 signals:
     void signOutRequested();
+    // The drawer button was pressed: open or close the sidebar drawer.
+    void drawerToggled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +42,7 @@ protected:
 private:
     QWidget* m_workspaceTab;
     NavTabStrip* m_strip;
+    QToolButton* m_drawerButton;
 };
 
 } // namespace ostrel

@@ -39,6 +39,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -70,6 +72,84 @@ void retire(QWidget* view)
     view->setObjectName(QString());
     view->deleteLater();
 }
+
+// Hands Escape pressed anywhere inside `area` and not used by what has focus there to `close`,
+// which says whether it closed something (else the key goes on).
+class EscapeCloser : public QObject
+{
+public:
+    EscapeCloser(QWidget* area, std::function<bool()> close)
+        : QObject(area)
+        , m_close(std::move(close))
+    {
+        area->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape ||
+            static_cast<QKeyEvent*>(event)->modifiers() != Qt::NoModifier)
+            return false;
+        return m_close();
+    }
+
+private:
+    std::function<bool()> m_close;
+};
+
+// Runs `pressed` on a mouse press anywhere inside `area` (the press goes on to where it was aimed).
+class PressWatcher : public QObject
+{
+public:
+    PressWatcher(QWidget* area, std::function<void()> pressed)
+        : QObject(area)
+        , m_area(area)
+        , m_pressed(std::move(pressed))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            auto* target = static_cast<QWidget*>(watched);
+            if (target == m_area || m_area->isAncestorOf(target))
+                m_pressed();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_area;
+    std::function<void()> m_pressed;
+};
+
+// The soft shade a pane lying over the conversation casts on it, left of the pane.
+class OverlayEdge : public QWidget
+{
+public:
+    static constexpr int kWidth = 12;
+
+    explicit OverlayEdge(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QLinearGradient shade(QPointF(0, 0), QPointF(width(), 0));
+        const bool leftToRight = property("fromLeft").toBool();
+        shade.setColorAt(leftToRight ? 1 : 0, fixedColor(kVeil, 0));
+        shade.setColorAt(leftToRight ? 0 : 1, fixedColor(kVeil, 46));
+        p.fillRect(rect(), shade);
+    }
+};
 
 // A plain holder that keeps its one child filling it.
 class Holder : public QWidget
@@ -110,6 +190,12 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     primaryLayout->setContentsMargins(0, 0, 0, 0);
     m_secondary->setFixedWidth(kSecondaryViewWidth);
     m_controlStrip->hide();
+    m_secondaryEdge = new OverlayEdge(this);
+    m_drawerEdge = new OverlayEdge(this);
+    m_drawerEdge->setProperty("fromLeft", true);
+    new EscapeCloser(this, [this] { return closeOverlay(); });
+    // A click on the conversation beside the open drawer puts the drawer away.
+    new PressWatcher(m_primary, [this] { setDrawerOpen(false); });
 
     m_regionNodes = {
         {ShellRegion::historyAndSearchToolbar, m_topBar},
@@ -138,6 +224,7 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     connect(m_topBar, &TopBar::preferencesRequested, this, &WorkspaceScreen::showPreferences);
     connect(m_rail->strip(), &NavTabStrip::itemSelected, this, &WorkspaceScreen::chooseNavItem);
     connect(m_rail, &WorkspaceRail::signOutRequested, this, &WorkspaceScreen::signOutRequested);
+    connect(m_rail, &WorkspaceRail::drawerToggled, this, [this] { setDrawerOpen(!m_drawerOpen); });
     connect(m_sidebar, &SidebarView::addChannelsRequested, this, [this] {
         // The menu's left edge at the sidebar's width plus 28 (the rail less 40), 84 from the top.
         const QPoint at(static_cast<int>(std::lround(appSidebarWidth().width())) + 28, 84);
@@ -199,6 +286,9 @@ PrimaryViewSize WorkspaceScreen::primaryViewSize() const
 
 void WorkspaceScreen::storeChanged(const ChangeSet& what)
 {
+    // A conversation chosen in the drawer takes the member to it: the drawer has done its job.
+    if (what.has(StoreChange::selection) && m_drawerOpen)
+        setDrawerOpen(false);
     // The panes follow the nav items and their labels (prefs), the announcement banner (side data)
     // and the secondary pane; the views inside them follow the store on their own.
     if (!what.hasAny(StoreChange::prefs | StoreChange::sideData | StoreChange::secondaryView))
@@ -274,6 +364,38 @@ void WorkspaceScreen::resizeEvent(QResizeEvent* event)
     layoutPanes();
 }
 
+void WorkspaceScreen::setDrawerOpen(bool open)
+{
+    open = open && m_fit.sidebarInDrawer && m_view == View::home;
+    if (open == m_drawerOpen)
+        return;
+    const bool hadFocus = m_sidebar->isAncestorOf(QApplication::focusWidget());
+    m_drawerOpen = open;
+    layoutPanes();
+    if (open)
+        m_sidebar->setFocus(Qt::OtherFocusReason);
+    else if (hadFocus)
+        m_primary->setFocus(Qt::OtherFocusReason);
+}
+
+bool WorkspaceScreen::closeOverlay()
+{
+    if (m_drawerOpen) {
+        setDrawerOpen(false);
+        return true;
+    }
+    if (!isSecondaryOverlaying() || !m_state)
+        return false;
+    const bool hadFocus = m_secondary->isAncestorOf(QApplication::focusWidget());
+    if (m_state->secondaryView() == SecondaryView::profile)
+        m_state->closeProfile();
+    else
+        m_state->closeThread();
+    if (hadFocus)
+        m_primary->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void WorkspaceScreen::layoutPanes()
 {
     SidebarWidthController& widths = appSidebarWidth();
@@ -281,6 +403,10 @@ void WorkspaceScreen::layoutPanes()
     const bool home = m_view == View::home;
     const int sidebar = home ? static_cast<int>(std::lround(widths.width())) : 0;
     const bool secondary = isSecondaryShown();
+    m_fit = fitPanes(home, secondary, sidebar + kSidebarResizeHandleWidth, width());
+    if (!m_fit.sidebarInDrawer || !home)
+        m_drawerOpen = false;
+    const bool beside = home && !m_fit.sidebarInDrawer;
     const bool banner = m_state && m_state->announcement().has_value();
     const int bannerHeight = banner ? AnnouncementBanner::kHeight : 0;
     const int top = bannerHeight + TopBar::kHeight;
@@ -291,21 +417,44 @@ void WorkspaceScreen::layoutPanes()
         m_banner->setGeometry(0, 0, width(), bannerHeight);
     m_topBar->setGeometry(0, bannerHeight, width(), TopBar::kHeight);
     m_rail->setGeometry(0, top, kRailWidth, bodyHeight);
-    m_sidebar->setVisible(home);
-    m_handle->setVisible(home);
+    m_rail->setDrawerButton(home && m_fit.sidebarInDrawer, m_drawerOpen);
+    m_sidebar->setVisible(beside || m_drawerOpen);
+    m_handle->setVisible(beside);
     int x = kRailWidth;
-    if (home) {
+    if (beside) {
         m_sidebar->setGeometry(x, top, sidebar, bodyHeight);
         x += sidebar;
         m_handle->setGeometry(x, top, kSidebarResizeHandleWidth, bodyHeight);
         x += kSidebarResizeHandleWidth;
     }
-    const int right = secondary ? width() - kSecondaryViewWidth : width();
-    m_primary->setGeometry(x, top, std::max(0, right - x), bodyHeight);
-    if (secondary)
-        m_secondary->setGeometry(right, top, kSecondaryViewWidth, bodyHeight);
-    m_primary->setSize(primaryViewSizeIn(secondary, home ? sidebar + kSidebarResizeHandleWidth : 0, width()));
+    const int primaryWidth = static_cast<int>(std::lround(m_fit.primaryWidth));
+    m_primary->setGeometry(x, top, primaryWidth, bodyHeight);
+    if (secondary) {
+        // Beside the conversation, or over its right edge when splitting would crush it.
+        const int secondaryWidth = static_cast<int>(std::lround(m_fit.secondaryWidth));
+        m_secondary->setFixedWidth(secondaryWidth);
+        m_secondary->setGeometry(width() - secondaryWidth, top, secondaryWidth, bodyHeight);
+        m_secondary->raise();
+    }
+    m_secondaryEdge->setVisible(secondary && m_fit.secondaryOverlays);
+    if (m_secondaryEdge->isVisible()) {
+        m_secondaryEdge->setGeometry(m_secondary->x() - OverlayEdge::kWidth, top, OverlayEdge::kWidth,
+                                     bodyHeight);
+        m_secondaryEdge->raise();
+    }
+    if (m_drawerOpen) {
+        // The drawer lies over the conversation from the rail's edge, above any secondary pane.
+        m_sidebar->setGeometry(kRailWidth, top, std::min(sidebar, width() - kRailWidth), bodyHeight);
+        m_sidebar->raise();
+    }
+    m_drawerEdge->setVisible(m_drawerOpen);
+    if (m_drawerOpen) {
+        m_drawerEdge->setGeometry(m_sidebar->geometry().right() + 1, top, OverlayEdge::kWidth, bodyHeight);
+        m_drawerEdge->raise();
+    }
+    m_primary->setSize(primaryViewSizeOf(m_fit.primaryWidth));
     m_ring->follow();
+    m_ring->raise();
 }
 
 void WorkspaceScreen::showEvent(QShowEvent* event)
@@ -519,7 +668,9 @@ void WorkspaceScreen::closeSearch()
 
 QSet<ShellRegion> WorkspaceScreen::_presentRegions() const
 {
-    return presentShellRegions(m_view == View::home, isSecondaryShown());
+    // A sidebar folded into its closed drawer is not on screen to visit.
+    const bool sidebarShown = m_view == View::home && (!m_fit.sidebarInDrawer || m_drawerOpen);
+    return presentShellRegions(sidebarShown, isSecondaryShown());
 }
 
 std::optional<ShellRegion> WorkspaceScreen::_currentRegion() const

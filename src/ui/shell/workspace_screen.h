@@ -52,6 +52,12 @@ public:
     // Whether the secondary pane is shown: home view, search closed, a thread or
     // profile open.
     [[nodiscard]] bool isSecondaryShown() const;
+    // In a narrow window: whether the secondary pane lies over the conversation instead of beside it,
+    // whether the sidebar is a drawer opened from the rail, and whether that drawer is open.
+    [[nodiscard]] bool isSecondaryOverlaying() const { return m_fit.secondaryOverlays && isSecondaryShown(); }
+    [[nodiscard]] bool isSidebarInDrawer() const { return m_fit.sidebarInDrawer; }
+    [[nodiscard]] bool isDrawerOpen() const { return m_drawerOpen; }
+    void setDrawerOpen(bool open);
     // How many times the panes were rebuilt, so tests can see a store change skipped.
     [[nodiscard]] int rebuildCount() const { return m_rebuilds; }
 
@@ -106,6 +112,9 @@ private:
     void storeChanged(const ChangeSet& what);
     void rebuild();
     void layoutPanes();
+    // Escape not used where the focus is closes the pane lying over the conversation (the drawer
+    // first); false when there is none.
+    bool closeOverlay();
     void syncPrimary();
     void syncSecondary();
     void showNotice(const QString& text);
@@ -130,6 +139,8 @@ private:
     QString m_primaryKind;
     QWidget* m_secondary;
     QWidget* m_secondaryContent = nullptr;
+    QWidget* m_secondaryEdge;
+    QWidget* m_drawerEdge;
     int m_secondaryKind = 0;
     QWidget* m_controlStrip;
     RegionFocusRing* m_ring;
@@ -138,6 +149,8 @@ private:
     bool m_focusedOnce = false;
     bool m_paintedOnce = false;
     int m_rebuilds = 0;
+    PaneFit m_fit;
+    bool m_drawerOpen = false;
 };
 
 } // namespace ostrel

@@ -57,6 +57,8 @@ inline constexpr int failureRowHeight = 36; // "Couldn't load earlier messages. 
 inline constexpr int laidOutMargin = 600;   // rows within this many pixels of the viewport are laid out
 inline constexpr int keptLayouts = 400;     // content layouts kept for rows that left the viewport
 inline constexpr int jumpAnimationMs = 200;
+inline constexpr int historySpinner = 28;
+inline constexpr int spinnerDelayMs = 150; // a history load shows its spinner only after this long
 } // namespace timeline
 
 // Text selection in painted message text.

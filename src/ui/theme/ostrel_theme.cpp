@@ -192,6 +192,32 @@ QString cssColorAt(const QColor& color, double opacity)
         .arg(opacity);
 }
 
+QColor inlineCodeInk(const OstrelTheme& theme)
+{
+    return QColor::fromRgba(theme.isDark ? kInlineCodeTextDark : kInlineCodeText);
+}
+
+QColor inlineCodeFill(const OstrelTheme& theme)
+{
+    return QColor::fromRgba(theme.isDark ? kInlineCodeFillDark : kInlineCodeFill);
+}
+
+QColor reactionFill(const OstrelTheme& theme, bool reacted)
+{
+    if (!theme.isDark)
+        return QColor::fromRgba(reacted ? kReactedFill : kReactionFill);
+    if (!reacted)
+        return theme.mutedSurface;
+    QColor tint = theme.accent;
+    tint.setAlpha(40);
+    const qreal a = tint.alphaF();
+    const QColor& s = theme.surface;
+    // Opaque: the chip is painted over rows whose background may be the hover colour.
+    return QColor::fromRgbF(s.redF() + (tint.redF() - s.redF()) * a,
+                            s.greenF() + (tint.greenF() - s.greenF()) * a,
+                            s.blueF() + (tint.blueF() - s.blueF()) * a);
+}
+
 QColor fixedColor(QRgb rgba)
 {
     return QColor::fromRgba(rgba);

@@ -105,6 +105,9 @@ inline constexpr QRgb kPressShade = 0x26000000;
 // Code and marks in messages look the same in every palette.
 inline constexpr QRgb kInlineCodeText = 0xFFC0341D;
 inline constexpr QRgb kInlineCodeFill = 0xFFF4F4F4;
+// On a dark surface inline code keeps its warm ink, lightened, in a box that does not glare.
+inline constexpr QRgb kInlineCodeTextDark = 0xFFE8912D;
+inline constexpr QRgb kInlineCodeFillDark = 0xFF2C2E33;
 inline constexpr QRgb kCodeFill = 0xFFF6F6F6;
 inline constexpr QRgb kCodeBorder = 0xFFE0E0E0;
 inline constexpr QRgb kCodeText = 0xFF1D1C1D;
@@ -126,6 +129,13 @@ inline constexpr QRgb kSendDisabledFill = 0xFFF2F2F2;
 inline constexpr QRgb kStarGold = 0xFFECB22E;
 inline constexpr QRgb kHuddleFill = 0xFF1A0A1B;
 inline constexpr QRgb kHuddleGreen = 0xFF2BAC76;
+
+// Inline code's ink and box in this palette.
+[[nodiscard]] QColor inlineCodeInk(const OstrelTheme& theme);
+[[nodiscard]] QColor inlineCodeFill(const OstrelTheme& theme);
+// A reaction chip's fill: the member's own reaction, or anyone else's. On a dark surface the pale
+// fills would glare under light text, so the link colour is tinted in or the raised surface used.
+[[nodiscard]] QColor reactionFill(const OstrelTheme& theme, bool reacted);
 
 // A fixed colour as given, or at another alpha from 0 to 255.
 [[nodiscard]] QColor fixedColor(QRgb rgba);

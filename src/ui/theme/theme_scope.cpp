@@ -45,6 +45,21 @@ void ThemeScope::onControllerChanged()
     }
 }
 
+void followTheme(QObject* owner, std::function<void(const OstrelTheme&)> apply)
+{
+    ThemeScope& scope = ThemeScope::instance();
+    apply(scope.theme());
+    QObject::connect(&scope, &ThemeScope::changed, owner,
+                     [apply = std::move(apply)] { apply(ThemeScope::instance().theme()); });
+}
+
+void setThemedStyleSheet(QWidget* widget, std::function<QString(const OstrelTheme&)> sheet)
+{
+    followTheme(widget, [widget, sheet = std::move(sheet)](const OstrelTheme& theme) {
+        widget->setStyleSheet(sheet(theme));
+    });
+}
+
 std::chrono::milliseconds ostrelMotion()
 {
     // Linux has no platform flag for it, so the member asks through the environment.

@@ -4,6 +4,9 @@
 
 #include <QObject>
 #include <chrono>
+#include <functional>
+
+class QWidget;
 
 namespace ostrel {
 
@@ -36,6 +39,13 @@ private:
     WorkspaceThemeController* m_controller;
     const OstrelTheme* m_theme;
 };
+
+// Runs `apply` now and again after every palette change, for as long as `owner` lives: how a view
+// that baked the palette's colours into its pieces (style sheets, pixmaps, cached layouts) follows a
+// colour-mode or workspace-theme switch at once.
+void followTheme(QObject* owner, std::function<void(const OstrelTheme&)> apply);
+// Sets a style sheet made from the current palette, and makes it again after every palette change.
+void setThemedStyleSheet(QWidget* widget, std::function<QString(const OstrelTheme&)> sheet);
 
 // The duration of small UI animations: 140 ms, or none when the member asked for reduced motion
 // (OSTREL_REDUCE_MOTION=1).

@@ -121,7 +121,8 @@ void HoverActions::setRow(const QString& ts, const QStringList& quick, const QSt
         b->setToolTip(plainToolTip(reacted ? QStringLiteral("Remove :%1: reaction").arg(name)
                                            : QStringLiteral("React with :%1:").arg(name)));
         QPalette pal = b->palette();
-        pal.setColor(QPalette::Button, reacted ? fixedColor(kReactedFill) : QColor(Qt::transparent));
+        pal.setColor(QPalette::Button,
+                     reacted ? reactionFill(OstrelTheme::of(this), true) : QColor(Qt::transparent));
         b->setPalette(pal);
         b->setAutoFillBackground(reacted);
     }

@@ -5,55 +5,68 @@
 #include "common/element_keys.h"
 #include "common/glyph_icon.h"
 #include "common/material_icons.h"
+#include "common/pane_header.h"
 #include "common/retire_later.h"
+#include "common/spinner.h"
 #include "composer/composer.h"
+#include "detached.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 #include "timeline/message_list.h"
 #include "timeline/typing_line.h"
 
-#include <QLabel>
+#include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ostrel {
 
 namespace {
 
-QWidget* emptyState(QWidget* parent)
+// A 64-pixel circle on the raised surface with a divider-coloured line, the forum icon inside; painted
+// in the current palette.
+class EmptyDisc : public QWidget
 {
-    const OstrelTheme& theme = OstrelTheme::of(parent);
-    auto* box = new QWidget(parent);
-    box->setObjectName(keys::messageListEmpty);
-    auto* column = new QVBoxLayout(box);
-    column->addStretch(1);
-    // A 64-pixel circle on the raised surface with a divider-coloured line, the forum icon inside.
-    auto* circle = new QLabel(box);
-    circle->setFixedSize(64, 64);
-    const qreal dpr = box->devicePixelRatioF();
-    QPixmap disc(QSize(64, 64) * dpr);
-    disc.setDevicePixelRatio(dpr);
-    disc.fill(Qt::transparent);
+public:
+    explicit EmptyDisc(QWidget* parent)
+        : QWidget(parent)
     {
-        QPainter p(&disc);
+        setFixedSize(64, 64);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const OstrelTheme& theme = OstrelTheme::of(this);
+        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(theme.border, 1));
         p.setBrush(theme.dialogSurface);
         p.drawEllipse(QRectF(0.5, 0.5, 63, 63));
-        p.drawPixmap(QPointF(18, 18), glyphPixmap(icons::speechBubbles, 28, theme.brand, true, dpr));
+        p.drawPixmap(QPointF(18, 18),
+                     glyphPixmap(icons::speechBubbles, 28, theme.brand, true, devicePixelRatioF()));
     }
-    circle->setPixmap(disc);
-    column->addWidget(circle, 0, Qt::AlignHCenter);
+};
+
+QWidget* emptyState(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(keys::messageListEmpty);
+    auto* column = new QVBoxLayout(box);
+    column->addStretch(1);
+    column->addWidget(new EmptyDisc(box), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    QLabel* title = plainLabel(QStringLiteral("No messages yet"),
-                               TextStyle{TextStyle::Family::text, 17, QFont::Black}.font(), theme.text);
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
+    column->addWidget(new PaneText(QStringLiteral("No messages yet"),
+                                   TextStyle{TextStyle::Family::text, 17, QFont::Black}.font(), PaneInk::text,
+                                   box),
+                      0, Qt::AlignHCenter);
     column->addSpacing(4);
-    QLabel* hint = plainLabel(QStringLiteral("Say hello and start the conversation."),
-                              TextStyle::caption.font(), theme.textMuted);
-    hint->setAlignment(Qt::AlignHCenter);
-    column->addWidget(hint);
+    column->addWidget(new PaneText(QStringLiteral("Say hello and start the conversation."),
+                                   TextStyle::caption.font(), PaneInk::muted, box),
+                      0, Qt::AlignHCenter);
     column->addStretch(1);
     return box;
 }
@@ -70,6 +83,53 @@ MessagePane::MessagePane(AppState* state, QWidget* parent)
     column->setSpacing(0);
     m_empty = emptyState(this);
     column->addWidget(m_empty, 1);
+
+    m_loading = new QWidget(this);
+    m_loading->setObjectName(keys::messagesLoading);
+    {
+        auto* box = new QVBoxLayout(m_loading);
+        box->addWidget(new Spinner(metrics::timeline::historySpinner, m_loading), 0, Qt::AlignCenter);
+    }
+    m_loading->setVisible(false);
+    column->addWidget(m_loading, 1);
+
+    // The failure line: centred in the pane when nothing is loaded, a strip under the list when an
+    // earlier load's messages are still shown.
+    m_failure = new QWidget(this);
+    {
+        auto* box = new QVBoxLayout(m_failure);
+        box->setContentsMargins(0, metrics::gap, 0, metrics::gap);
+        box->addStretch(1);
+        auto* failureLine = new QWidget(m_failure);
+        failureLine->setObjectName(keys::messagesLoadFailed);
+        auto* line = new QHBoxLayout(failureLine);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(metrics::gap);
+        line->addStretch(1);
+        line->addWidget(new PaneText(QStringLiteral("Couldn't load messages."), TextStyle::body.font(),
+                                     PaneInk::muted, failureLine));
+        auto* retry = new PaneButton(icons::refresh, QStringLiteral("Retry"), failureLine);
+        retry->setObjectName(keys::messagesRetry);
+        retry->setInk(PaneInk::link);
+        connect(retry, &QAbstractButton::clicked, this, [this] {
+            if (m_state && !m_conversationId.isEmpty())
+                startDetached(this, m_state->select(m_conversationId));
+        });
+        line->addWidget(retry);
+        line->addStretch(1);
+        box->addWidget(failureLine);
+        box->addStretch(1);
+    }
+    m_failure->setVisible(false);
+    column->addWidget(m_failure, 1);
+
+    m_spinnerDelay = new QTimer(this);
+    m_spinnerDelay->setSingleShot(true);
+    m_spinnerDelay->setInterval(metrics::timeline::spinnerDelayMs);
+    connect(m_spinnerDelay, &QTimer::timeout, this, [this] {
+        m_spinnerDue = true;
+        configure();
+    });
     m_typing = new TypingLine(this);
     column->addWidget(m_typing);
     // One composer for the pane: it keeps each conversation's draft as the selection moves.
@@ -100,6 +160,8 @@ void MessagePane::sync(const ChangeSet& what)
         // be handling the click that changed the selection: it goes once that event has returned.
         retireLater(m_list);
         m_list = nullptr;
+        m_spinnerDelay->stop();
+        m_spinnerDue = false;
         if (!id.isEmpty()) {
             m_list = new MessageList(m_state, id, QStringLiteral("msglist-") + id, this);
             column->insertWidget(0, m_list, 1);
@@ -109,6 +171,8 @@ void MessagePane::sync(const ChangeSet& what)
     }
     if (!m_list) {
         m_empty->setVisible(false);
+        m_loading->setVisible(false);
+        m_failure->setVisible(false);
         return;
     }
     const bool mine = what.touchesMessagesOf(id) || what.has(StoreChange::selection);
@@ -152,9 +216,26 @@ void MessagePane::configure()
         // The same message again: the list already stands at it once, so bring it back by hand.
         if (askedAgain)
             m_list->scrollToRow(openAt->ts);
-        m_list->setVisible(!empty);
-        m_empty->setVisible(empty);
+        showLoadState(empty);
     }
+}
+
+void MessagePane::showLoadState(bool empty)
+{
+    const AppState::HistoryLoad load = m_state->historyLoad(m_conversationId);
+    if (load != AppState::HistoryLoad::loading) {
+        m_spinnerDelay->stop();
+        m_spinnerDue = false;
+    } else if (empty && !m_spinnerDue && !m_spinnerDelay->isActive()) {
+        m_spinnerDelay->start();
+    }
+    const bool failed = load == AppState::HistoryLoad::failed;
+    m_list->setVisible(!empty);
+    m_empty->setVisible(empty && load == AppState::HistoryLoad::loaded);
+    m_loading->setVisible(empty && load == AppState::HistoryLoad::loading && m_spinnerDue);
+    m_failure->setVisible(failed);
+    // Beside shown messages the line takes only its own height.
+    m_failure->setMaximumHeight(empty ? QWIDGETSIZE_MAX : m_failure->minimumSizeHint().height());
 }
 
 } // namespace ostrel

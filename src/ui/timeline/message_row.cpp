@@ -415,7 +415,7 @@ void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& cont
     for (const Chip& chip : m_chips) {
         const QRectF r = chip.rect.adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(chip.reacted ? QPen(theme.accent, 1) : Qt::NoPen);
-        painter.setBrush(fixedColor(chip.reacted ? kReactedFill : kReactionFill));
+        painter.setBrush(reactionFill(theme, chip.reacted));
         painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         painter.setFont(TextStyle::label.font());
         painter.setPen(theme.text);
