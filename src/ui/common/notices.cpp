@@ -31,7 +31,7 @@ template <typename W> auto* existingNotices(W* host)
     return host->template findChild<Notices*>(keys::notices, Qt::FindDirectChildrenOnly);
 }
 
-constexpr int kPadding = 18;
+constexpr int kNoticePadding = 18;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void Notices::setRightPadding(int px)
                              .arg(cssColor(fixedColor(kNoticeSurface)), cssColor(fixedColor(kInkOnFill)))
                              .arg(metrics::radius)
                              .arg(px)
-                             .arg(kPadding));
+                             .arg(kNoticePadding));
 }
 
 Notices::Notices(QWidget* host)
@@ -64,7 +64,7 @@ Notices::Notices(QWidget* host)
     m_bar->setFont(TextStyle::labelStrong.font());
     m_bar->setAlignment(Qt::AlignCenter);
     m_bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setRightPadding(kPadding);
+    setRightPadding(kNoticePadding);
     m_bar->hide();
     // The action sits over the bar's right end, in the accent blue that reads on the dark bar.
     m_action->setObjectName(keys::snackBarAction);
@@ -158,7 +158,7 @@ void Notices::place()
         return;
     // One line when it fits, wrapped within the window otherwise.
     const int actionWidth = m_action->isHidden() ? 0 : m_action->sizeHint().width();
-    setRightPadding(actionWidth > 0 ? actionWidth : kPadding);
+    setRightPadding(actionWidth > 0 ? actionWidth : kNoticePadding);
     m_bar->setWordWrap(false);
     const int oneLine = m_bar->sizeHint().width();
     m_bar->setWordWrap(true);
