@@ -22,6 +22,8 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QMimeData>
+#include <QNetworkReply>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +130,8 @@ private slots:
     void pasteIsPlainTextAndFilesAttach();
     void slowUploadShowsProgressAndCancels();
     void spellingUnderlinesAndCorrects();
+    void replyChipCanBeUndone();
+    void switchLeavesTheLastConversationBehind();
 
 private:
     // The stub workspace with C1's history holding two messages of the member and a draft server.
@@ -741,6 +745,65 @@ void TstComposer::spellingUnderlinesAndCorrects()
     // A correct word offers no spelling actions.
     menu.reset(field->contextMenuAt(pointAt(20)));
     QVERIFY(!menu->findChild<QAction*>(keys::spellingAdd));
+}
+
+void TstComposer::replyChipCanBeUndone()
+{
+    m_ws->stub.on("POST", "/kavro/ai/replies", HttpStub::json(R"({"replies":["Sounds good"]})"));
+    Composer* composer = open();
+    QVERIFY(composer);
+    QTest::keyClicks(composer->field(), QStringLiteral("my own words"));
+    byKey<QAbstractButton>(composer, keys::suggestRepliesButton)->click();
+    QTRY_VERIFY(findByKey(composer, keys::replyChip(0)));
+    QTest::mouseClick(byKey<QAbstractButton>(composer, keys::replyChip(0)), Qt::LeftButton);
+    QCOMPARE(composer->text(), QStringLiteral("Sounds good"));
+    QTest::keyClick(composer->field(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(composer->text(), QStringLiteral("my own words"));
+}
+
+void TstComposer::switchLeavesTheLastConversationBehind()
+{
+    auto gate = std::make_shared<StubGate>();
+    m_ws->stub.on("POST", "/kavro/ai/replies",
+                  StubResponse::heldBy(gate, HttpStub::json(R"({"replies":["for general"]})")));
+    m_ws->stub.on("POST", "/kavro/conversations/C1/files", StubResponse::never());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sent.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    Composer* composer = open();
+    QVERIFY(composer);
+
+    // An upload whose bytes are all sent, the emoji picker open, replies asked for.
+    composer->attachFile(QStringLiteral("C1"), {}, path);
+    QTRY_VERIFY(findByKey(composer, keys::uploadProgress) &&
+                byKey(composer, keys::uploadProgress)->isVisible());
+    auto* bar = byKey<QProgressBar>(composer, keys::uploadProgress);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QTest::mouseClick(byKey<QAbstractButton>(composer, keys::emojiButton), Qt::LeftButton);
+    QVERIFY(byKey(composer, keys::emojiPicker)->isVisible());
+    auto* suggest = byKey<QAbstractButton>(composer, keys::suggestRepliesButton);
+    suggest->click();
+    QTRY_COMPARE(countRequests(m_ws->stub, "POST", "/kavro/ai/replies"), 1);
+
+    composer->setConversation(QStringLiteral("C2"));
+    QVERIFY(!byKey(composer, keys::emojiPicker)->isVisible());
+    QVERIFY(!bar->isVisible());
+    QVERIFY(suggest->isEnabled());
+    // The answer for #general arrives in #secret: it is dropped.
+    gate->open();
+    const auto asking = [this] {
+        for (const QNetworkReply* reply : m_ws->state->api()->findChildren<QNetworkReply*>())
+            if (reply->url().path() == u"/kavro/ai/replies")
+                return true;
+        return false;
+    };
+    QVERIFY(asking());
+    QTRY_VERIFY(!asking());
+    QVERIFY(!byKey(composer, keys::smartReplies)->isVisible());
+    QVERIFY(!findByKey(composer, keys::replyChip(0)));
 }
 
 OSTREL_GUI_TEST_MAIN(TstComposer)

@@ -248,6 +248,12 @@ void Composer::buildBox()
     if (m_state)
         useSpellChecker(m_state->spellChecker());
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
+        // The highlighter's restyling reports a change too; only a change of the text is an edit,
+        // and only one the member made sends a typing signal or saves the draft.
+        QString now = text();
+        if (now == m_lastText)
+            return;
+        m_lastText = std::move(now);
         if (!m_programmatic)
             onEdited();
     });
@@ -616,8 +622,7 @@ void Composer::startMention()
     caret.insertText(bare ? QStringLiteral("@") : QStringLiteral(" @"));
     m_programmatic = false;
     m_field->setTextCursor(caret);
-    m_emoji->hide();
-    m_emojiButton->setActive(false);
+    closeEmoji();
     updateHasText();
     focusField();
     refreshMentions();
@@ -684,12 +689,17 @@ void Composer::toggleEmoji()
     m_emojiButton->setToolTip(open ? QStringLiteral("Close emoji") : QStringLiteral("Emoji"));
 }
 
-void Composer::insertEmoji(const QString& name)
+void Composer::closeEmoji()
 {
-    const QString glyph = quickEmojiGlyph(name);
     m_emoji->hide();
     m_emojiButton->setActive(false);
     m_emojiButton->setToolTip(QStringLiteral("Emoji"));
+}
+
+void Composer::insertEmoji(const QString& name)
+{
+    const QString glyph = quickEmojiGlyph(name);
+    closeEmoji();
     if (glyph.isEmpty())
         return;
     QTextCursor caret = m_field->textCursor();
@@ -734,13 +744,15 @@ void Composer::suggestReplies()
 QCoro::Task<> Composer::suggestTask(QString conversationId)
 {
     QPointer<Composer> self(this);
+    const quint64 generation = m_generation;
     QStringList replies;
     try {
         replies = co_await m_state->api()->suggestReplies(conversationId);
     } catch (...) {
         qCDebug(lcUi) << "reply suggestions failed; none shown";
     }
-    if (!self)
+    // Replies for a conversation left since belong to none shown here.
+    if (!self || m_generation != generation)
         co_return;
     m_replies = replies;
     m_suggest->setBusy(false);
@@ -773,7 +785,14 @@ void Composer::showReplies()
 
 void Composer::useReply(const QString& reply)
 {
-    setFieldText(reply);
+    // One edit of the whole text, so Ctrl+Z brings back what the member had typed.
+    QTextCursor edit(m_field->document());
+    m_programmatic = true;
+    edit.select(QTextCursor::Document);
+    edit.insertText(reply);
+    m_programmatic = false;
+    m_field->moveCursor(QTextCursor::End);
+    updateHasText();
     m_replies.clear();
     // Queued: the chip that was clicked is deleted with the row.
     QMetaObject::invokeMethod(this, &Composer::showReplies, Qt::QueuedConnection);
@@ -815,6 +834,14 @@ void Composer::offerImage(const QImage& image)
         return;
     // The temporary file lives until the upload has read it.
     startDetached(this, uploadTask(m_conversationId, m_threadTs, file->fileName(), file));
+}
+
+void Composer::clearFinishedUploads()
+{
+    for (int i = 0; i < m_uploadStrips->count(); ++i)
+        if (auto* strip = qobject_cast<UploadStrip*>(m_uploadStrips->itemAt(i)->widget()))
+            if (strip->isFinished())
+                strip->close();
 }
 
 void Composer::attachFile(const QString& conversationId, const QString& threadTs, const QString& path)
@@ -947,6 +974,9 @@ void Composer::setConversation(const QString& conversationId, const QString& thr
     closeMentions();
     m_replies.clear();
     showReplies();
+    m_suggest->setBusy(false);
+    closeEmoji();
+    clearFinishedUploads();
     setFieldText(QString());
     updateHint();
     restoreDraft();
