@@ -283,13 +283,17 @@ void Composer::buildBox()
         {glyphs::strike, u"Strikethrough", keys::fmtStrike, FormatChord::strike},
         {glyphs::code, u"Code", keys::fmtCode, FormatChord::code},
     };
-    m_toolbar = new ArrowToolbar(QStringLiteral("Formatting"), 4, [this](int i) {
-        const Format& f = formats[i];
-        auto* button = new ComposerButton(f.icon, QString::fromUtf16(f.tooltip), f.key);
-        const FormatChord chord = f.chord;
-        connect(button, &QAbstractButton::clicked, this, [this, chord] { applyChord(chord); });
-        return button;
-    });
+    // Made inside the box before the buttons after it, so Tab from the field reaches it first.
+    m_toolbar = new ArrowToolbar(
+        QStringLiteral("Formatting"), 4,
+        [this](int i) {
+            const Format& f = formats[i];
+            auto* button = new ComposerButton(f.icon, QString::fromUtf16(f.tooltip), f.key);
+            const FormatChord chord = f.chord;
+            connect(button, &QAbstractButton::clicked, this, [this, chord] { applyChord(chord); });
+            return button;
+        },
+        m_box);
     m_toolbar->setObjectName(keys::formattingToolbar);
     actions->addWidget(m_toolbar);
     actions->addStretch(1);
