@@ -175,7 +175,7 @@ bool TstComposer::start(const std::function<void(HttpStub&)>& routes)
             return HttpStub::json(R"({"messages":[]})");
         return HttpStub::json(R"({"messages":[
             {"ts":"100.000002","user":"u1","text":"mine *last*","reply_count":2},
-            {"ts":"100.000004","user":"u1","text":"my reply","thread_ts":"100.000002"},
+            {"ts":"100.000004","user":"u1","text":"my reply to <@u2> &amp; all","thread_ts":"100.000002"},
             {"ts":"100.000005","user":"u2","text":"their reply","thread_ts":"100.000002"}]})");
     });
     keepDrafts(stub, m_drafts);
@@ -311,7 +311,7 @@ void TstComposer::upArrowRecall_data()
                                                               << "";
     QTest::newRow("thread composer recalls the latest reply") << "100.000002"
                                                               << ""
-                                                              << "my reply";
+                                                              << "my reply to @ann & all";
 }
 
 void TstComposer::upArrowRecall()

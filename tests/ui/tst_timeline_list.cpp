@@ -400,6 +400,23 @@ private slots:
         QVERIFY2(sent.contains("line one\\nline two\\nthree"), sent.constData());
     }
 
+    // The box reads as the member wrote it; what is saved is in the wire form again.
+    void editShowsNamesAndSavesTheWireForm()
+    {
+        const QByteArray edit = "/kavro/conversations/C1/messages/" + tsOf(2).toUtf8() + "/edit";
+        ws->stub.on("POST", edit, HttpStub::json(R"({"message":{"ts":"x","text":"y"}})"));
+        make(config({message(1, "u3"), message(2, "u1", "hi <@u2> &lt;3 <!here>")}));
+        list->startEditing(tsOf(2));
+        auto* field = byKey<QPlainTextEdit>(list, "edit-field");
+        QCOMPARE(field->toPlainText(), QStringLiteral("hi @ann <3 @here"));
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, " @bo");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(countRequests(ws->stub, "POST", edit), 1);
+        const QJsonObject body = QJsonDocument::fromJson(ws->stub.requests().last().body).object();
+        QCOMPARE(body.value(QStringLiteral("text")).toString(), QStringLiteral("hi <@u2> <3 <!here> <@u3>"));
+    }
+
     void refusedEditKeepsTheText_data()
     {
         QTest::addColumn<bool>("answered");

@@ -18,6 +18,7 @@
 #include "format_commands.h"
 #include "kavro_api.h"
 #include "mention_popup.h"
+#include "mention_wire.h"
 #include "shell/primary_view_size_scope.h"
 #include "spell_checker.h"
 #include "theme/metrics.h"
@@ -591,7 +592,7 @@ void Composer::recallForEdit(const Message& message)
     closeMentions();
     m_editing = message;
     showEditing(true);
-    setFieldText(message.text());
+    setFieldText(m_state ? editableText(message.text(), m_state->users().inOrder()) : message.text());
     focusField();
 }
 
