@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -116,6 +117,8 @@ private slots:
     void summary();
     void fetchedTabs();
     void lateAnswerDropped();
+    void headerAnswersStayWithTheirConversation();
+    void headerEdges();
     void rememberedTabs();
     void bookmarksBar();
     void refusedAdd_data();
@@ -231,6 +234,75 @@ void TstConversationHeader::headerDialogs()
     QTRY_VERIFY((pins = findByKey<QDialog>(m_area, keys::pinsDialog)));
     QCOMPARE(byKey<QLabel>(pins, keys::dialogTitle)->text(), QString("Pinned in this conversation"));
     QCOMPARE(byKey<QLabel>(pins, keys::dialogBody)->text(), QString("Could not load pins (boom, http 500)."));
+}
+
+void TstConversationHeader::headerAnswersStayWithTheirConversation()
+{
+    auto gate = std::make_shared<StubGate>();
+    stub().on("POST", "/kavro/ai/summarize",
+              StubResponse::heldBy(gate, HttpStub::json(R"({"summary":"about general"})")));
+    stub().on(
+        "GET", "/kavro/conversations/C1/pins",
+        StubResponse::heldBy(gate, HttpStub::json(R"({"pins":[{"ts":"1.1","user":"u2","text":"x"}]})")));
+    auto* summarize = byKey<HeaderButton>(m_area, keys::summarizeButton);
+    auto* pins = byKey<HeaderButton>(m_area, keys::pinsButton);
+    QTest::mouseClick(summarize, Qt::LeftButton);
+    QTest::mouseClick(pins, Qt::LeftButton);
+    QTRY_COMPARE(countRequests(stub(), "GET", "/kavro/conversations/C1/pins"), 1);
+    // A second click while the pins load asks nothing more.
+    QTest::mouseClick(pins, Qt::LeftButton);
+    QVERIFY(summarize->isBusy() && pins->isBusy());
+
+    selectConv("C2");
+    QVERIFY(!summarize->isBusy());
+    QVERIFY(!pins->isBusy());
+    gate->open();
+    const auto waiting = [this] {
+        for (const QNetworkReply* reply : state()->api()->findChildren<QNetworkReply*>())
+            if (reply->url().path().endsWith(u"/summarize") || reply->url().path().endsWith(u"/pins"))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(!waiting());
+    QCOMPARE(countRequests(stub(), "GET", "/kavro/conversations/C1/pins"), 1);
+    QVERIFY(!findByKey(m_area->window(), keys::summaryDialog));
+    QVERIFY(!findByKey(m_area, keys::pinsDialog));
+    QVERIFY(!summarize->isBusy());
+}
+
+void TstConversationHeader::headerEdges()
+{
+    // A click on the selected tab keeps it selected.
+    stub().on("GET", "/kavro/conversations/C1/pins", HttpStub::json(R"({"pins":[]})"));
+    clickTab("pins");
+    auto* pinsTab = byKey<QAbstractButton>(m_area, keys::convTab("pins"));
+    QTRY_VERIFY(pinsTab->isChecked());
+    clickTab("pins");
+    QVERIFY(pinsTab->isChecked());
+    clickTab("messages");
+    QTRY_VERIFY(byKey<QAbstractButton>(m_area, keys::convTab("messages"))->isChecked());
+    QVERIFY(!pinsTab->isChecked());
+
+    // A tab that cannot reach the server says so in words, not in the transport's name.
+    stub().on("GET", "/kavro/conversations/C1/files", StubResponse::drop());
+    clickTab("files");
+    auto* files = byKey<AsyncTab>(m_area, keys::filesTab("C1"));
+    QTRY_COMPARE(files->phase(), AsyncTab::Phase::failed);
+    QCOMPARE(files->message(), QString("Could not load this tab: the server could not be reached"));
+
+    // A pinned message keeps its line breaks: two lines stand taller than the same words on one.
+    stub().on("GET", "/kavro/conversations/C1/pins",
+              HttpStub::json(R"({"pins":[{"ts":"1.1","user":"u2","text":"line one\nline two"},
+                                         {"ts":"1.2","user":"u2","text":"line one line two"}]})"));
+    QTest::mouseClick(byKey(m_area, keys::pinsButton), Qt::LeftButton);
+    QDialog* pins = nullptr;
+    QTRY_VERIFY((pins = findByKey<QDialog>(m_area, keys::pinsDialog)));
+    const auto height = [pins](const char* key) {
+        return byKey(pins, QString::fromLatin1(key))->findChild<MessageContentView*>()->heightForWidth(400);
+    };
+    QVERIFY2(height("pinned-1.1") > height("pinned-1.2"),
+             qPrintable(QStringLiteral("%1 vs %2").arg(height("pinned-1.1")).arg(height("pinned-1.2"))));
+    pins->close();
 }
 
 void TstConversationHeader::summary_data()
