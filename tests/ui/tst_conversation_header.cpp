@@ -7,6 +7,7 @@
 #include "common/elided_label.h"
 #include "common/notices.h"
 #include "common/plain_text.h"
+#include "common/side_scroll_area.h"
 #include "content/message_content_view.h"
 #include "conversation/async_tab.h"
 #include "conversation/bookmarks_bar.h"
@@ -16,6 +17,7 @@
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
+#include "theme/metrics.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,9 +30,11 @@
 #include <QMenu>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -119,6 +123,7 @@ private slots:
     void lateAnswerDropped();
     void headerAnswersStayWithTheirConversation();
     void headerEdges();
+    void narrowStripsScroll();
     void rememberedTabs();
     void bookmarksBar();
     void refusedAdd_data();
@@ -303,6 +308,45 @@ void TstConversationHeader::headerEdges()
     QVERIFY2(height("pinned-1.1") > height("pinned-1.2"),
              qPrintable(QStringLiteral("%1 vs %2").arg(height("pinned-1.1")).arg(height("pinned-1.2"))));
     pins->close();
+}
+
+void TstConversationHeader::narrowStripsScroll()
+{
+    // Too narrow for the tabs and the two bookmarks: both rows keep every label whole and scroll.
+    QJsonArray many;
+    for (int i = 1; i <= 6; ++i)
+        many.append(QJsonObject{{"id", QStringLiteral("M%1").arg(i)},
+                                {"title", QStringLiteral("Bookmark %1").arg(i)},
+                                {"link", "https://m.example"},
+                                {"emoji", "books"}});
+    stub().on("GET", "/kavro/conversations/C1/bookmarks", HttpStub::json(compact({{"bookmarks", many}})));
+    QVERIFY(finish(state()->loadBookmarks(QStringLiteral("C1"))));
+    m_area->resize(330, 700);
+    auto* tabs = byKey<SideScrollArea>(m_area, keys::conversationTabs);
+    auto* bookmarks = byKey(m_area, keys::bookmarksBar)->findChild<SideScrollArea*>();
+    QVERIFY(bookmarks);
+    for (SideScrollArea* strip : {tabs, bookmarks}) {
+        QTRY_VERIFY(strip->overflows());
+        QScrollBar* bar = strip->horizontalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        const int barTop = bar->parentWidget()->mapTo(strip, bar->pos()).y();
+        // The bar sits under the row: every button of the row stands whole above it.
+        for (const QAbstractButton* button : strip->widget()->findChildren<QAbstractButton*>()) {
+            QCOMPARE(button->width(), button->sizeHint().width());
+            QVERIFY2(button->mapTo(strip, QPoint(0, button->height())).y() <= barTop,
+                     qPrintable(button->objectName()));
+        }
+        // The ordinary wheel scrolls the row sideways.
+        const QPoint at = strip->viewport()->rect().center();
+        QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &wheel);
+        QVERIFY(bar->value() > 0);
+    }
+    // Wide again: no bar, the row at its own height.
+    m_area->resize(1100, 700);
+    QTRY_VERIFY(!tabs->overflows());
+    QCOMPARE(tabs->height(), metrics::header::tabBarHeight);
 }
 
 void TstConversationHeader::summary_data()

@@ -7,6 +7,7 @@
 #include "common/material_icons.h"
 #include "common/notices.h"
 #include "common/retire_later.h"
+#include "common/side_scroll_area.h"
 #include "conversation/conversation_dialogs.h"
 #include "conversation/header_button.h"
 #include "detached.h"
@@ -130,6 +131,8 @@ ConvTabButton::ConvTabButton(ConvTab tab, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFixedHeight(hm::tabBarHeight);
+    // A tab keeps its whole label: when the strip is too narrow it scrolls instead.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize ConvTabButton::sizeHint() const
@@ -236,15 +239,9 @@ ConversationHeader::ConversationHeader(AppState* state, QWidget* parent)
     m_row->addWidget(m_summarize);
     column->addWidget(rowWidget);
 
-    m_tabScroll = new QScrollArea(this);
+    m_tabScroll = new SideScrollArea(hm::tabBarHeight, this);
     m_tabScroll->setAccessibleName(QStringLiteral("Conversation tabs"));
     m_tabScroll->setObjectName(keys::conversationTabs);
-    m_tabScroll->setFrameShape(QFrame::NoFrame);
-    m_tabScroll->setFixedHeight(hm::tabBarHeight);
-    m_tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabScroll->setWidgetResizable(true);
-    m_tabScroll->viewport()->setAutoFillBackground(false);
     m_tabStrip = new QWidget;
     m_tabStrip->setAutoFillBackground(false);
     auto* strip = new QHBoxLayout(m_tabStrip);
