@@ -29,15 +29,35 @@ QString jumpPillLabel(int count)
 QStringList oneClickReactions(const QStringList& frequent)
 {
     QStringList out;
-    const auto offer = [&out](const QString& name) {
-        if (out.size() < 3 && !name.isEmpty() && !out.contains(name))
-            out.append(name);
+    QStringList glyphs;
+    const auto offer = [&out, &glyphs](const QString& name) {
+        if (out.size() >= 3 || name.isEmpty() || out.contains(name))
+            return;
+        const QString glyph = emojiGlyph(name, QString());
+        if (!glyph.isEmpty() && glyphs.contains(glyph))
+            return;
+        out.append(name);
+        glyphs.append(glyph);
     };
     for (const QString& name : frequent)
         offer(name);
     for (const char* name : {"thumbsup", "white_check_mark", "joy", "eyes", "tada"})
         offer(QString::fromLatin1(name));
     return out;
+}
+
+QString reactionNameFor(const QString& chosen, const QList<Reaction>& reactions)
+{
+    for (const Reaction& r : reactions)
+        if (r.name() == chosen)
+            return chosen;
+    const QString glyph = emojiGlyph(chosen, QString());
+    if (glyph.isEmpty())
+        return chosen;
+    for (const Reaction& r : reactions)
+        if (emojiGlyph(r.name(), QString()) == glyph)
+            return r.name();
+    return chosen;
 }
 
 QString typingLineText(const QStringList& names)

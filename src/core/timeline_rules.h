@@ -2,6 +2,9 @@
 // The message list's small rules, kept pure so they are tested without a widget: author groups,
 // the jump pill's label, the one-click reactions and the typing line's text.
 
+#include "message.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +21,14 @@ class Message;
 [[nodiscard]] QString jumpPillLabel(int count);
 
 // At most three reaction names: the member's frequent ones first (non-empty, no repeats), then the
-// defaults thumbsup, white_check_mark, joy, eyes, tada.
+// defaults thumbsup, white_check_mark, joy, eyes, tada. Two names of one emoji ("+1" and
+// "thumbsup") count as a repeat.
 [[nodiscard]] QStringList oneClickReactions(const QStringList& frequent);
+
+// The name to react with when the member chooses `chosen` on a message that has `reactions`: a
+// reaction already there under another name of the same emoji is the one chosen ("thumbsup" on a
+// message with "+1" adds to "+1"), so one emoji is never two reactions.
+[[nodiscard]] QString reactionNameFor(const QString& chosen, const QList<Reaction>& reactions);
 
 // "" for no one, "{name} is typing..." for one, "{count} people are typing..." for more.
 [[nodiscard]] QString typingLineText(const QStringList& names);

@@ -87,6 +87,35 @@ private slots:
         QTest::newRow("defaults not repeated")
             << QStringList{"joy", "thumbsup"} << QStringList{"joy", "thumbsup", "white_check_mark"};
         QTest::newRow("at most three") << QStringList{"a", "b", "c", "d"} << QStringList{"a", "b", "c"};
+        QTest::newRow("one emoji under two names")
+            << QStringList{"+1"} << QStringList{"+1", "white_check_mark", "joy"};
+    }
+
+    void reactionName_data()
+    {
+        QTest::addColumn<QStringList>("present"); // the message's reaction names
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("no reactions") << QStringList{} << "thumbsup"
+                                      << "thumbsup";
+        QTest::newRow("another name of the emoji") << QStringList{"+1"} << "thumbsup"
+                                                   << "+1";
+        QTest::newRow("and back") << QStringList{"heart", "thumbsup"} << "+1"
+                                  << "thumbsup";
+        QTest::newRow("the same name wins") << QStringList{"+1", "thumbsup"} << "thumbsup"
+                                            << "thumbsup";
+        QTest::newRow("unknown names stay apart") << QStringList{"party_parrot"} << "parrot"
+                                                  << "parrot";
+    }
+    void reactionName()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, chosen);
+        QFETCH(QString, sent);
+        QList<Reaction> reactions;
+        for (const QString& name : present)
+            reactions.append(Reaction::fromJson(QJsonObject{{"name", name}, {"count", 1}}));
+        QCOMPARE(reactionNameFor(chosen, reactions), sent);
     }
     void quickReactions()
     {

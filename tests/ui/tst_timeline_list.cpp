@@ -366,6 +366,25 @@ private slots:
         QVERIFY(ws->stub.requests().last().body.contains("rocket"));
     }
 
+    // The picker's thumbs-up and the quick one are one reaction: the name already on the message.
+    void oneEmojiIsOneReaction()
+    {
+        make(config({message(1, "u3"),
+                     message(2, "u2", "react",
+                             {{"reactions", QJsonArray{QJsonObject{{"name", "+1"}, {"count", 1}}}}})}));
+        const QByteArray reactions = "/kavro/conversations/C1/messages/" + tsOf(2).toUtf8() + "/reactions";
+        ws->stub.on("POST", reactions, HttpStub::json("{}"));
+        hover(2);
+        QTRY_VERIFY(list->hoverActions()->isVisible());
+        QTest::mouseClick(byKey<QToolButton>(list->hoverActions(), "act-react"), Qt::LeftButton);
+        auto* picker = window->findChild<EmojiPicker*>();
+        QVERIFY(picker);
+        emit picker->picked(QStringLiteral("thumbsup"));
+        QTRY_COMPARE(countRequests(ws->stub, "POST", reactions), 1);
+        const QJsonObject body = QJsonDocument::fromJson(ws->stub.requests().last().body).object();
+        QCOMPARE(body.value(QStringLiteral("name")).toString(), QStringLiteral("+1"));
+    }
+
     // Enter saves, Shift+Enter breaks the line, Escape cancels; line breaks survive an edit.
     void editBoxKeys()
     {
