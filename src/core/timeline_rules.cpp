@@ -2,6 +2,7 @@
 
 #include "emoji_shortcodes.h"
 #include "message.h"
+#include "message_clock.h"
 
 namespace ostrel {
 
@@ -12,9 +13,29 @@ bool continuesGroup(const Message& previous, const Message& message)
     const bool threadParent = message.threadTs().isEmpty() && message.replyCount() > 0;
     if (threadParent)
         return false;
+    // A new day starts under its own divider, with the author shown again.
+    if (message.time().date() != previous.time().date())
+        return false;
     // Integer division truncates toward zero: -299 s is 0 minutes and groups.
     const qint64 minutes = (Message::tsSeconds(message.ts()) - Message::tsSeconds(previous.ts())) / 60;
     return minutes <= 4;
+}
+
+QString dayDividerLabel(const QDate& day, const QDate& today)
+{
+    if (day == today)
+        return QStringLiteral("Today");
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    const QDateTime noon(day, QTime(12, 0));
+    return formatWithPattern(noon, day.year() == today.year() ? QStringLiteral("EEEE, MMMM d")
+                                                              : QStringLiteral("EEEE, MMMM d, y"));
+}
+
+QString fullMessageTime(const QDateTime& time, bool clock24h)
+{
+    return formatWithPattern(time, clock24h ? QStringLiteral("EEEE, MMMM d, y 'at' HH:mm")
+                                            : QStringLiteral("EEEE, MMMM d, y 'at' h:mm a"));
 }
 
 QString jumpPillLabel(int count)

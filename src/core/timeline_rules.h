@@ -4,6 +4,8 @@
 
 #include "message.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,13 @@ class Message;
 // reaction already there under another name of the same emoji is the one chosen ("thumbsup" on a
 // message with "+1" adds to "+1"), so one emoji is never two reactions.
 [[nodiscard]] QString reactionNameFor(const QString& chosen, const QList<Reaction>& reactions);
+
+// The label of the divider above the first message of a local day: "Today", "Yesterday", else
+// "Monday, January 4", with ", 2025" when the day is not in `today`'s year.
+[[nodiscard]] QString dayDividerLabel(const QDate& day, const QDate& today);
+// The date and time a message time's tooltip gives: "Monday, January 4, 2027 at 1:05 PM" (or
+// "at 13:05" on a 24-hour clock).
+[[nodiscard]] QString fullMessageTime(const QDateTime& time, bool clock24h);
 
 // "" for no one, "{name} is typing..." for one, "{count} people are typing..." for more.
 [[nodiscard]] QString typingLineText(const QStringList& names);

@@ -5,6 +5,8 @@
 #include "common/element_keys.h"
 #include "common/emoji_picker.h"
 #include "common/notices.h"
+#include "common/plain_text.h"
+#include "message_clock.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
@@ -13,15 +15,19 @@
 #include "timeline/jump_to_latest_pill.h"
 #include "timeline/message_list.h"
 #include "timeline/message_pane.h"
+#include "timeline_rules.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QJsonArray>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -98,6 +104,8 @@ class TstTimelineList : public QObject
         window->show();
         return *list;
     }
+
+    QRect list_rect(const QString& key) const { return list->elementRect(key); }
 
     void hover(int i)
     {
@@ -364,6 +372,53 @@ private slots:
         emit picker->picked(QStringLiteral("rocket"));
         QTRY_COMPARE(countRequests(ws->stub, "POST", reactions), 2);
         QVERIFY(ws->stub.requests().last().body.contains("rocket"));
+    }
+
+    // Each local day starts under its date; every time shown gives the full date as its tooltip;
+    // compact rows keep AM/PM.
+    void datesAndTimes()
+    {
+        const auto at = [](QDate day, int hour, int minute, int i) {
+            const qint64 secs = QDateTime(day, QTime(hour, minute)).toSecsSinceEpoch();
+            return Message::fromJson(
+                QJsonObject{{"ts", QStringLiteral("%1.%2").arg(secs).arg(i, 6, 10, QChar(u'0'))},
+                            {"channel", "C1"},
+                            {"user", "u2"},
+                            {"text", QStringLiteral("said %1").arg(i)}});
+        };
+        const QDate today = QDate::currentDate();
+        const QDate longAgo(today.year() - 1, 3, 2);
+        const QList<Message> said{at(longAgo, 10, 0, 1), at(longAgo, 10, 2, 2), at(today, 13, 5, 3)};
+        make(config(said));
+        const auto key = [&said](int i, const QString& piece) {
+            return keys::messageRow(said[i].ts()) + u'/' + piece;
+        };
+        QTRY_VERIFY(!list_rect(key(0, keys::dayDivider)).isNull());
+        QVERIFY(list_rect(key(1, keys::dayDivider)).isNull());
+        QVERIFY(!list_rect(key(2, keys::dayDivider)).isNull());
+        QCOMPARE(list->row(said[0].ts())->dayLabel(),
+                 QLocale(QLocale::English).toString(longAgo, QStringLiteral("dddd, MMMM d, yyyy")));
+        QCOMPARE(list->row(said[2].ts())->dayLabel(), QStringLiteral("Today"));
+        // A new day shows its author again, even within minutes of the last message.
+        QVERIFY(!list_rect(key(2, keys::authorAvatar)).isNull());
+
+        const QRect time = list_rect(key(2, keys::messageTime));
+        QVERIFY(!time.isNull());
+        QHelpEvent help(QEvent::ToolTip, time.center(), list->viewport()->mapToGlobal(time.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), plainToolTip(fullMessageTime(said[2].time(), false)));
+        QVERIFY(fullMessageTime(said[2].time(), false).endsWith(u"at 1:05 PM"));
+        QToolTip::hideText();
+
+        ws->stub.on("POST", "/kavro/settings/prefs", HttpStub::json(R"({"prefs":{"density":"compact"}})"));
+        DisplayPrefs::Changes compactDensity;
+        compactDensity.density = QStringLiteral("compact");
+        QVERIFY(finish(ws->state->updateDisplayPrefs(compactDensity)));
+        QVERIFY(ws->state->prefs().isCompact());
+        make(config(said));
+        QTRY_COMPARE(list->row(said[2].ts())->timeText(), formatMessageTime(said[2].time(), false));
+        QVERIFY(list->row(said[1].ts())->timeText().endsWith(u"AM"));
     }
 
     // The picker's thumbs-up and the quick one are one reaction: the name already on the message.

@@ -251,7 +251,12 @@ void MessageList::regroup(qsizetype from, qsizetype to)
 {
     for (qsizetype j = std::max<qsizetype>(0, from); j < to && j < qsizetype(m_rows.size()); ++j) {
         MessageRow& row = *m_rows[size_t(j)];
-        row.setGrouped(j > 0 && continuesGroup(m_rows[size_t(j - 1)]->message(), row.message()));
+        const Message* previous = j > 0 ? &m_rows[size_t(j - 1)]->message() : nullptr;
+        row.setGrouped(previous && continuesGroup(*previous, row.message()));
+        // The first message of each local day carries the day's date above it.
+        const QDate day = row.message().time().date();
+        const bool newDay = !previous || previous->time().date() != day;
+        row.setDayLabel(newDay ? dayDividerLabel(day, QDate::currentDate()) : QString());
         row.estimate(m_context, m_width);
     }
 }

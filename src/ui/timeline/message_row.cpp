@@ -88,6 +88,15 @@ void MessageRow::setDivider(bool divider)
     m_laidOut = false;
 }
 
+void MessageRow::setDayLabel(const QString& label)
+{
+    if (label == m_dayLabel)
+        return;
+    m_dayLabel = label;
+    m_measuredFor = 0;
+    m_laidOut = false;
+}
+
 void MessageRow::setEditHeight(qreal height)
 {
     if (height == m_editHeight)
@@ -121,9 +130,9 @@ void MessageRow::estimate(const RowContext& context, qreal width)
     const Spacing sp = spacingFor(context.compact, m_grouped);
     const qreal contentWidth = std::max<qreal>(80, width - 2 * m::rowInset - m::authorColumn - m::authorGap);
     const qreal perLine = contentWidth / 7.5; // characters on a line of body text
-    qreal h = sp.top + sp.bottom;
-    if (m_divider)
-        h += m::dividerHeight;
+    const qreal dividers =
+        (m_divider ? m::dividerHeight : 0) + (m_dayLabel.isEmpty() ? 0 : m::dayDividerHeight);
+    qreal h = sp.top + sp.bottom + dividers;
     if (!context.compact && !m_grouped)
         h += m::authorLineHeight;
     const qsizetype breaks = m_message.text().count(u'\n');
@@ -135,7 +144,7 @@ void MessageRow::estimate(const RowContext& context, qreal width)
     if (!context.inThread && m_message.replyCount() > 0)
         h += m::summaryGap + m::summaryHeight;
     if (!context.compact && !m_grouped)
-        h = std::max<qreal>(h, sp.top + m::authorColumn + sp.bottom + (m_divider ? m::dividerHeight : 0));
+        h = std::max<qreal>(h, sp.top + m::authorColumn + sp.bottom + dividers);
     m_height = std::ceil(h);
 }
 
@@ -160,13 +169,22 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
 
     qreal y = 0;
     addElement(keys::messageRow(m_message.ts()), QRectF(0, 0, width, 0)); // height set below
+    m_dayRect = {};
+    if (!m_dayLabel.isEmpty()) {
+        m_dayRect = QRectF(0, y, width, m::dayDividerHeight);
+        addElement(keys::dayDivider, m_dayRect);
+        y += m::dayDividerHeight;
+    }
+    m_unreadRect = {};
     if (m_divider) {
-        addElement(keys::unreadDivider, QRectF(0, 0, width, m::dividerHeight));
+        m_unreadRect = QRectF(0, y, width, m::dividerHeight);
+        addElement(keys::unreadDivider, m_unreadRect);
         y += m::dividerHeight;
     }
     const qreal bodyTop = y;
     y += sp.top;
 
+    const QString fullTime = fullMessageTime(m_message.time(), context.clock24h);
     // The author column.
     qreal authorBottom = y;
     m_avatarRect = {};
@@ -178,10 +196,11 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
         authorBottom = m_avatarRect.bottom();
     } else {
         m_gutterRect = QRectF(m::rowInset, y, m::authorColumn, m::gutterTimeHeight);
-        addElement(keys::gutterTime, m_gutterRect);
+        addElement(keys::gutterTime, m_gutterRect, RowAction::none, {}, fullTime);
     }
-    m_timeText = (!context.compact && !m_grouped) ? formatMessageTime(m_message.time(), context.clock24h)
-                                                  : formatGutterTime(m_message.time(), context.clock24h);
+    // A grouped row's gutter time is short; a compact row's is its only time and keeps AM/PM.
+    m_timeText = (context.compact || !m_grouped) ? formatMessageTime(m_message.time(), context.clock24h)
+                                                 : formatGutterTime(m_message.time(), context.clock24h);
 
     // The author line.
     qreal cy = y;
@@ -204,7 +223,7 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
         if (!context.compact) {
             const qreal w = QFontMetricsF(theme.timestamp.font()).horizontalAdvance(m_timeText);
             m_timeRect = QRectF(x, cy, w, m::authorLineHeight);
-            addElement(keys::messageTime, m_timeRect);
+            addElement(keys::messageTime, m_timeRect, RowAction::none, {}, fullTime);
         }
         cy += m::authorLineHeight;
     }
@@ -360,15 +379,36 @@ void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& cont
         painter.fillRect(m_bodyRect, theme.hover);
     }
 
+    if (!m_dayRect.isNull()) {
+        // A rule across the row with the date in a pill at its middle.
+        const QFont font = TextStyle::smallStrong.font();
+        const qreal lineY = m_dayRect.top() + std::round(m::dayDividerHeight / 2.0) + 0.5;
+        painter.setPen(QPen(theme.border, 1));
+        painter.drawLine(QPointF(m::rowInset, lineY), QPointF(m_width - m::rowInset, lineY));
+        const qreal pillWidth = QFontMetricsF(font).horizontalAdvance(m_dayLabel) + 2 * m::dayPillPadding;
+        const QRectF pill((m_width - pillWidth) / 2, lineY - m::dayPillHeight / 2.0, pillWidth,
+                          m::dayPillHeight);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(theme.surface);
+        painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), pill.height() / 2, pill.height() / 2);
+        painter.restore();
+        painter.setFont(font);
+        painter.setPen(theme.text);
+        painter.drawText(pill, Qt::AlignCenter, m_dayLabel);
+    }
+
     if (m_divider) {
         const QFont badgeFont = TextStyle::smallStrong.font();
         const QString badge = QStringLiteral("New");
         const qreal badgeWidth = QFontMetricsF(badgeFont).horizontalAdvance(badge) + 8;
-        const qreal lineY = std::round(m::dividerHeight / 2.0) + 0.5;
+        const qreal top = m_unreadRect.top();
+        const qreal lineY = top + std::round(m::dividerHeight / 2.0) + 0.5;
         const qreal right = m_width - m::rowInset - badgeWidth - 8;
         painter.setPen(QPen(theme.unreadDivider, 1));
         painter.drawLine(QPointF(m::rowInset, lineY), QPointF(right, lineY));
-        const QRectF badgeRect(right + 8, m::dividerPad, badgeWidth, m::dividerHeight - 2 * m::dividerPad);
+        const QRectF badgeRect(right + 8, top + m::dividerPad, badgeWidth,
+                               m::dividerHeight - 2 * m::dividerPad);
         painter.fillRect(badgeRect, theme.surface);
         painter.setFont(badgeFont);
         painter.drawText(badgeRect, Qt::AlignCenter, badge);
