@@ -47,11 +47,38 @@ QString jumpPillLabel(int count)
     return QStringLiteral("%1 new messages").arg(count);
 }
 
+namespace {
+
+// The emoji without its presentation selector: the two tables write some glyphs with it, some not.
+QString bareGlyph(QString glyph)
+{
+    glyph.remove(QChar(0xFE0F));
+    return glyph;
+}
+
+// The quick table's name for the emoji `name` stands for ("thumbsup" for "+1"), so a one-click
+// button draws its glyph; `name` itself when the quick table has no such emoji.
+QString quickNameOf(const QString& name)
+{
+    if (name.isEmpty() || !quickEmojiGlyph(name).isEmpty())
+        return name;
+    const QString glyph = bareGlyph(emojiGlyph(name, QString()));
+    if (glyph.isEmpty())
+        return name;
+    for (const EmojiEntry& entry : quickEmoji())
+        if (bareGlyph(entry.glyph) == glyph)
+            return entry.name;
+    return name;
+}
+
+} // namespace
+
 QStringList oneClickReactions(const QStringList& frequent)
 {
     QStringList out;
     QStringList glyphs;
-    const auto offer = [&out, &glyphs](const QString& name) {
+    const auto offer = [&out, &glyphs](QString name) {
+        name = quickNameOf(name);
         if (out.size() >= 3 || name.isEmpty() || out.contains(name))
             return;
         const QString glyph = emojiGlyph(name, QString());

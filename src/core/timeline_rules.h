@@ -23,8 +23,8 @@ class Message;
 [[nodiscard]] QString jumpPillLabel(int count);
 
 // At most three reaction names: the member's frequent ones first (non-empty, no repeats), then the
-// defaults thumbsup, white_check_mark, joy, eyes, tada. Two names of one emoji ("+1" and
-// "thumbsup") count as a repeat.
+// defaults thumbsup, white_check_mark, joy, eyes, tada. A name is offered under the quick-emoji
+// table's name of its emoji ("+1" as "thumbsup"), so two names of one emoji count as a repeat.
 [[nodiscard]] QStringList oneClickReactions(const QStringList& frequent);
 
 // The name to react with when the member chooses `chosen` on a message that has `reactions`: a

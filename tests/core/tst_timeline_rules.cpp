@@ -117,7 +117,9 @@ private slots:
             << QStringList{"joy", "thumbsup"} << QStringList{"joy", "thumbsup", "white_check_mark"};
         QTest::newRow("at most three") << QStringList{"a", "b", "c", "d"} << QStringList{"a", "b", "c"};
         QTest::newRow("one emoji under two names")
-            << QStringList{"+1"} << QStringList{"+1", "white_check_mark", "joy"};
+            << QStringList{"+1", "thumbsup"} << QStringList{"thumbsup", "white_check_mark", "joy"};
+        QTest::newRow("the quick table's heart")
+            << QStringList{"heart"} << QStringList{"heart", "thumbsup", "white_check_mark"};
     }
 
     void reactionName_data()
