@@ -6,6 +6,7 @@
 #include "common/emoji_picker.h"
 #include "common/notices.h"
 #include "common/plain_text.h"
+#include "content/message_content_layout.h"
 #include "message_clock.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -419,6 +421,33 @@ private slots:
         make(config(said));
         QTRY_COMPARE(list->row(said[2].ts())->timeText(), formatMessageTime(said[2].time(), false));
         QVERIFY(list->row(said[1].ts())->timeText().endsWith(u"AM"));
+    }
+
+    // A code line longer than the row scrolls inside its block with a sideways wheel or Shift and the
+    // wheel; the list itself stays where it is.
+    void codeBlockScrollsSideways()
+    {
+        const QString code = QStringLiteral("```\n") + QString(300, u'x') + QStringLiteral("\n```");
+        make(config({message(1, "u3"), message(2, "u2", code)}));
+        QString block;
+        QTRY_VERIFY(list->row(tsOf(2)) && list->row(tsOf(2))->isLaidOut());
+        for (const RowElement& e : list->row(tsOf(2))->elements())
+            if (e.key.startsWith(u"code-block"))
+                block = e.key;
+        QVERIFY(!block.isEmpty());
+        const QPoint at = list_rect(keys::messageRow(tsOf(2)) + u'/' + block).center();
+        const int top = list->verticalScrollBar()->value();
+        const auto wheel = [this, at](QPoint angle, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(at, list->viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list->viewport(), &event);
+        };
+        wheel(QPoint(-120, 0), Qt::NoModifier);
+        MessageContentLayout* content = list->row(tsOf(2))->content();
+        QVERIFY(content->scrollBy(block, -1e6)); // it had moved: there is a way back
+        wheel(QPoint(0, -120), Qt::ShiftModifier);
+        QVERIFY(content->scrollBy(block, -1e6));
+        QCOMPARE(list->verticalScrollBar()->value(), top);
     }
 
     // The picker's thumbs-up and the quick one are one reaction: the name already on the message.

@@ -29,6 +29,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -789,6 +790,24 @@ bool MessageList::viewportEvent(QEvent* event)
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+void MessageList::wheelEvent(QWheelEvent* event)
+{
+    // A sideways wheel (or Shift and the wheel) over a code block scrolls the block's long lines.
+    QPoint delta = event->angleDelta();
+    if (delta.x() == 0 && (event->modifiers() & Qt::ShiftModifier))
+        delta = QPoint(delta.y(), 0);
+    if (delta.x() != 0) {
+        const QPointF at = event->position();
+        qsizetype i = -1;
+        if (MessageRow* r = rowAtY(scrollY() + at.y(), &i);
+            r && r->scrollContentAt(QPointF(at.x(), scrollY() + at.y() - m_tops.at(i)), -delta.x() / 2.0)) {
+            viewport()->update();
+            return event->accept();
+        }
+    }
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void MessageList::mouseMoveEvent(QMouseEvent* event)

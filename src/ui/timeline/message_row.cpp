@@ -365,6 +365,22 @@ QString MessageRow::textBetween(const RowContext& context, ContentTextPosition f
     return content.textBetween(from, to);
 }
 
+bool MessageRow::scrollContentAt(QPointF point, qreal dx)
+{
+    MessageContentLayout* content = m_content.current();
+    if (!m_laidOut || !content || isEditing() || !m_contentRect.contains(point))
+        return false;
+    const auto& elements = content->elements();
+    const ContentElement* e = content->elementAt(point - m_contentRect.topLeft());
+    // Out from the piece under the point to the box that holds it.
+    while (e) {
+        if (content->scrollBy(e->key, dx))
+            return true;
+        e = e->parent >= 0 ? &elements.at(e->parent) : nullptr;
+    }
+    return false;
+}
+
 void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& context,
                        const RowPaintState& state, const QRectF& exposed) const
 {

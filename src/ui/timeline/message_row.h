@@ -126,6 +126,10 @@ public:
     [[nodiscard]] QRectF contentRect() const { return m_contentRect; }
     [[nodiscard]] MessageContentLayout* content() const { return m_content.current(); }
 
+    // Scrolls the code block or preformatted box under `point` (row coordinates) sideways by `dx`;
+    // false when nothing there scrolls that way. Needs layout().
+    bool scrollContentAt(QPointF point, qreal dx);
+
     // The message as plain text the way it is shown: the content's characters.
     [[nodiscard]] QString shownText(const RowContext& context) const;
 
