@@ -11,6 +11,7 @@
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
+#include "theme/ostrel_theme.h"
 #include "timeline/edit_box.h"
 #include "timeline/hover_actions.h"
 #include "timeline/jump_to_latest_pill.h"
@@ -546,6 +547,13 @@ private slots:
         QCOMPARE(list->editingTs(), tsOf(2));
         QVERIFY(field->isVisible());
         QCOMPARE(field->toPlainText(), QStringLiteral("after"));
+        // The line is drawn in alert red.
+        const QImage line = byKey(box, keys::editError)->grab().toImage();
+        bool red = false;
+        for (int y = 0; y < line.height() && !red; ++y)
+            for (int x = 0; x < line.width() && !red; ++x)
+                red = QColor(line.pixel(x, y)) == QColor(kAlertRed);
+        QVERIFY(red);
     }
 
     // The pane keeps a fresh list per conversation ("msglist-{id}"), and "No messages yet" for an
