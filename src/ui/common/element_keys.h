@@ -414,6 +414,7 @@ inline constexpr Key editHistoryDialog{"edit-history-dialog"};
 inline constexpr Key forwardDialog{"forward-dialog"};
 inline constexpr Key channelMembersDialog{"channel-members-dialog"};
 inline constexpr Key channelMembersTitle{"channel-members-title"};
+inline constexpr Key channelMembersIcon{"channel-members-icon"};
 inline constexpr Key channelMembersError{"channel-members-error"};
 inline constexpr Key channelMembersEmpty{"channel-members-empty"};
 inline QString channelMember(const QString& userId)
