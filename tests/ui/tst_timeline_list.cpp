@@ -6,6 +6,7 @@
 #include "common/emoji_picker.h"
 #include "common/notices.h"
 #include "common/plain_text.h"
+#include "common/spinner.h"
 #include "content/message_content_layout.h"
 #include "message_clock.h"
 #include "support/by_key.h"
@@ -15,12 +16,14 @@
 #include "timeline/edit_box.h"
 #include "timeline/hover_actions.h"
 #include "timeline/jump_to_latest_pill.h"
+#include "timeline/message_dialogs.h"
 #include "timeline/message_list.h"
 #include "timeline/message_pane.h"
 #include "timeline_rules.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QJsonArray>
 #include <QLocale>
@@ -449,6 +452,31 @@ private slots:
         wheel(QPoint(0, -120), Qt::ShiftModifier);
         QVERIFY(content->scrollBy(block, -1e6));
         QCOMPARE(list->verticalScrollBar()->value(), top);
+    }
+
+    // The edit history dialog: the history icon in its title and the common spinner until the
+    // versions arrive.
+    void editHistoryLoads()
+    {
+        auto gate = std::make_shared<StubGate>();
+        ws->stub.on("GET", "/kavro/conversations/C1/messages/" + tsOf(2).toUtf8() + "/edits",
+                    StubResponse::heldBy(gate, HttpStub::json(R"({"edits":[{"prev_text":"first",
+                        "edited_at":"2026-01-01T10:00:00.000Z"}]})")));
+        make(config({message(2, "u1", "second")}));
+        QDialog* dialog =
+            openEditHistory(window.get(), ws->state.get(), QStringLiteral("C1"), message(2, "u1", "second"));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* icon = findByKey<QLabel>(dialog, keys::editHistoryIcon);
+        QVERIFY(icon && !icon->pixmap().isNull());
+        auto* spinner = findByKey<Spinner>(dialog, keys::editHistoryLoading);
+        QVERIFY(spinner && spinner->isSpinning());
+        gate->open();
+        QTRY_VERIFY(!findByKey(dialog, keys::editHistoryLoading));
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY2(texts.contains(u"first"), qPrintable(texts.join(u'|')));
+        dialog->close();
     }
 
     // The picker's thumbs-up and the quick one are one reaction: the name already on the message.

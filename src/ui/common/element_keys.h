@@ -411,6 +411,8 @@ inline constexpr Key editSave{"edit-save"};
 inline constexpr Key editCancel{"edit-cancel"};
 inline constexpr Key editError{"edit-error"};
 inline constexpr Key editHistoryDialog{"edit-history-dialog"};
+inline constexpr Key editHistoryIcon{"edit-history-icon"};
+inline constexpr Key editHistoryLoading{"edit-history-loading"};
 inline constexpr Key forwardDialog{"forward-dialog"};
 inline constexpr Key channelMembersDialog{"channel-members-dialog"};
 inline constexpr Key channelMembersTitle{"channel-members-title"};
