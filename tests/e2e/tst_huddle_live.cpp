@@ -72,8 +72,9 @@ private slots:
         const QWidget* first = ada.findChild<QWidget*>(keys::huddleAvatar(benId));
         QVERIFY(first);
         const int topicEnd = topic->x() + topic->fontMetrics().horizontalAdvance(topic->text());
-        QVERIFY2(first->x() - topicEnd <= 12 + 2 * 26 + 6,
-                 qPrintable(QStringLiteral("topic ends at %1, first avatar at %2").arg(topicEnd).arg(first->x())));
+        QVERIFY2(
+            first->x() - topicEnd <= 12 + 2 * 26 + 6,
+            qPrintable(QStringLiteral("topic ends at %1, first avatar at %2").arg(topicEnd).arg(first->x())));
         QVERIFY(shows(ada, keys::huddleJoin) && !shows(ada, keys::huddleMute) &&
                 !shows(ada, keys::huddleLeave));
         QVERIFY(shows(ben, keys::huddleMute) && shows(ben, keys::huddleLeave) &&
