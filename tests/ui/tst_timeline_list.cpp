@@ -425,6 +425,12 @@ private slots:
         make(config(said));
         QTRY_COMPARE(list->row(said[2].ts())->timeText(), formatMessageTime(said[2].time(), false));
         QVERIFY(list->row(said[1].ts())->timeText().endsWith(u"AM"));
+        // The gutter holds the longer time whole.
+        QFont gutter = OstrelTheme::of(list).timestamp.font();
+        gutter.setPixelSize(11);
+        const QRectF column = list->row(said[2].ts())->elementRect(keys::gutterTime);
+        QVERIFY2(column.width() >= QFontMetricsF(gutter).horizontalAdvance(QStringLiteral("12:59 PM")),
+                 qPrintable(QString::number(column.width())));
     }
 
     // A code line longer than the row scrolls inside its block with a sideways wheel or Shift and the

@@ -42,6 +42,17 @@ QFont gutterFont(const OstrelTheme& theme)
     return f;
 }
 
+// The author column: the avatar's width, or in compact rows wide enough for the longest time with
+// its AM/PM ("12:59 PM"), so the time is never cut.
+qreal authorColumnWidth(const RowContext& context)
+{
+    if (!context.compact || context.clock24h)
+        return m::authorColumn;
+    const qreal longest =
+        QFontMetricsF(gutterFont(*context.theme)).horizontalAdvance(QStringLiteral("12:59 PM"));
+    return std::max<qreal>(m::authorColumn, std::ceil(longest));
+}
+
 QString summaryText(qint64 count)
 {
     return count == 1 ? QStringLiteral("1 reply") : QStringLiteral("%1 replies").arg(count);
@@ -164,7 +175,8 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
     const OstrelTheme& theme = *context.theme;
     const Spacing sp = spacingFor(context.compact, m_grouped);
     const bool showAuthor = !m_grouped && (!context.compact || isEditing());
-    const qreal contentX = m::rowInset + m::authorColumn + m::authorGap;
+    const qreal column = authorColumnWidth(context);
+    const qreal contentX = m::rowInset + column + m::authorGap;
     const qreal contentWidth = std::max<qreal>(40, width - contentX - m::rowInset);
 
     qreal y = 0;
@@ -195,7 +207,7 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
         addElement(keys::authorAvatar, m_avatarRect, RowAction::openProfile, m_message.user());
         authorBottom = m_avatarRect.bottom();
     } else {
-        m_gutterRect = QRectF(m::rowInset, y, m::authorColumn, m::gutterTimeHeight);
+        m_gutterRect = QRectF(m::rowInset, y, column, m::gutterTimeHeight);
         addElement(keys::gutterTime, m_gutterRect, RowAction::none, {}, fullTime);
     }
     // A grouped row's gutter time is short; a compact row's is its only time and keeps AM/PM.
