@@ -45,7 +45,8 @@ protected:
         p.setBrush(theme.dialogSurface);
         p.drawEllipse(disc);
         p.drawPixmap(disc.topLeft() + QPointF(17.5, 17.5),
-                     glyphPixmap(icons::speechBubbles, 28, theme.brand, true, devicePixelRatioF()));
+                     glyphPixmap(icons::speechBubbles, 28, theme.isDark ? theme.accent : theme.brand, true,
+                                 devicePixelRatioF()));
     }
 
 private:
