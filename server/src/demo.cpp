@@ -571,8 +571,8 @@ void seedDemo(Database& db, const QString& filesDir)
                 {QStringLiteral("UF%1").arg(seq), u[0], u[1], u[2], u[3], seq});
     }
     const char* const bookmarks[][4] = {
-        {"C03ENGINEERING", "Runbook", "https://wiki.vennick.example/runbook", "book"},
-        {"C03ENGINEERING", "CI dashboard", "https://ci.vennick.example", "construction"},
+        {"C03ENGINEERING", "Runbook", "https://wiki.vennick.example/runbook", "memo"},
+        {"C03ENGINEERING", "CI dashboard", "https://ci.vennick.example", "computer"},
         {"C03ENGINEERING", "On-call rota", "https://oncall.vennick.example", "calendar"},
         {"C01GENERAL", "Handbook", "https://handbook.vennick.example", "books"},
     };

@@ -231,12 +231,20 @@ Response forward(Ctx& ctx)
     const Row m = liveMessage(ctx, source.id, srcTs);
     const QString origin = source.kind == QLatin1String("channel") ? QStringLiteral("#") + source.name
                                                                    : QStringLiteral("a direct message");
+    // Clients draw a context block as plain text, so the author goes in by name, not as a mention.
+    const std::optional<Row> author = ctx.db.row(
+        QStringLiteral("SELECT display_name, real_name FROM users WHERE id = ?"), {m.value("user_id")});
+    QString name = author ? author->value(QStringLiteral("display_name")).toString() : QString();
+    if (name.isEmpty() && author)
+        name = author->value(QStringLiteral("real_name")).toString();
+    if (name.isEmpty())
+        name = QStringLiteral("someone");
     QJsonArray blocks{QJsonObject{
         {"type", "context"},
         {"elements",
-         QJsonArray{QJsonObject{{"type", "mrkdwn"},
-                                {"text", QStringLiteral("Forwarded from %1 · originally from <@%2>")
-                                             .arg(origin, m.value("user_id").toString())}}}}}};
+         QJsonArray{QJsonObject{
+             {"type", "mrkdwn"},
+             {"text", QStringLiteral("Forwarded from %1 · originally from %2").arg(origin, name)}}}}}};
     const QJsonObject message =
         postMessage(ctx, target.id, ctx.me, m.value("text").toString(), {}, {}, false, blocks);
     return Response::json({{"ok", true}, {"message", message}});

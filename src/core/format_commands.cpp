@@ -67,6 +67,14 @@ ComposerValue wrapSelection(const ComposerValue& value, const QString& opening, 
         out.remove(s - o, o);
         return {out, s - o, e - o};
     }
+    // A caret at the end of a span being typed ("*bo|*"): the chord ends the span, stepping over
+    // its closing marker, instead of opening another one inside it.
+    if (s == e && s >= o && e + c <= text.size() && QStringView(text).mid(e, c) == closing) {
+        const qsizetype lineStart = text.lastIndexOf(u'\n', s - 1) + 1;
+        const qsizetype open = text.lastIndexOf(opening, s - 1);
+        if (open >= lineStart && open + o < s)
+            return {text, e + c, e + c};
+    }
     return {text.left(s) + opening + selected + closing + text.mid(e), s + o, s + o + selected.size()};
 }
 

@@ -1,5 +1,8 @@
 #include "mention_wire.h"
 
+#include "entity_decoding.h"
+
+#include <QHash>
 #include <QStringView>
 
 #include <algorithm>
@@ -110,6 +113,44 @@ QString mentionsToWire(const QString& text, const QList<User>& members)
         at = text.indexOf(QLatin1Char('@'), next);
     }
     out.append(QStringView(text).mid(copied));
+    return out;
+}
+
+QString editableText(const QString& text, const QList<User>& members)
+{
+    if (!text.contains(QLatin1Char('<')))
+        return decodeEntities(text);
+    QHash<QString, QString> names;
+    for (const User& member : members)
+        if (!member.displayName().isEmpty())
+            names.insert(member.id(), member.displayName());
+    const auto code = codeMask(text);
+
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    qsizetype at = text.indexOf(QLatin1Char('<'));
+    while (at >= 0) {
+        const qsizetype close = text.indexOf(QLatin1Char('>'), at + 1);
+        if (close < 0)
+            break;
+        qsizetype next = at + 1;
+        const bool mayStart = !code[size_t(at)] && (at == 0 || !isWordChar(text[at - 1]));
+        const QStringView inner = QStringView(text).mid(at + 1, close - at - 1);
+        QString typed;
+        if (mayStart && inner.startsWith(u'@'))
+            typed = names.value(inner.mid(1).toString());
+        else if (mayStart && (inner == u"!here" || inner == u"!channel" || inner == u"!everyone"))
+            typed = inner.mid(1).toString();
+        if (!typed.isEmpty()) {
+            appendDecodedEntities(out, QStringView(text).mid(copied, at - copied));
+            out.append(u'@' + typed);
+            copied = close + 1;
+            next = copied;
+        }
+        at = text.indexOf(QLatin1Char('<'), next);
+    }
+    appendDecodedEntities(out, QStringView(text).mid(copied));
     return out;
 }
 

@@ -20,4 +20,10 @@ namespace ostrel {
 // wins over the special mention of that name. Members with an empty display name are never matched.
 [[nodiscard]] QString mentionsToWire(const QString& text, const QList<User>& members);
 
+// A stored message's text as the member edits it, the reverse of the above: "<@" id ">" of a known
+// member becomes "@" and the display name, "<!here>", "<!channel>" and "<!everyone>" become "@here"
+// and so on, and the entities are decoded. Mentions in code, of unknown members, or after a letter,
+// digit or underscore stay in their wire form, so mentionsToWire gives them back unchanged.
+[[nodiscard]] QString editableText(const QString& text, const QList<User>& members);
+
 } // namespace ostrel

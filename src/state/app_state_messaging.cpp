@@ -4,6 +4,7 @@
 
 #include "app_state.h"
 #include "state_logging.h"
+#include "timeline_rules.h"
 
 #include "detached.h"
 #include "kavro_api.h"
@@ -44,6 +45,7 @@ QCoro::Task<> AppState::toggleReaction(Message message, QString name)
 {
     const QString conversation = _conversationOf(message);
     const auto& reactions = message.reactions();
+    name = reactionNameFor(name, reactions);
     const bool mine = std::any_of(reactions.cbegin(), reactions.cend(),
                                   [&](const Reaction& r) { return r.name() == name && r.reacted(); });
     if (mine) {

@@ -191,9 +191,12 @@ class Checks:
     def named_fields_and_links(self):
         assert find(self.root, R.TEXT, "Message #general"), "the composer is unnamed"
         assert find(self.root, R.TEXT, "Search Vennick"), "the search field is unnamed"
-        link = find(self.messages, R.LINK)
-        assert link is not None, "no link in view"
-        assert link.get_name() == "https://wiki.vennick.example/ios-shell", link.get_name()
+        # A link posted now sits at the bottom, in view whatever the window's height or the day dividers.
+        url = f"https://wiki.vennick.example/check-{uuid.uuid4().hex[:6]}"
+        self.s.http(self.ben, "POST", f"/kavro/conversations/{self.general}/messages",
+                    {"text": f"Runbook: <{url}>", "client_msg_id": str(uuid.uuid4())})
+        link = wait_for("a link in view", lambda: find(self.messages, R.LINK, url))
+        assert link.get_name() == url, link.get_name()
 
     def every_control_named(self):
         bad = []

@@ -139,6 +139,12 @@ void TstComposerText::format_data()
                                      << "ab*|*";
     QTest::newRow("bold again on a caret") << bold << "ab*|*"
                                            << "ab|";
+    QTest::newRow("bold again at the end of a typed word") << bold << "*x|*"
+                                                           << "*x*|";
+    QTest::newRow("a marker on an earlier line opens nothing") << bold << "*a*\nx|*"
+                                                               << "*a*\nx*|**";
+    QTest::newRow("bold on a caret before a lone marker") << bold << "x|*"
+                                                          << "x*|**";
     QTest::newRow("bold without selection") << bold << "ab"
                                             << "ab*|*";
     QTest::newRow("reversed selection") << int(FormatChord::italic) << "say |hi| now"

@@ -166,6 +166,36 @@ private slots:
         QCOMPARE(mentionsToWire(text, members), wire);
     }
 
+    void editable_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown"); // in the edit box; mentionsToWire must give `stored` back
+        QTest::newRow("member mention") << "hi <@u0>, see <@u1>"
+                                        << "hi @ann, see @Chloé M";
+        QTest::newRow("special mentions") << "<!here> <!channel> <!everyone>"
+                                          << "@here @channel @everyone";
+        QTest::newRow("entities decoded") << "a &lt; b &amp;&amp; c &gt; d &amp;lt;"
+                                          << "a < b && c > d &lt;";
+        QTest::newRow("unknown member stays") << "ask <@u9>"
+                                              << "ask <@u9>";
+        QTest::newRow("in code stays") << "`<@u0>` <@u0>\n```\n<!here>\n```"
+                                       << "`<@u0>` @ann\n```\n<!here>\n```";
+        QTest::newRow("after a letter stays") << "x<@u0>"
+                                              << "x<@u0>";
+        QTest::newRow("unclosed bracket") << "<@u0 &lt;"
+                                          << "<@u0 <";
+    }
+    void editable()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const QList<User> members{member(QStringLiteral("u0"), QStringLiteral("ann")),
+                                  member(QStringLiteral("u1"), QStringLiteral("Chloé M"))};
+        QCOMPARE(editableText(stored, members), shown);
+        if (!stored.contains(u'&'))
+            QCOMPARE(mentionsToWire(shown, members), stored);
+    }
+
     void uuid4Layout()
     {
         // All-ones and all-zeros bytes show exactly which bits the version and variant force.

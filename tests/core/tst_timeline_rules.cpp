@@ -55,6 +55,35 @@ private slots:
             << message(t0, "u1") << message("1700000010.000001", "u1", t0, 3) << true;
         QTest::newRow("after a thread parent may group")
             << message(t0, "u1", {}, 2) << message("1700000010.000001", "u1") << true;
+        // Two minutes apart, either side of local midnight: the new day shows its author again.
+        const qint64 lateNight = QDateTime(QDate(2026, 3, 2), QTime(23, 59)).toSecsSinceEpoch();
+        QTest::newRow("a new local day breaks")
+            << message(QStringLiteral("%1.000001").arg(lateNight), "u1")
+            << message(QStringLiteral("%1.000001").arg(lateNight + 120), "u1") << false;
+    }
+
+    void dayLabels_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("today") << QDate(2027, 1, 5) << "Today";
+        QTest::newRow("yesterday") << QDate(2027, 1, 4) << "Yesterday";
+        QTest::newRow("this year") << QDate(2027, 1, 3) << "Sunday, January 3";
+        QTest::newRow("last year") << QDate(2026, 12, 25) << "Friday, December 25, 2026";
+        QTest::newRow("a year ago to the day") << QDate(2026, 1, 5) << "Monday, January 5, 2026";
+    }
+    void dayLabels()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, label);
+        QCOMPARE(dayDividerLabel(day, QDate(2027, 1, 5)), label);
+    }
+
+    void fullTimes()
+    {
+        const QDateTime at(QDate(2027, 1, 4), QTime(13, 5));
+        QCOMPARE(fullMessageTime(at, false), QStringLiteral("Monday, January 4, 2027 at 1:05 PM"));
+        QCOMPARE(fullMessageTime(at, true), QStringLiteral("Monday, January 4, 2027 at 13:05"));
     }
     void grouping()
     {
@@ -87,6 +116,37 @@ private slots:
         QTest::newRow("defaults not repeated")
             << QStringList{"joy", "thumbsup"} << QStringList{"joy", "thumbsup", "white_check_mark"};
         QTest::newRow("at most three") << QStringList{"a", "b", "c", "d"} << QStringList{"a", "b", "c"};
+        QTest::newRow("one emoji under two names")
+            << QStringList{"+1", "thumbsup"} << QStringList{"thumbsup", "white_check_mark", "joy"};
+        QTest::newRow("the quick table's heart")
+            << QStringList{"heart"} << QStringList{"heart", "thumbsup", "white_check_mark"};
+    }
+
+    void reactionName_data()
+    {
+        QTest::addColumn<QStringList>("present"); // the message's reaction names
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("no reactions") << QStringList{} << "thumbsup"
+                                      << "thumbsup";
+        QTest::newRow("another name of the emoji") << QStringList{"+1"} << "thumbsup"
+                                                   << "+1";
+        QTest::newRow("and back") << QStringList{"heart", "thumbsup"} << "+1"
+                                  << "thumbsup";
+        QTest::newRow("the same name wins") << QStringList{"+1", "thumbsup"} << "thumbsup"
+                                            << "thumbsup";
+        QTest::newRow("unknown names stay apart") << QStringList{"party_parrot"} << "parrot"
+                                                  << "parrot";
+    }
+    void reactionName()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, chosen);
+        QFETCH(QString, sent);
+        QList<Reaction> reactions;
+        for (const QString& name : present)
+            reactions.append(Reaction::fromJson(QJsonObject{{"name", name}, {"count", 1}}));
+        QCOMPARE(reactionNameFor(chosen, reactions), sent);
     }
     void quickReactions()
     {

@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextDocument>
 
 using namespace ostrel;
 using namespace e2e;
@@ -79,6 +80,43 @@ private slots:
         QCOMPARE(typingFrame().value(QStringLiteral("thread_ts")).toString(), root);
         QTest::keyClick(reply->field(), Qt::Key_Return);
         QTRY_COMPARE(findTs(m_live.ben.state->messages().value(kGeneral), root)->replyCount(), qint64(1));
+        m_live.ada.state->setClock({});
+    }
+
+    void aRestoredDraftIsNotTyping()
+    {
+        // A draft whose bold runs over two lines, so the field restyles itself after it is shown.
+        const QString draft = QStringLiteral("*two\nlines*");
+        QCOMPARE(outcome(m_live.ada.state->saveDraft(kGeneral, draft)), QStringLiteral("ok"));
+        QDateTime now = QDateTime::currentDateTimeUtc().addSecs(60);
+        m_live.ada.state->setClock([&now] { return now; });
+        m_live.ada.tap->sentFrames.clear();
+        QWidget window;
+        auto* composer = new Composer(m_live.ada.state.get(), kGeneral, {}, &window);
+        window.resize(700, 200);
+        composer->resize(700, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy loaded(composer, &Composer::draftLoaded);
+        QVERIFY(loaded.wait());
+        QCOMPARE(composer->text(), draft);
+        QSignalSpy restyled(composer->field()->document(), &QTextDocument::contentsChanged);
+        QVERIFY(restyled.wait());
+
+        // The member's own key, past the typing throttle, is the one typing signal.
+        now = now.addSecs(4);
+        composer->field()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(composer->field(), QStringLiteral("!"));
+        const auto typingFrames = [&] {
+            int count = 0;
+            for (const QString& frame : m_live.ada.tap->sentFrames)
+                if (QJsonDocument::fromJson(frame.toUtf8()).object().value(QStringLiteral("type")) ==
+                    QLatin1String("typing"))
+                    ++count;
+            return count;
+        };
+        QTRY_VERIFY(typingFrames() > 0);
+        QCOMPARE(typingFrames(), 1);
         m_live.ada.state->setClock({});
     }
 };

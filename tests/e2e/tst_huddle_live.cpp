@@ -67,6 +67,14 @@ private slots:
         QVERIFY(avatarsOf(ada).contains(benId));
         QCOMPARE(ada.findChildren<QLabel*>(QRegularExpression("^huddle-muted-")).size(), 1);
         QCOMPARE(ada.findChild<QLabel*>(keys::huddleTopic)->text(), QString("Debugging the checkout total"));
+        // The avatars follow the topic, 12 pixels after its text, however wide the bar.
+        auto* topic = ada.findChild<QLabel*>(keys::huddleTopic);
+        const QWidget* first = ada.findChild<QWidget*>(keys::huddleAvatar(benId));
+        QVERIFY(first);
+        const int topicEnd = topic->x() + topic->fontMetrics().horizontalAdvance(topic->text());
+        QVERIFY2(
+            first->x() - topicEnd <= 12 + 2 * 26 + 6,
+            qPrintable(QStringLiteral("topic ends at %1, first avatar at %2").arg(topicEnd).arg(first->x())));
         QVERIFY(shows(ada, keys::huddleJoin) && !shows(ada, keys::huddleMute) &&
                 !shows(ada, keys::huddleLeave));
         QVERIFY(shows(ben, keys::huddleMute) && shows(ben, keys::huddleLeave) &&

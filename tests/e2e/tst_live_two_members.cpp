@@ -2,6 +2,7 @@
 // reactions and deletions arrive over the socket, typing signals paced and relayed, presence
 // following a third member in and out, and malformed frames dropped on a connection that stays.
 
+#include "emoji_shortcodes.h"
 #include "support/test_main.h"
 #include "tst_live_fixture.h"
 
@@ -107,6 +108,21 @@ private slots:
         QCOMPARE(outcome(ada.deleteMessage(*inGeneral(m_live.ada, ts))), QStringLiteral("ok"));
         QTRY_VERIFY(!inGeneral(m_live.ben, ts));
         QTRY_VERIFY(!inGeneral(m_live.ada, ts));
+    }
+
+    // The workspace's bookmarks name emoji the client can draw: none falls back to the link glyph.
+    void bookmarkEmojiAreKnownShortcodes()
+    {
+        int seen = 0;
+        for (const Conversation& c : m_live.ada.state->conversations()) {
+            QCOMPARE(outcome(m_live.ada.state->loadBookmarks(c.id())), QStringLiteral("ok"));
+            for (const Bookmark& b : m_live.ada.state->bookmarksFor(c.id())) {
+                ++seen;
+                QVERIFY2(!emojiGlyph(b.emoji(), QString()).isEmpty(),
+                         qPrintable(b.title() + u' ' + b.emoji()));
+            }
+        }
+        QVERIFY(seen >= 2);
     }
 
     void typingIsPacedAndRelayed()

@@ -76,6 +76,11 @@ private slots:
         QCOMPARE(rowsWithText(m_live.ada.state->threadMessages(), QStringLiteral("panel reply 1")), 1);
         QCOMPARE(panel->list()->rowCount(), 3);
         QCOMPARE(replyCount(), qint64(2));
+        // Up in the empty reply box takes the member's latest reply back for editing.
+        QTest::keyClick(panel->composer()->field(), Qt::Key_Up);
+        QCOMPARE(panel->composer()->text(), QStringLiteral("panel reply 2"));
+        QVERIFY(panel->composer()->editingMessage());
+        QTest::keyClick(panel->composer()->field(), Qt::Key_Escape);
 
         // Ben types in the thread: Ada's panel names him; Ben's channel typing does not show there.
         QCOMPARE(outcome(m_live.ben.state->openThread(root->ts())), QStringLiteral("ok"));

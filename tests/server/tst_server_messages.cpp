@@ -234,7 +234,11 @@ private slots:
         QCOMPARE(dm.size(), 1);
         QCOMPARE(dm[0].toObject().value("text").toString(), QStringLiteral("worth keeping"));
         QCOMPARE(dm[0].toObject().value("user").toString(), w->ben);
-        QVERIFY(!dm[0].toObject().value("blocks").toArray().isEmpty());
+        // The context line names the author as people read it: a context block is plain text.
+        const QJsonArray blocks = dm[0].toObject().value("blocks").toArray();
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(blocks[0]["elements"][0]["text"].toString(),
+                 QStringLiteral("Forwarded from #general · originally from Ada"));
 
         const QString hidden = w->say(*w->a, w->secret, "not for cat").value("ts").toString();
         QCOMPARE(

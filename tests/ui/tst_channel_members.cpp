@@ -2,13 +2,17 @@
 // member and "unknown" for an unknown one, "No members yet.", and the two failure texts.
 
 #include "common/element_keys.h"
+#include "common/elided_label.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
 #include "timeline/channel_members_dialog.h"
 
 #include <QDialog>
+#include <QJsonArray>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace ostrel;
@@ -78,6 +82,36 @@ private slots:
             QVERIFY(order.at(0)->y() < order.at(1)->y());
         }
         QCOMPARE(shown, lines);
+        dialog->close();
+    }
+
+    // A name too long for the dialog is cut in its line; the list never scrolls sideways. The title
+    // carries the person icon.
+    void longNamesAreCut()
+    {
+        StubWorkspace ws;
+        const QString longName =
+            QStringLiteral("Maximilian Alexander Bartholomew-Featherstonehaugh the Third");
+        ws.stub.on("GET", "/kavro/users",
+                   HttpStub::json(compact(
+                       {{"users", QJsonArray{QJsonObject{{"id", "u1"}, {"display_name", "me"}},
+                                             QJsonObject{{"id", "u4"}, {"display_name", longName}}}}})));
+        ws.stub.on("GET", "/kavro/conversations/C1/members",
+                   HttpStub::json(R"({"members":[{"user":"u4"}]})"));
+        QVERIFY(ws.start());
+        QWidget host;
+        host.show();
+        QDialog* dialog = run(showChannelMembers(&host, ws.state.get(), ws.state->conversations().first()));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        for (const QScrollArea* scroll : dialog->findChildren<QScrollArea*>())
+            QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        auto* name = byKey<QWidget>(dialog, keys::channelMember("u4"))->findChild<ElidedLabel*>();
+        QVERIFY(name);
+        QCOMPARE(name->text(), longName);
+        QVERIFY(name->isElided());
+        auto* icon = findByKey<QLabel>(dialog, "channel-members-icon");
+        QVERIFY(icon && !icon->pixmap().isNull());
         dialog->close();
     }
 

@@ -9,19 +9,24 @@
 #include "composer/composer.h"
 #include "composer/composer_button.h"
 #include "composer/composer_field.h"
+#include "dialogs/shortcuts_help_dialog.h"
 #include "shell/primary_view_size_scope.h"
+#include "shortcut_table.h"
 #include "spell_checker.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QMenu>
 #include <QMimeData>
+#include <QNetworkReply>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +133,9 @@ private slots:
     void pasteIsPlainTextAndFilesAttach();
     void slowUploadShowsProgressAndCancels();
     void spellingUnderlinesAndCorrects();
+    void replyChipCanBeUndone();
+    void helpListsOnlyWorkingFormatChords();
+    void switchLeavesTheLastConversationBehind();
 
 private:
     // The stub workspace with C1's history holding two messages of the member and a draft server.
@@ -161,6 +169,15 @@ bool TstComposer::start(const std::function<void(HttpStub&)>& routes)
         {"ts":"100.000002","user":"u1","text":"mine *last*"},
         {"ts":"100.000003","user":"u1","text":"gone","deleted_at":"2026-01-01T00:00:00Z"},
         {"ts":"100.000009","user":"u2","text":"hi"}],"has_more":false})"));
+    // The member's thread under "mine *last*": the root, their reply, then someone else's.
+    stub.on("GET", "/kavro/conversations/C1/replies", [](const StubRequest& r) {
+        if (r.queryValue("thread_ts") != "100.000002")
+            return HttpStub::json(R"({"messages":[]})");
+        return HttpStub::json(R"({"messages":[
+            {"ts":"100.000002","user":"u1","text":"mine *last*","reply_count":2},
+            {"ts":"100.000004","user":"u1","text":"my reply to <@u2> &amp; all","thread_ts":"100.000002"},
+            {"ts":"100.000005","user":"u2","text":"their reply","thread_ts":"100.000002"}]})");
+    });
     keepDrafts(stub, m_drafts);
     stub.on("POST", kC1Messages, posted);
     if (routes)
@@ -292,6 +309,9 @@ void TstComposer::upArrowRecall_data()
     QTest::newRow("thread composer looks at the thread only") << "100.000009"
                                                               << ""
                                                               << "";
+    QTest::newRow("thread composer recalls the latest reply") << "100.000002"
+                                                              << ""
+                                                              << "my reply to @ann & all";
 }
 
 void TstComposer::upArrowRecall()
@@ -299,6 +319,8 @@ void TstComposer::upArrowRecall()
     QFETCH(QString, thread);
     QFETCH(QString, typed);
     QFETCH(QString, recalled);
+    if (!thread.isEmpty())
+        QVERIFY(finish(m_ws->state->openThread(thread)));
     Composer* composer = open(QStringLiteral("C1"), thread);
     QVERIFY(composer);
     QTest::keyClicks(composer->field(), typed);
@@ -386,6 +408,12 @@ void TstComposer::toolbarButtonsAndSizeClass()
     QCOMPARE(composer->text(), QStringLiteral("say *hi*"));
     QTest::mouseClick(byKey<QAbstractButton>(composer, keys::fmtBold), Qt::LeftButton);
     QCOMPARE(composer->text(), QStringLiteral("say hi"));
+    // Tab from the field goes to the toolbar first, as it is drawn, then on along the row.
+    composer->focusField();
+    QTest::keyClick(composer->field(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), byKey(composer, keys::fmtBold));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), byKey(composer, keys::toggleFormattingToolbar));
     static_cast<PrimaryViewSizeScope*>(m_host.get())->setSize(PrimaryViewSize::xs);
     QVERIFY(!toolbar->isVisible());
     auto* toggle = byKey<ComposerButton>(composer, keys::toggleFormattingToolbar);
@@ -741,6 +769,88 @@ void TstComposer::spellingUnderlinesAndCorrects()
     // A correct word offers no spelling actions.
     menu.reset(field->contextMenuAt(pointAt(20)));
     QVERIFY(!menu->findChild<QAction*>(keys::spellingAdd));
+}
+
+void TstComposer::replyChipCanBeUndone()
+{
+    m_ws->stub.on("POST", "/kavro/ai/replies", HttpStub::json(R"({"replies":["Sounds good"]})"));
+    Composer* composer = open();
+    QVERIFY(composer);
+    QTest::keyClicks(composer->field(), QStringLiteral("my own words"));
+    byKey<QAbstractButton>(composer, keys::suggestRepliesButton)->click();
+    QTRY_VERIFY(findByKey(composer, keys::replyChip(0)));
+    QTest::mouseClick(byKey<QAbstractButton>(composer, keys::replyChip(0)), Qt::LeftButton);
+    QCOMPARE(composer->text(), QStringLiteral("Sounds good"));
+    QTest::keyClick(composer->field(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(composer->text(), QStringLiteral("my own words"));
+}
+
+void TstComposer::helpListsOnlyWorkingFormatChords()
+{
+    Composer* composer = open();
+    QVERIFY(composer);
+    ShortcutsHelpDialog help;
+    int listed = 0;
+    for (const OstrelShortcut& entry : shortcutsIn(ShortcutCategory::formatting)) {
+        if (!findByKey(help, keys::shortcutRow(shortcutActionName(entry.action))))
+            continue;
+        ++listed;
+        QTest::keyClick(composer->field(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(composer->field(), QStringLiteral("word"));
+        QTest::keyClick(composer->field(), Qt::Key_A, Qt::ControlModifier);
+        Qt::KeyboardModifiers held;
+        held.setFlag(Qt::ControlModifier, entry.primary);
+        held.setFlag(Qt::ShiftModifier, entry.shift);
+        held.setFlag(Qt::AltModifier, entry.alt);
+        QTest::keyClick(composer->field(), entry.key, held);
+        QVERIFY2(composer->text() != u"word", qPrintable(entry.description));
+    }
+    QCOMPARE(listed, 8);
+}
+
+void TstComposer::switchLeavesTheLastConversationBehind()
+{
+    auto gate = std::make_shared<StubGate>();
+    m_ws->stub.on("POST", "/kavro/ai/replies",
+                  StubResponse::heldBy(gate, HttpStub::json(R"({"replies":["for general"]})")));
+    m_ws->stub.on("POST", "/kavro/conversations/C1/files", StubResponse::never());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sent.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    Composer* composer = open();
+    QVERIFY(composer);
+
+    // An upload whose bytes are all sent, the emoji picker open, replies asked for.
+    composer->attachFile(QStringLiteral("C1"), {}, path);
+    QTRY_VERIFY(findByKey(composer, keys::uploadProgress) &&
+                byKey(composer, keys::uploadProgress)->isVisible());
+    auto* bar = byKey<QProgressBar>(composer, keys::uploadProgress);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QTest::mouseClick(byKey<QAbstractButton>(composer, keys::emojiButton), Qt::LeftButton);
+    QVERIFY(byKey(composer, keys::emojiPicker)->isVisible());
+    auto* suggest = byKey<QAbstractButton>(composer, keys::suggestRepliesButton);
+    suggest->click();
+    QTRY_COMPARE(countRequests(m_ws->stub, "POST", "/kavro/ai/replies"), 1);
+
+    composer->setConversation(QStringLiteral("C2"));
+    QVERIFY(!byKey(composer, keys::emojiPicker)->isVisible());
+    QVERIFY(!bar->isVisible());
+    QVERIFY(suggest->isEnabled());
+    // The answer for #general arrives in #secret: it is dropped.
+    gate->open();
+    const auto asking = [this] {
+        for (const QNetworkReply* reply : m_ws->state->api()->findChildren<QNetworkReply*>())
+            if (reply->url().path() == u"/kavro/ai/replies")
+                return true;
+        return false;
+    };
+    QVERIFY(asking());
+    QTRY_VERIFY(!asking());
+    QVERIFY(!byKey(composer, keys::smartReplies)->isVisible());
+    QVERIFY(!findByKey(composer, keys::replyChip(0)));
 }
 
 OSTREL_GUI_TEST_MAIN(TstComposer)

@@ -7,6 +7,7 @@
 #include "common/elided_label.h"
 #include "common/notices.h"
 #include "common/plain_text.h"
+#include "common/side_scroll_area.h"
 #include "content/message_content_view.h"
 #include "conversation/async_tab.h"
 #include "conversation/bookmarks_bar.h"
@@ -16,6 +17,7 @@
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
+#include "theme/metrics.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,10 +28,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -116,6 +121,9 @@ private slots:
     void summary();
     void fetchedTabs();
     void lateAnswerDropped();
+    void headerAnswersStayWithTheirConversation();
+    void headerEdges();
+    void narrowStripsScroll();
     void rememberedTabs();
     void bookmarksBar();
     void refusedAdd_data();
@@ -231,6 +239,114 @@ void TstConversationHeader::headerDialogs()
     QTRY_VERIFY((pins = findByKey<QDialog>(m_area, keys::pinsDialog)));
     QCOMPARE(byKey<QLabel>(pins, keys::dialogTitle)->text(), QString("Pinned in this conversation"));
     QCOMPARE(byKey<QLabel>(pins, keys::dialogBody)->text(), QString("Could not load pins (boom, http 500)."));
+}
+
+void TstConversationHeader::headerAnswersStayWithTheirConversation()
+{
+    auto gate = std::make_shared<StubGate>();
+    stub().on("POST", "/kavro/ai/summarize",
+              StubResponse::heldBy(gate, HttpStub::json(R"({"summary":"about general"})")));
+    stub().on(
+        "GET", "/kavro/conversations/C1/pins",
+        StubResponse::heldBy(gate, HttpStub::json(R"({"pins":[{"ts":"1.1","user":"u2","text":"x"}]})")));
+    auto* summarize = byKey<HeaderButton>(m_area, keys::summarizeButton);
+    auto* pins = byKey<HeaderButton>(m_area, keys::pinsButton);
+    QTest::mouseClick(summarize, Qt::LeftButton);
+    QTest::mouseClick(pins, Qt::LeftButton);
+    QTRY_COMPARE(countRequests(stub(), "GET", "/kavro/conversations/C1/pins"), 1);
+    // A second click while the pins load asks nothing more.
+    QTest::mouseClick(pins, Qt::LeftButton);
+    QVERIFY(summarize->isBusy() && pins->isBusy());
+
+    selectConv("C2");
+    QVERIFY(!summarize->isBusy());
+    QVERIFY(!pins->isBusy());
+    gate->open();
+    const auto waiting = [this] {
+        for (const QNetworkReply* reply : state()->api()->findChildren<QNetworkReply*>())
+            if (reply->url().path().endsWith(u"/summarize") || reply->url().path().endsWith(u"/pins"))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(!waiting());
+    QCOMPARE(countRequests(stub(), "GET", "/kavro/conversations/C1/pins"), 1);
+    QVERIFY(!findByKey(m_area->window(), keys::summaryDialog));
+    QVERIFY(!findByKey(m_area, keys::pinsDialog));
+    QVERIFY(!summarize->isBusy());
+}
+
+void TstConversationHeader::headerEdges()
+{
+    // A click on the selected tab keeps it selected.
+    stub().on("GET", "/kavro/conversations/C1/pins", HttpStub::json(R"({"pins":[]})"));
+    clickTab("pins");
+    auto* pinsTab = byKey<QAbstractButton>(m_area, keys::convTab("pins"));
+    QTRY_VERIFY(pinsTab->isChecked());
+    clickTab("pins");
+    QVERIFY(pinsTab->isChecked());
+    clickTab("messages");
+    QTRY_VERIFY(byKey<QAbstractButton>(m_area, keys::convTab("messages"))->isChecked());
+    QVERIFY(!pinsTab->isChecked());
+
+    // A tab that cannot reach the server says so in words, not in the transport's name.
+    stub().on("GET", "/kavro/conversations/C1/files", StubResponse::drop());
+    clickTab("files");
+    auto* files = byKey<AsyncTab>(m_area, keys::filesTab("C1"));
+    QTRY_COMPARE(files->phase(), AsyncTab::Phase::failed);
+    QCOMPARE(files->message(), QString("Could not load this tab: the server could not be reached"));
+
+    // A pinned message keeps its line breaks: two lines stand taller than the same words on one.
+    stub().on("GET", "/kavro/conversations/C1/pins",
+              HttpStub::json(R"({"pins":[{"ts":"1.1","user":"u2","text":"line one\nline two"},
+                                         {"ts":"1.2","user":"u2","text":"line one line two"}]})"));
+    QTest::mouseClick(byKey(m_area, keys::pinsButton), Qt::LeftButton);
+    QDialog* pins = nullptr;
+    QTRY_VERIFY((pins = findByKey<QDialog>(m_area, keys::pinsDialog)));
+    const auto height = [pins](const char* key) {
+        return byKey(pins, QString::fromLatin1(key))->findChild<MessageContentView*>()->heightForWidth(400);
+    };
+    QVERIFY2(height("pinned-1.1") > height("pinned-1.2"),
+             qPrintable(QStringLiteral("%1 vs %2").arg(height("pinned-1.1")).arg(height("pinned-1.2"))));
+    pins->close();
+}
+
+void TstConversationHeader::narrowStripsScroll()
+{
+    // Too narrow for the tabs and the two bookmarks: both rows keep every label whole and scroll.
+    QJsonArray many;
+    for (int i = 1; i <= 6; ++i)
+        many.append(QJsonObject{{"id", QStringLiteral("M%1").arg(i)},
+                                {"title", QStringLiteral("Bookmark %1").arg(i)},
+                                {"link", "https://m.example"},
+                                {"emoji", "books"}});
+    stub().on("GET", "/kavro/conversations/C1/bookmarks", HttpStub::json(compact({{"bookmarks", many}})));
+    QVERIFY(finish(state()->loadBookmarks(QStringLiteral("C1"))));
+    m_area->resize(330, 700);
+    auto* tabs = byKey<SideScrollArea>(m_area, keys::conversationTabs);
+    auto* bookmarks = byKey(m_area, keys::bookmarksBar)->findChild<SideScrollArea*>();
+    QVERIFY(bookmarks);
+    for (SideScrollArea* strip : {tabs, bookmarks}) {
+        QTRY_VERIFY(strip->overflows());
+        QScrollBar* bar = strip->horizontalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        const int barTop = bar->parentWidget()->mapTo(strip, bar->pos()).y();
+        // The bar sits under the row: every button of the row stands whole above it.
+        for (const QAbstractButton* button : strip->widget()->findChildren<QAbstractButton*>()) {
+            QCOMPARE(button->width(), button->sizeHint().width());
+            QVERIFY2(button->mapTo(strip, QPoint(0, button->height())).y() <= barTop,
+                     qPrintable(button->objectName()));
+        }
+        // The ordinary wheel scrolls the row sideways.
+        const QPoint at = strip->viewport()->rect().center();
+        QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &wheel);
+        QVERIFY(bar->value() > 0);
+    }
+    // Wide again: no bar, the row at its own height.
+    m_area->resize(1100, 700);
+    QTRY_VERIFY(!tabs->overflows());
+    QCOMPARE(tabs->height(), metrics::header::tabBarHeight);
 }
 
 void TstConversationHeader::summary_data()

@@ -1,14 +1,19 @@
 // The palettes as views see them, and how a palette change reaches every view.
 
 #include "app_controllers.h"
+#include "common/element_keys.h"
+#include "support/by_key.h"
 #include "support/test_main.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
+#include "timeline/message_pane.h"
+#include "timeline/typing_line.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -96,6 +101,7 @@ private slots:
     void readableText();
     void namedTextStyles();
     void paletteChangeRepaintsEveryView();
+    void emptyStateAndTypingLineFollowTheMode();
     void motion();
     void fontsFallBackQuietly();
 };
@@ -284,6 +290,53 @@ void TstTheme::paletteChangeRepaintsEveryView()
     modes.setMode(OstrelMode::aubergineLight);
     modes.setMode(OstrelMode::aubergineDark);
     QCOMPARE(changed.size(), 2);
+}
+
+void TstTheme::emptyStateAndTypingLineFollowTheMode()
+{
+    ThemeController& modes = appTheme();
+    modes.setMode(OstrelMode::aubergineLight);
+    ThemeScope::instance().apply();
+    MessagePane pane(nullptr);
+    pane.resize(600, 400);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.findChild<TypingLine*>()->setNames({QStringLiteral("ann")});
+    QWidget* empty = test::byKey(pane, keys::messageListEmpty);
+    QLabel* title = nullptr;
+    for (QLabel* label : empty->findChildren<QLabel*>())
+        if (label->text() == u"No messages yet")
+            title = label;
+    QVERIFY(title);
+    auto* typing = test::byKey<QLabel>(pane, keys::typingLine);
+    // The disc: its surface just inside its left edge, and its resting shadow just below it.
+    QWidget* disc = nullptr;
+    for (QWidget* w : empty->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QLabel*>(w))
+            disc = w;
+    QVERIFY(disc);
+    const auto discSurface = [disc] {
+        const QImage image = disc->grab().toImage();
+        return QColor(image.pixel(disc->width() / 2 - 24, disc->height() / 2));
+    };
+
+    const OstrelTheme& light = OstrelTheme::forPalette(OstrelPalette::aubergineLight);
+    QCOMPARE(typing->palette().color(QPalette::WindowText), light.textMuted);
+    QCOMPARE(title->palette().color(QPalette::WindowText), light.text);
+    QCOMPARE(discSurface(), light.dialogSurface);
+    {
+        const QImage shot = empty->grab().toImage();
+        const QPoint below = disc->geometry().center() + QPoint(0, 33);
+        QVERIFY(QColor(shot.pixel(below)) != QColor(light.surface));
+    }
+
+    modes.setMode(OstrelMode::dark);
+    const OstrelTheme& dark = OstrelTheme::forPalette(OstrelPalette::dark);
+    QVERIFY(dark.textMuted != light.textMuted && dark.text != light.text);
+    QTRY_COMPARE(typing->palette().color(QPalette::WindowText), dark.textMuted);
+    QCOMPARE(title->palette().color(QPalette::WindowText), dark.text);
+    QCOMPARE(discSurface(), dark.dialogSurface);
+    modes.setMode(OstrelMode::aubergineLight);
 }
 
 void TstTheme::motion()

@@ -7,27 +7,36 @@
 #include "common/element_keys.h"
 #include "common/emoji_picker.h"
 #include "common/notices.h"
+#include "common/plain_text.h"
+#include "common/spinner.h"
 #include "composer/composer.h"
 #include "composer/composer_field.h"
+#include "content/message_content_layout.h"
 #include "kavro_api.h"
+#include "message_clock.h"
 #include "shell/current_api.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
 #include "theme/metrics.h"
+#include "theme/ostrel_theme.h"
 #include "timeline/edit_box.h"
 #include "timeline/hover_actions.h"
 #include "timeline/jump_to_latest_pill.h"
+#include "timeline/message_dialogs.h"
 #include "timeline/message_list.h"
 #include "timeline/message_pane.h"
+#include "timeline_rules.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -36,6 +45,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -132,6 +143,8 @@ class TstTimelineList : public QObject
         window->show();
         return *list;
     }
+
+    QRect list_rect(const QString& key) const { return list->elementRect(key); }
 
     void hover(int i)
     {
@@ -621,6 +634,130 @@ private slots:
         QVERIFY(ws->stub.requests().last().body.contains("rocket"));
     }
 
+    // Each local day starts under its date; every time shown gives the full date as its tooltip;
+    // compact rows keep AM/PM.
+    void datesAndTimes()
+    {
+        const auto at = [](QDate day, int hour, int minute, int i) {
+            const qint64 secs = QDateTime(day, QTime(hour, minute)).toSecsSinceEpoch();
+            return Message::fromJson(
+                QJsonObject{{"ts", QStringLiteral("%1.%2").arg(secs).arg(i, 6, 10, QChar(u'0'))},
+                            {"channel", "C1"},
+                            {"user", "u2"},
+                            {"text", QStringLiteral("said %1").arg(i)}});
+        };
+        const QDate today = QDate::currentDate();
+        const QDate longAgo(today.year() - 1, 3, 2);
+        const QList<Message> said{at(longAgo, 10, 0, 1), at(longAgo, 10, 2, 2), at(today, 13, 5, 3)};
+        make(config(said));
+        const auto key = [&said](int i, const QString& piece) {
+            return keys::messageRow(said[i].ts()) + u'/' + piece;
+        };
+        QTRY_VERIFY(!list_rect(key(0, keys::dayDivider)).isNull());
+        QVERIFY(list_rect(key(1, keys::dayDivider)).isNull());
+        QVERIFY(!list_rect(key(2, keys::dayDivider)).isNull());
+        QCOMPARE(list->row(said[0].ts())->dayLabel(),
+                 QLocale(QLocale::English).toString(longAgo, QStringLiteral("dddd, MMMM d, yyyy")));
+        QCOMPARE(list->row(said[2].ts())->dayLabel(), QStringLiteral("Today"));
+        // A new day shows its author again, even within minutes of the last message.
+        QVERIFY(!list_rect(key(2, keys::authorAvatar)).isNull());
+
+        const QRect time = list_rect(key(2, keys::messageTime));
+        QVERIFY(!time.isNull());
+        QHelpEvent help(QEvent::ToolTip, time.center(), list->viewport()->mapToGlobal(time.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), plainToolTip(fullMessageTime(said[2].time(), false)));
+        QVERIFY(fullMessageTime(said[2].time(), false).endsWith(u"at 1:05 PM"));
+        QToolTip::hideText();
+
+        ws->stub.on("POST", "/kavro/settings/prefs", HttpStub::json(R"({"prefs":{"density":"compact"}})"));
+        DisplayPrefs::Changes compactDensity;
+        compactDensity.density = QStringLiteral("compact");
+        QVERIFY(finish(ws->state->updateDisplayPrefs(compactDensity)));
+        QVERIFY(ws->state->prefs().isCompact());
+        make(config(said));
+        QTRY_COMPARE(list->row(said[2].ts())->timeText(), formatMessageTime(said[2].time(), false));
+        QVERIFY(list->row(said[1].ts())->timeText().endsWith(u"AM"));
+        // The gutter holds the longer time whole.
+        QFont gutter = OstrelTheme::of(list).timestamp.font();
+        gutter.setPixelSize(11);
+        const QRectF column = list->row(said[2].ts())->elementRect(keys::gutterTime);
+        QVERIFY2(column.width() >= QFontMetricsF(gutter).horizontalAdvance(QStringLiteral("12:59 PM")),
+                 qPrintable(QString::number(column.width())));
+    }
+
+    // A code line longer than the row scrolls inside its block with a sideways wheel or Shift and the
+    // wheel; the list itself stays where it is.
+    void codeBlockScrollsSideways()
+    {
+        const QString code = QStringLiteral("```\n") + QString(300, u'x') + QStringLiteral("\n```");
+        make(config({message(1, "u3"), message(2, "u2", code)}));
+        QString block;
+        QTRY_VERIFY(list->row(tsOf(2)) && list->row(tsOf(2))->isLaidOut());
+        for (const RowElement& e : list->row(tsOf(2))->elements())
+            if (e.key.startsWith(u"code-block"))
+                block = e.key;
+        QVERIFY(!block.isEmpty());
+        const QPoint at = list_rect(keys::messageRow(tsOf(2)) + u'/' + block).center();
+        const int top = list->verticalScrollBar()->value();
+        const auto wheel = [this, at](QPoint angle, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(at, list->viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list->viewport(), &event);
+        };
+        wheel(QPoint(-120, 0), Qt::NoModifier);
+        MessageContentLayout* content = list->row(tsOf(2))->content();
+        QVERIFY(content->scrollBy(block, -1e6)); // it had moved: there is a way back
+        wheel(QPoint(0, -120), Qt::ShiftModifier);
+        QVERIFY(content->scrollBy(block, -1e6));
+        QCOMPARE(list->verticalScrollBar()->value(), top);
+    }
+
+    // The edit history dialog: the history icon in its title and the common spinner until the
+    // versions arrive.
+    void editHistoryLoads()
+    {
+        auto gate = std::make_shared<StubGate>();
+        ws->stub.on("GET", "/kavro/conversations/C1/messages/" + tsOf(2).toUtf8() + "/edits",
+                    StubResponse::heldBy(gate, HttpStub::json(R"({"edits":[{"prev_text":"first",
+                        "edited_at":"2026-01-01T10:00:00.000Z"}]})")));
+        make(config({message(2, "u1", "second")}));
+        QDialog* dialog =
+            openEditHistory(window.get(), ws->state.get(), QStringLiteral("C1"), message(2, "u1", "second"));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* icon = findByKey<QLabel>(dialog, keys::editHistoryIcon);
+        QVERIFY(icon && !icon->pixmap().isNull());
+        auto* spinner = findByKey<Spinner>(dialog, keys::editHistoryLoading);
+        QVERIFY(spinner && spinner->isSpinning());
+        gate->open();
+        QTRY_VERIFY(!findByKey(dialog, keys::editHistoryLoading));
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY2(texts.contains(u"first"), qPrintable(texts.join(u'|')));
+        dialog->close();
+    }
+
+    // The picker's thumbs-up and the quick one are one reaction: the name already on the message.
+    void oneEmojiIsOneReaction()
+    {
+        make(config({message(1, "u3"),
+                     message(2, "u2", "react",
+                             {{"reactions", QJsonArray{QJsonObject{{"name", "+1"}, {"count", 1}}}}})}));
+        const QByteArray reactions = "/kavro/conversations/C1/messages/" + tsOf(2).toUtf8() + "/reactions";
+        ws->stub.on("POST", reactions, HttpStub::json("{}"));
+        hover(2);
+        QTRY_VERIFY(list->hoverActions()->isVisible());
+        QTest::mouseClick(byKey<QToolButton>(list->hoverActions(), "act-react"), Qt::LeftButton);
+        auto* picker = window->findChild<EmojiPicker*>();
+        QVERIFY(picker);
+        emit picker->picked(QStringLiteral("thumbsup"));
+        QTRY_COMPARE(countRequests(ws->stub, "POST", reactions), 1);
+        const QJsonObject body = QJsonDocument::fromJson(ws->stub.requests().last().body).object();
+        QCOMPARE(body.value(QStringLiteral("name")).toString(), QStringLiteral("+1"));
+    }
+
     // Enter saves, Shift+Enter breaks the line, Escape cancels; line breaks survive an edit.
     void editBoxKeys()
     {
@@ -655,6 +792,23 @@ private slots:
         QVERIFY2(sent.contains("line one\\nline two\\nthree"), sent.constData());
     }
 
+    // The box reads as the member wrote it; what is saved is in the wire form again.
+    void editShowsNamesAndSavesTheWireForm()
+    {
+        const QByteArray edit = "/kavro/conversations/C1/messages/" + tsOf(2).toUtf8() + "/edit";
+        ws->stub.on("POST", edit, HttpStub::json(R"({"message":{"ts":"x","text":"y"}})"));
+        make(config({message(1, "u3"), message(2, "u1", "hi <@u2> &lt;3 <!here>")}));
+        list->startEditing(tsOf(2));
+        auto* field = byKey<QPlainTextEdit>(list, "edit-field");
+        QCOMPARE(field->toPlainText(), QStringLiteral("hi @ann <3 @here"));
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, " @bo");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(countRequests(ws->stub, "POST", edit), 1);
+        const QJsonObject body = QJsonDocument::fromJson(ws->stub.requests().last().body).object();
+        QCOMPARE(body.value(QStringLiteral("text")).toString(), QStringLiteral("hi <@u2> <3 <!here> <@u3>"));
+    }
+
     void refusedEditKeepsTheText_data()
     {
         QTest::addColumn<bool>("answered");
@@ -681,6 +835,13 @@ private slots:
         QCOMPARE(list->editingTs(), tsOf(2));
         QVERIFY(field->isVisible());
         QCOMPARE(field->toPlainText(), QStringLiteral("after"));
+        // The line is drawn in alert red.
+        const QImage line = byKey(box, keys::editError)->grab().toImage();
+        bool red = false;
+        for (int y = 0; y < line.height() && !red; ++y)
+            for (int x = 0; x < line.width() && !red; ++x)
+                red = QColor(line.pixel(x, y)) == QColor(kAlertRed);
+        QVERIFY(red);
     }
 
     // The pane keeps a fresh list per conversation ("msglist-{id}"), and "No messages yet" for an

@@ -12,12 +12,14 @@
 #include "support/screen_fixture.h"
 #include "support/test_main.h"
 #include "theme/ostrel_theme.h"
+#include "timeline/message_pane.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,6 +43,7 @@ private slots:
     void sectionsCollapseFromTheKeyboard();
     void focusedRowStaysInView();
     void noticesFromAChildView();
+    void composerTakesTheKeyboard();
 
 private:
     WorkspaceScreen* screen() const { return m_fx.screen(); }
@@ -290,6 +293,41 @@ void TstWorkspaceKeyboard::noticesFromAChildView()
     // It goes after its time.
     QTRY_VERIFY_WITH_TIMEOUT(screen()->noticeText().isEmpty(), 5000);
     QVERIFY(!bar->isVisible());
+}
+
+void TstWorkspaceKeyboard::composerTakesTheKeyboard()
+{
+    const auto field = [this] { return byKey(screen()->findChild<MessagePane*>(), keys::composerField); };
+    // The screen shown with a conversation open, as after sign-in or a restart.
+    QTRY_COMPARE(QApplication::focusWidget(), field());
+
+    // A conversation opened while the keyboard is elsewhere.
+    auto* search = screen()->findChild<TopBar*>()->searchField();
+    search->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), search);
+    QVERIFY(finish(m_fx.state()->select("C2")));
+    QTRY_COMPARE(QApplication::focusWidget(), field());
+
+    // The thread pane hidden with Ctrl+. while the member types in it.
+    QVERIFY(finish(m_fx.state()->select("C1")));
+    m_fx.stub().on("GET", "/kavro/conversations/C1/replies",
+                   HttpStub::json(R"({"messages":[{"ts":"100.000009","user":"u2","text":"hi"},
+                       {"ts":"100.000010","user":"u1","text":"my reply","thread_ts":"100.000009"}]})"));
+    QVERIFY(finish(m_fx.state()->openThread(QStringLiteral("100.000009"))));
+    QTRY_VERIFY(findByKey(screen(), keys::threadComposer));
+    auto* reply = byKey(byKey(screen(), keys::threadComposer), keys::composerField);
+    QTRY_COMPARE(QApplication::focusWidget(), reply);
+    // Up in the empty reply box takes the member's own reply back for editing.
+    press(Qt::Key_Up);
+    QCOMPARE(static_cast<QPlainTextEdit*>(reply)->toPlainText(), QStringLiteral("my reply"));
+    press(Qt::Key_Escape);
+    QTest::keyClicks(reply, QStringLiteral("half a"));
+    QTest::keyClick(reply, Qt::Key_Period, Qt::ControlModifier);
+    QTRY_VERIFY(!screen()->isSecondaryShown());
+    QTRY_COMPARE(QApplication::focusWidget(), field());
+    QSignalSpy quick(screen(), &WorkspaceScreen::quickSwitchRequested);
+    press(Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(quick.size(), 1);
 }
 
 OSTREL_GUI_TEST_MAIN(TstWorkspaceKeyboard)

@@ -82,6 +82,7 @@ inline constexpr char16_t atSign = 0xE0E6; // alternate_email
 inline constexpr char16_t briefcase = 0xE8F9;
 inline constexpr char16_t badge = 0xEA67;
 inline constexpr char16_t clock = 0xE8B5; // schedule
+inline constexpr char16_t history = 0xE889;
 inline constexpr char16_t telephone = 0xE0CD;
 
 // Threads and activity.

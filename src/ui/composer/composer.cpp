@@ -18,6 +18,7 @@
 #include "format_commands.h"
 #include "kavro_api.h"
 #include "mention_popup.h"
+#include "mention_wire.h"
 #include "shell/primary_view_size_scope.h"
 #include "spell_checker.h"
 #include "theme/metrics.h"
@@ -248,6 +249,12 @@ void Composer::buildBox()
     if (m_state)
         useSpellChecker(m_state->spellChecker());
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
+        // The highlighter's restyling reports a change too; only a change of the text is an edit,
+        // and only one the member made sends a typing signal or saves the draft.
+        QString now = text();
+        if (now == m_lastText)
+            return;
+        m_lastText = std::move(now);
         if (!m_programmatic)
             onEdited();
     });
@@ -277,13 +284,17 @@ void Composer::buildBox()
         {glyphs::strike, u"Strikethrough", keys::fmtStrike, FormatChord::strike},
         {glyphs::code, u"Code", keys::fmtCode, FormatChord::code},
     };
-    m_toolbar = new ArrowToolbar(QStringLiteral("Formatting"), 4, [this](int i) {
-        const Format& f = formats[i];
-        auto* button = new ComposerButton(f.icon, QString::fromUtf16(f.tooltip), f.key);
-        const FormatChord chord = f.chord;
-        connect(button, &QAbstractButton::clicked, this, [this, chord] { applyChord(chord); });
-        return button;
-    });
+    // Made inside the box before the buttons after it, so Tab from the field reaches it first.
+    m_toolbar = new ArrowToolbar(
+        QStringLiteral("Formatting"), 4,
+        [this](int i) {
+            const Format& f = formats[i];
+            auto* button = new ComposerButton(f.icon, QString::fromUtf16(f.tooltip), f.key);
+            const FormatChord chord = f.chord;
+            connect(button, &QAbstractButton::clicked, this, [this, chord] { applyChord(chord); });
+            return button;
+        },
+        m_box);
     m_toolbar->setObjectName(keys::formattingToolbar);
     actions->addWidget(m_toolbar);
     actions->addStretch(1);
@@ -581,7 +592,7 @@ void Composer::recallForEdit(const Message& message)
     closeMentions();
     m_editing = message;
     showEditing(true);
-    setFieldText(message.text());
+    setFieldText(m_state ? editableText(message.text(), m_state->users().inOrder()) : message.text());
     focusField();
 }
 
@@ -616,8 +627,7 @@ void Composer::startMention()
     caret.insertText(bare ? QStringLiteral("@") : QStringLiteral(" @"));
     m_programmatic = false;
     m_field->setTextCursor(caret);
-    m_emoji->hide();
-    m_emojiButton->setActive(false);
+    closeEmoji();
     updateHasText();
     focusField();
     refreshMentions();
@@ -684,12 +694,17 @@ void Composer::toggleEmoji()
     m_emojiButton->setToolTip(open ? QStringLiteral("Close emoji") : QStringLiteral("Emoji"));
 }
 
-void Composer::insertEmoji(const QString& name)
+void Composer::closeEmoji()
 {
-    const QString glyph = quickEmojiGlyph(name);
     m_emoji->hide();
     m_emojiButton->setActive(false);
     m_emojiButton->setToolTip(QStringLiteral("Emoji"));
+}
+
+void Composer::insertEmoji(const QString& name)
+{
+    const QString glyph = quickEmojiGlyph(name);
+    closeEmoji();
     if (glyph.isEmpty())
         return;
     QTextCursor caret = m_field->textCursor();
@@ -734,13 +749,15 @@ void Composer::suggestReplies()
 QCoro::Task<> Composer::suggestTask(QString conversationId)
 {
     QPointer<Composer> self(this);
+    const quint64 generation = m_generation;
     QStringList replies;
     try {
         replies = co_await m_state->api()->suggestReplies(conversationId);
     } catch (...) {
         qCDebug(lcUi) << "reply suggestions failed; none shown";
     }
-    if (!self)
+    // Replies for a conversation left since belong to none shown here.
+    if (!self || m_generation != generation)
         co_return;
     m_replies = replies;
     m_suggest->setBusy(false);
@@ -773,7 +790,14 @@ void Composer::showReplies()
 
 void Composer::useReply(const QString& reply)
 {
-    setFieldText(reply);
+    // One edit of the whole text, so Ctrl+Z brings back what the member had typed.
+    QTextCursor edit(m_field->document());
+    m_programmatic = true;
+    edit.select(QTextCursor::Document);
+    edit.insertText(reply);
+    m_programmatic = false;
+    m_field->moveCursor(QTextCursor::End);
+    updateHasText();
     m_replies.clear();
     // Queued: the chip that was clicked is deleted with the row.
     QMetaObject::invokeMethod(this, &Composer::showReplies, Qt::QueuedConnection);
@@ -815,6 +839,14 @@ void Composer::offerImage(const QImage& image)
         return;
     // The temporary file lives until the upload has read it.
     startDetached(this, uploadTask(m_conversationId, m_threadTs, file->fileName(), file));
+}
+
+void Composer::clearFinishedUploads()
+{
+    for (int i = 0; i < m_uploadStrips->count(); ++i)
+        if (auto* strip = qobject_cast<UploadStrip*>(m_uploadStrips->itemAt(i)->widget()))
+            if (strip->isFinished())
+                strip->close();
 }
 
 void Composer::attachFile(const QString& conversationId, const QString& threadTs, const QString& path)
@@ -947,6 +979,9 @@ void Composer::setConversation(const QString& conversationId, const QString& thr
     closeMentions();
     m_replies.clear();
     showReplies();
+    m_suggest->setBusy(false);
+    closeEmoji();
+    clearFinishedUploads();
     setFieldText(QString());
     updateHint();
     restoreDraft();

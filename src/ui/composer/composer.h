@@ -112,6 +112,7 @@ private:
     void closeMentions();
     void showMentions();
     void toggleEmoji();
+    void closeEmoji();
     void insertEmoji(const QString& name);
     void suggestReplies();
     void useReply(const QString& reply);
@@ -119,6 +120,8 @@ private:
     void attachClicked();
     void offerFiles(const QStringList& paths);
     void offerImage(const QImage& image);
+    // Strips of uploads whose bytes are all sent leave the view; running ones stay.
+    void clearFinishedUploads();
 
     // Draft keeping: the conversation composer's server draft, the thread composer's memory.
     void scheduleDraftSave();
@@ -172,6 +175,8 @@ private:
 
     bool m_hasText = false;
     bool m_programmatic = false;
+    // The field's text as of its last change, to tell text edits from restyling.
+    QString m_lastText;
     QList<MentionOption> m_mentions;
     int m_mentionIndex = 0;
     qsizetype m_mentionStart = -1;

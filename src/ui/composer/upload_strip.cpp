@@ -47,7 +47,10 @@ UploadStrip::UploadStrip(const QString& fileName, UploadProgress* progress, QWid
     });
     hide();
     m_showTimer->setSingleShot(true);
-    connect(m_showTimer, &QTimer::timeout, this, &QWidget::show);
+    connect(m_showTimer, &QTimer::timeout, this, [this] {
+        if (!m_closed)
+            show();
+    });
     m_showTimer->start(kShowAfterMs);
 }
 
@@ -56,6 +59,18 @@ void UploadStrip::done()
     m_showTimer->stop();
     hide();
     deleteLater();
+}
+
+bool UploadStrip::isFinished() const
+{
+    return m_bar->value() == m_bar->maximum();
+}
+
+void UploadStrip::close()
+{
+    m_closed = true;
+    m_showTimer->stop();
+    hide();
 }
 
 } // namespace ostrel

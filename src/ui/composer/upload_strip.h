@@ -22,10 +22,15 @@ public:
 
     // The upload has ended, one way or the other.
     void done();
+    // Every byte has been sent (the server may still be taking the file in).
+    [[nodiscard]] bool isFinished() const;
+    // Out of view for good, though the upload is still followed until done().
+    void close();
 
 private:
     QProgressBar* m_bar;
     QTimer* m_showTimer;
+    bool m_closed = false;
 };
 
 } // namespace ostrel

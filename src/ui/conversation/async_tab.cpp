@@ -188,8 +188,9 @@ QString tabFailureText(const std::exception_ptr& failure)
         return QStringLiteral("%1 (http %2)").arg(api->code()).arg(api->statusCode());
     try {
         std::rethrow_exception(failure);
-    } catch (const TransportError& e) {
-        return e.message().isEmpty() ? QStringLiteral("the server could not be reached") : e.message();
+    } catch (const TransportError&) {
+        // The transport's own wording ("ConnectionRefusedError") means nothing to a member.
+        return QStringLiteral("the server could not be reached");
     } catch (...) {
     }
     return QStringLiteral("the answer could not be read");

@@ -11,6 +11,7 @@
 #include "common/open_external_url.h"
 #include "common/plain_text.h"
 #include "common/retire_later.h"
+#include "common/side_scroll_area.h"
 #include "common/ui_log.h"
 #include "conversation/header_button.h"
 #include "detached.h"
@@ -234,13 +235,7 @@ BookmarksBar::BookmarksBar(AppState* state, QString conversationId, QWidget* par
     icon->setAccessibleName(QStringLiteral("Bookmarks"));
     row->addWidget(icon);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setFixedHeight(hm::bookmarkPillHeight + 4);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = new SideScrollArea(hm::bookmarkPillHeight + 4, this);
     auto* strip = new QWidget;
     strip->setAutoFillBackground(false);
     m_pills = new QHBoxLayout(strip);

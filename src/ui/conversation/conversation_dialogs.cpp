@@ -82,10 +82,10 @@ QWidget* pinnedEntry(AppState* state, const Message& message, QWidget* parent)
     name->setWordWrap(false);
     texts->addWidget(name);
     auto* content = new MessageContentView(state, entry);
-    // The raw text as one paragraph, cut after three whole lines.
+    // The raw text with its own line breaks, cut after three whole lines.
     ContentSource source;
     source.ts = message.ts();
-    source.text = message.text().simplified();
+    source.text = message.text();
     content->setSource(source);
     const qreal line = theme.messageBody.pixelSize * theme.messageBody.lineHeight.value_or(1.2);
     content->setMaximumHeight(int(std::ceil(hm::pinLines * line)));
@@ -105,7 +105,8 @@ QString pinnedTitle(const Conversation& conversation)
     return QStringLiteral("Pinned in #") + conversation.name();
 }
 
-QCoro::Task<QDialog*> showPinnedMessages(QWidget* context, AppState* state, Conversation conversation)
+QCoro::Task<QDialog*> showPinnedMessages(QWidget* context, AppState* state, Conversation conversation,
+                                         StillAsked stillAsked)
 {
     const QPointer<QWidget> guard(context);
     const QPointer<AppState> store(state);
@@ -118,7 +119,7 @@ QCoro::Task<QDialog*> showPinnedMessages(QWidget* context, AppState* state, Conv
     } catch (...) {
         error = QStringLiteral("Could not load pins: server unreachable.");
     }
-    if (!guard || !guard->isVisible() || !store)
+    if (!guard || !guard->isVisible() || !store || (stillAsked && !stillAsked()))
         co_return nullptr;
 
     auto* dialog = new QDialog(guard);
@@ -187,7 +188,8 @@ SummaryOutcome summaryOutcome(const std::optional<QString>& summary, const std::
             false};
 }
 
-QCoro::Task<QDialog*> runSummary(HeaderButton* button, AppState* state, QString conversationId)
+QCoro::Task<QDialog*> runSummary(HeaderButton* button, AppState* state, QString conversationId,
+                                 StillAsked stillAsked)
 {
     const QPointer<HeaderButton> guard(button);
     const QPointer<AppState> store(state);
@@ -202,7 +204,7 @@ QCoro::Task<QDialog*> runSummary(HeaderButton* button, AppState* state, QString 
         failure = std::current_exception();
         qCDebug(lcUi) << Q_FUNC_INFO << "failed:" << failureCode(failure);
     }
-    if (!guard)
+    if (!guard || (stillAsked && !stillAsked()))
         co_return nullptr;
     guard->setBusy(false);
     if (!guard->isVisible() || !store)

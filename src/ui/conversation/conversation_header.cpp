@@ -7,6 +7,7 @@
 #include "common/material_icons.h"
 #include "common/notices.h"
 #include "common/retire_later.h"
+#include "common/side_scroll_area.h"
 #include "conversation/conversation_dialogs.h"
 #include "conversation/header_button.h"
 #include "detached.h"
@@ -130,6 +131,8 @@ ConvTabButton::ConvTabButton(ConvTab tab, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFixedHeight(hm::tabBarHeight);
+    // A tab keeps its whole label: when the strip is too narrow it scrolls instead.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize ConvTabButton::sizeHint() const
@@ -224,30 +227,21 @@ ConversationHeader::ConversationHeader(AppState* state, QWidget* parent)
 
     m_pins = new HeaderButton(icons::pushPin, keys::pinsButton, QStringLiteral("Pinned messages"), rowWidget);
     m_pins->setIcon(icons::pushPin, true, HeaderButton::Ink::muted);
-    connect(m_pins, &QAbstractButton::clicked, this, [this] {
-        if (m_state && m_conversation)
-            startDetached(this, showPinnedMessages(this, m_state, *m_conversation));
-    });
+    connect(m_pins, &QAbstractButton::clicked, this, &ConversationHeader::openPins);
     m_row->addWidget(m_pins);
 
     m_summarize = new HeaderButton(icons::sparkle, keys::summarizeButton, QStringLiteral("Summarize with AI"),
                                    rowWidget);
     connect(m_summarize, &QAbstractButton::clicked, this, [this] {
         if (m_state && m_conversation)
-            startDetached(this, runSummary(m_summarize, m_state, m_conversation->id()));
+            startDetached(this, runSummary(m_summarize, m_state, m_conversation->id(), stillAsked()));
     });
     m_row->addWidget(m_summarize);
     column->addWidget(rowWidget);
 
-    m_tabScroll = new QScrollArea(this);
+    m_tabScroll = new SideScrollArea(hm::tabBarHeight, this);
     m_tabScroll->setAccessibleName(QStringLiteral("Conversation tabs"));
     m_tabScroll->setObjectName(keys::conversationTabs);
-    m_tabScroll->setFrameShape(QFrame::NoFrame);
-    m_tabScroll->setFixedHeight(hm::tabBarHeight);
-    m_tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabScroll->setWidgetResizable(true);
-    m_tabScroll->viewport()->setAutoFillBackground(false);
     m_tabStrip = new QWidget;
     m_tabStrip->setAutoFillBackground(false);
     auto* strip = new QHBoxLayout(m_tabStrip);
@@ -276,6 +270,13 @@ void ConversationHeader::show(const Conversation& conversation, ConvTab selected
 {
     if (!m_state)
         return;
+    if (!m_conversation || m_conversation->id() != conversation.id()) {
+        // Answers still on their way belong to the conversation that asked: they are dropped, and
+        // the buttons are free for this one.
+        ++m_shownSerial;
+        m_pins->setBusy(false);
+        m_summarize->setBusy(false);
+    }
     m_conversation = conversation;
     const bool direct = conversation.isDM() || conversation.isGroupDM();
     const bool xs = size == PrimaryViewSize::xs;
@@ -320,13 +321,42 @@ void ConversationHeader::rebuildTabs(const QList<ConvTab>& tabs)
     int at = 0;
     for (ConvTab tab : tabs) {
         auto* button = new ConvTabButton(tab, m_tabStrip);
-        connect(button, &QAbstractButton::clicked, this, [this, tab] {
+        connect(button, &QAbstractButton::clicked, this, [this, button, tab] {
+            // A click on the selected tab leaves it selected (the store hears no change).
+            button->setChecked(true);
             if (m_state)
                 m_state->selectTab(tab);
         });
         strip->insertWidget(at++, button);
         m_tabButtons.append(button);
     }
+}
+
+StillAsked ConversationHeader::stillAsked() const
+{
+    return [self = QPointer<const ConversationHeader>(this), serial = m_shownSerial] {
+        return self && self->m_shownSerial == serial;
+    };
+}
+
+void ConversationHeader::openPins()
+{
+    // One load at a time; a second click while it runs does nothing.
+    if (!m_state || !m_conversation || m_pins->isBusy())
+        return;
+    m_pins->setBusy(true);
+    const StillAsked asked = stillAsked();
+    const QPointer<HeaderButton> button(m_pins);
+    QCoro::Task<> call = [](QCoro::Task<QDialog*> task, QPointer<HeaderButton> b,
+                            StillAsked asked) -> QCoro::Task<> {
+        co_await std::move(task);
+        if (b && asked())
+            b->setBusy(false);
+    }(showPinnedMessages(this, m_state, *m_conversation, asked), button, asked);
+    startDetached(this, std::move(call), [button, asked](std::exception_ptr) {
+        if (button && asked())
+            button->setBusy(false);
+    });
 }
 
 void ConversationHeader::startHuddle()

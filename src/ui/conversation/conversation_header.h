@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QHBoxLayout;
 class QScrollArea;
 
@@ -58,12 +61,17 @@ protected:
 
 private:
     void startHuddle();
+    void openPins();
+    // Holds while the header still shows the conversation it showed when this was made.
+    [[nodiscard]] std::function<bool()> stillAsked() const;
     void rebuildTabs(const QList<ConvTab>& tabs);
     // The title: a direct message's other members, or "# name".
     [[nodiscard]] QString titleFor(const Conversation& conversation) const;
 
     QPointer<AppState> m_state;
     std::optional<Conversation> m_conversation;
+    // Bumped whenever the header starts showing another conversation.
+    quint64 m_shownSerial = 0;
     QHBoxLayout* m_row;
     QAbstractButton* m_nameButton;
     ElidedLabel* m_title;

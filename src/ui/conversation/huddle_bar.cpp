@@ -176,10 +176,11 @@ void HuddleBar::rebuild()
         QPalette p = topic->palette();
         p.setColor(QPalette::WindowText, fixedColor(kInkOnFill, kHuddleSoftWhite));
         topic->setPalette(p);
-        // The topic gives way first when the bar runs out of room.
-        topic->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // As wide as its text, so the avatars follow it; it gives way first when the bar runs out
+        // of room.
+        topic->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         topic->setMinimumWidth(0);
-        m_row->addWidget(topic, 1);
+        m_row->addWidget(topic);
     }
     m_row->addSpacing(kHuddlePeopleGap);
     const QList<HuddleParticipant>& people = huddle->participants();
@@ -193,10 +194,8 @@ void HuddleBar::rebuild()
         more->setObjectName(keys::huddleOverflow);
         m_row->addWidget(more);
     }
-    if (huddle->topic().isEmpty())
-        m_row->addStretch(1);
-    else
-        m_row->addSpacing(metrics::gap);
+    m_row->addSpacing(metrics::gap);
+    m_row->addStretch(1);
 
     const QString me = state.myId();
     const auto mine = std::find_if(people.cbegin(), people.cend(), [&](const HuddleParticipant& p) {

@@ -108,6 +108,9 @@ ShortcutsHelpDialog::ShortcutsHelpDialog(QWidget* parent)
         section->setContentsMargins(0, 10, 0, 2);
         rows->addWidget(section);
         for (const OstrelShortcut& entry : entries) {
+            // The composer has no link dialog yet: a chord that does nothing is not offered.
+            if (entry.action == ShortcutAction::link)
+                continue;
             auto* row = new QWidget(body);
             row->setObjectName(keys::shortcutRow(shortcutActionName(entry.action)));
             auto* line = new QHBoxLayout(row);

@@ -7,6 +7,7 @@
 #include "common/modal_barrier.h"
 #include "common/notices.h"
 #include "common/ui_log.h"
+#include "composer/composer.h"
 #include "conversation/conversation_area.h"
 #include "conversation/profile_panel.h"
 #include "conversation/thread_panel.h"
@@ -34,6 +35,7 @@
 #include "store_changes.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
+#include "timeline/message_pane.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -344,7 +346,11 @@ void WorkspaceScreen::syncPrimary()
 void WorkspaceScreen::syncSecondary()
 {
     const int kind = isSecondaryShown() ? static_cast<int>(m_state->secondaryView()) : 0;
+    const bool hadFocus = m_secondary->isAncestorOf(QApplication::focusWidget());
     m_secondary->setVisible(kind != 0);
+    // The keyboard leaves a closing pane for the conversation's composer, never for nowhere.
+    if (kind == 0 && hadFocus && !focusComposer())
+        setFocus();
     if (kind == m_secondaryKind)
         return;
     m_secondaryKind = kind;
@@ -462,8 +468,19 @@ void WorkspaceScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_focusedOnce) {
         m_focusedOnce = true;
-        setFocus();
+        if (!focusComposer())
+            setFocus();
     }
+}
+
+bool WorkspaceScreen::focusComposer()
+{
+    auto* area = qobject_cast<ConversationArea*>(m_primaryContent);
+    Composer* composer = area ? area->messagePane()->composer() : nullptr;
+    if (!composer || composer->isHidden())
+        return false;
+    composer->focusField();
+    return true;
 }
 
 void WorkspaceScreen::paintEvent(QPaintEvent* event)

@@ -117,6 +117,8 @@ private:
     bool closeOverlay();
     void syncPrimary();
     void syncSecondary();
+    // Gives the keyboard to the open conversation's composer; false when none shows.
+    bool focusComposer();
     void showNotice(const QString& text);
     void chooseNavItem(const QString& id);
     // Whether a key arriving at `target` is the screen's to route: inside the screen, or at the

@@ -4,8 +4,12 @@
 #include "app_state.h"
 #include "common/dialog_frame.h"
 #include "common/element_keys.h"
+#include "common/elided_label.h"
+#include "common/glyph_icon.h"
 #include "common/kavro_avatar.h"
+#include "common/material_icons.h"
 #include "conversation.h"
+#include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 #include "user.h"
@@ -33,6 +37,19 @@ QString initialOf(const std::optional<User>& user)
     return source.isEmpty() ? QStringLiteral("?") : source.left(1).toUpper();
 }
 
+// A name or address on one line, cut with "…" when the dialog is too narrow for it.
+QLabel* oneLine(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new ElidedLabel(parent);
+    label->setText(text);
+    label->setFont(font);
+    QPalette ink = label->palette();
+    ink.setColor(QPalette::WindowText, color);
+    label->setPalette(ink);
+    label->setForegroundRole(QPalette::WindowText);
+    return label;
+}
+
 QWidget* memberLine(const AppState& state, const QString& id, const OstrelTheme& theme)
 {
     auto* line = new QWidget;
@@ -45,14 +62,9 @@ QWidget* memberLine(const AppState& state, const QString& id, const OstrelTheme&
     texts->setSpacing(0);
     const QString name = state.displayName(id);
     const QString shown = id == state.myId() ? name + QStringLiteral(" (you)") : name;
-    QLabel* nameLabel = plainLabel(shown, theme.senderName.font(), theme.senderName.color);
-    nameLabel->setWordWrap(false);
-    texts->addWidget(nameLabel);
-    if (user && !user->email().isEmpty()) {
-        QLabel* email = plainLabel(user->email(), theme.timestamp.font(), theme.timestamp.color);
-        email->setWordWrap(false);
-        texts->addWidget(email);
-    }
+    texts->addWidget(oneLine(shown, theme.senderName.font(), theme.senderName.color, line));
+    if (user && !user->email().isEmpty())
+        texts->addWidget(oneLine(user->email(), theme.timestamp.font(), theme.timestamp.color, line));
     row->addLayout(texts, 1);
     return line;
 }
@@ -82,9 +94,18 @@ QCoro::Task<QDialog*> showChannelMembers(QWidget* context, AppState* state, Conv
     const QString title =
         direct ? QStringLiteral("Members") : QStringLiteral("Members of #") + conversation.name();
     QVBoxLayout* column = frameDialog(dialog, title, 12);
+    // The title row: the person icon, then the title.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(metrics::gap);
+    auto* icon = new QLabel(dialog);
+    icon->setObjectName(keys::channelMembersIcon);
+    icon->setPixmap(
+        glyphPixmap(icons::person, metrics::icon, theme.textMuted, false, dialog->devicePixelRatioF()));
+    titleRow->addWidget(icon);
     QLabel* titleLabel = plainLabel(title, TextStyle::titleSmall.font(), theme.text);
     titleLabel->setObjectName(keys::channelMembersTitle);
-    column->addWidget(titleLabel);
+    titleRow->addWidget(titleLabel, 1);
+    column->addLayout(titleRow);
 
     auto* body = new QWidget(dialog);
     body->setFixedWidth(kBodyWidth);
@@ -102,6 +123,8 @@ QCoro::Task<QDialog*> showChannelMembers(QWidget* context, AppState* state, Conv
         auto* scroll = new QScrollArea(body);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
+        // Long names are cut in their line; the list never scrolls sideways.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setMaximumHeight(kListHeight);
         auto* list = new QWidget;
         auto* lines = new QVBoxLayout(list);

@@ -48,6 +48,8 @@ EditBox::EditBox(QWidget* parent)
     QPalette errorInk = m_error->palette();
     errorInk.setColor(QPalette::WindowText, fixedColor(kAlertRed));
     m_error->setPalette(errorInk);
+    // Its own role: a label otherwise takes the role its parents draw text with.
+    m_error->setForegroundRole(QPalette::WindowText);
     m_error->hide();
     column->addWidget(m_error);
 

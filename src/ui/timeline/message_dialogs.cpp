@@ -3,6 +3,9 @@
 #include "app_state.h"
 #include "common/dialog_frame.h"
 #include "common/element_keys.h"
+#include "common/glyph_icon.h"
+#include "common/material_icons.h"
+#include "common/spinner.h"
 #include "detached.h"
 #include "message_clock.h"
 #include "theme/metrics.h"
@@ -11,6 +14,7 @@
 
 #include <QDialog>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -113,13 +117,25 @@ QDialog* openEditHistory(QWidget* parent, AppState* state, const QString& conver
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const OstrelTheme& theme = OstrelTheme::of(parent);
     QVBoxLayout* column = frameDialog(dialog, QStringLiteral("Edit history"), metrics::dialogGapWide);
-    column->addWidget(plainLabel(QStringLiteral("Edit history"), TextStyle::titleSmall.font(), theme.text));
+    // The title row: the history icon the menu entry shows, then the title.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(metrics::gap);
+    auto* icon = new QLabel(dialog);
+    icon->setObjectName(keys::editHistoryIcon);
+    icon->setPixmap(
+        glyphPixmap(icons::history, metrics::icon, theme.textMuted, false, dialog->devicePixelRatioF()));
+    titleRow->addWidget(icon);
+    titleRow->addWidget(plainLabel(QStringLiteral("Edit history"), TextStyle::titleSmall.font(), theme.text),
+                        1);
+    column->addLayout(titleRow);
     auto* body = new QWidget(dialog);
     body->setFixedWidth(440);
     auto* versions = new QVBoxLayout(body);
     versions->setContentsMargins(0, 0, 0, 0);
-    QLabel* pending = plainLabel(QStringLiteral("Loading..."), TextStyle::caption.font(), theme.textMuted);
-    versions->addWidget(pending);
+    // The common spinner while the versions load.
+    auto* pending = new Spinner(metrics::icon, body);
+    pending->setObjectName(keys::editHistoryLoading);
+    versions->addWidget(pending, 0, Qt::AlignHCenter);
     column->addWidget(body);
     auto* close = new QPushButton(QStringLiteral("Close"), dialog);
     addClosingButton(dialog, column, close);
@@ -127,7 +143,7 @@ QDialog* openEditHistory(QWidget* parent, AppState* state, const QString& conver
 
     const QPointer<QDialog> guard(dialog);
     const bool clock24h = state ? state->prefs().clock24h() : false;
-    auto load = [](QPointer<QDialog> dialog, QVBoxLayout* versions, QLabel* pending, AppState* state,
+    auto load = [](QPointer<QDialog> dialog, QVBoxLayout* versions, QWidget* pending, AppState* state,
                    QString id, Message message, bool clock24h, const OstrelTheme* theme) -> QCoro::Task<> {
         QList<MessageEdit> edits;
         bool failed = false;

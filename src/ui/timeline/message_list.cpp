@@ -32,6 +32,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -260,7 +261,12 @@ void MessageList::regroup(qsizetype from, qsizetype to)
 {
     for (qsizetype j = std::max<qsizetype>(0, from); j < to && j < qsizetype(m_rows.size()); ++j) {
         MessageRow& row = *m_rows[size_t(j)];
-        row.setGrouped(j > 0 && continuesGroup(m_rows[size_t(j - 1)]->message(), row.message()));
+        const Message* previous = j > 0 ? &m_rows[size_t(j - 1)]->message() : nullptr;
+        row.setGrouped(previous && continuesGroup(*previous, row.message()));
+        // The first message of each local day carries the day's date above it.
+        const QDate day = row.message().time().date();
+        const bool newDay = !previous || previous->time().date() != day;
+        row.setDayLabel(newDay ? dayDividerLabel(day, QDate::currentDate()) : QString());
         row.estimate(m_context, m_width);
     }
 }
@@ -822,6 +828,24 @@ bool MessageList::viewportEvent(QEvent* event)
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+void MessageList::wheelEvent(QWheelEvent* event)
+{
+    // A sideways wheel (or Shift and the wheel) over a code block scrolls the block's long lines.
+    QPoint delta = event->angleDelta();
+    if (delta.x() == 0 && (event->modifiers() & Qt::ShiftModifier))
+        delta = QPoint(delta.y(), 0);
+    if (delta.x() != 0) {
+        const QPointF at = event->position();
+        qsizetype i = -1;
+        if (MessageRow* r = rowAtY(scrollY() + at.y(), &i);
+            r && r->scrollContentAt(QPointF(at.x(), scrollY() + at.y() - m_tops.at(i)), -delta.x() / 2.0)) {
+            viewport()->update();
+            return event->accept();
+        }
+    }
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void MessageList::mouseMoveEvent(QMouseEvent* event)

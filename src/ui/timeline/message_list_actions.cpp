@@ -11,6 +11,7 @@
 #include "common/ui_log.h"
 #include "detached.h"
 #include "kavro_api.h"
+#include "mention_wire.h"
 #include "timeline/edit_box.h"
 #include "timeline/hover_actions.h"
 #include "timeline/message_dialogs.h"
@@ -191,7 +192,8 @@ void MessageList::startEditing(const QString& ts)
         stopEditing();
     m_editingTs = ts;
     setHovered({});
-    m_editBox->start(r->message().text());
+    // Mentions read as names and entities as their characters; saving turns them back.
+    m_editBox->start(editableText(r->message().text(), m_state->users().inOrder()));
     settle();
     placeOverlays();
     viewport()->update();
@@ -227,15 +229,16 @@ void MessageList::saveEdit(const QString& text)
             self->stopEditing();
     };
     // A refused edit is not lost: the box stays open with the member's text and says why.
-    startDetached(this, run(self, m_state, r->message(), text), [self, ts, text](std::exception_ptr failure) {
-        if (!self || self->m_editingTs != ts)
-            return;
-        self->m_editBox->setBusy(false);
-        if (self->m_editBox->text() != text)
-            self->m_editBox->setText(text);
-        self->m_editBox->setError(failureText(QStringLiteral("Edit not saved"), failure));
-        self->m_editBox->field()->setFocus();
-    });
+    startDetached(this, run(self, m_state, r->message(), m_state->toWire(text)),
+                  [self, ts, text](std::exception_ptr failure) {
+                      if (!self || self->m_editingTs != ts)
+                          return;
+                      self->m_editBox->setBusy(false);
+                      if (self->m_editBox->text() != text)
+                          self->m_editBox->setText(text);
+                      self->m_editBox->setError(failureText(QStringLiteral("Edit not saved"), failure));
+                      self->m_editBox->field()->setFocus();
+                  });
 }
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "common/dialog_frame.h"
+#include "common/drop_shadow.h"
 #include "common/element_keys.h"
 #include "common/glyph_icon.h"
 #include "common/material_icons.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,50 +28,87 @@ namespace ostrel {
 
 namespace {
 
-// A 64-pixel circle on the raised surface with a divider-coloured line, the forum icon inside; painted
-// in the current palette.
+// The 64-pixel circle of the empty state on the raised surface, with a divider-coloured line, the
+// resting shadow and the forum icon; painted from the current theme, so it follows a colour switch.
 class EmptyDisc : public QWidget
 {
 public:
     explicit EmptyDisc(QWidget* parent)
         : QWidget(parent)
     {
-        setFixedSize(64, 64);
+        const QMargins room = dropShadowMargins(OstrelTheme::of(this).shadowResting);
+        setFixedSize(kSide + room.left() + room.right(), kSide + room.top() + room.bottom());
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         const OstrelTheme& theme = OstrelTheme::of(this);
+        const QMargins room = dropShadowMargins(theme.shadowResting);
+        const QRectF disc(room.left() + 0.5, room.top() + 0.5, kSide - 1, kSide - 1);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, true);
+        paintDropShadow(p, disc, disc.width() / 2, theme.shadowResting);
         p.setPen(QPen(theme.border, 1));
         p.setBrush(theme.dialogSurface);
-        p.drawEllipse(QRectF(0.5, 0.5, 63, 63));
-        p.drawPixmap(QPointF(18, 18),
-                     glyphPixmap(icons::speechBubbles, 28, theme.brand, true, devicePixelRatioF()));
+        p.drawEllipse(disc);
+        p.drawPixmap(disc.topLeft() + QPointF(17.5, 17.5),
+                     glyphPixmap(icons::speechBubbles, 28, theme.isDark ? theme.accent : theme.brand, true,
+                                 devicePixelRatioF()));
     }
+
+private:
+    static constexpr int kSide = 64;
 };
 
-QWidget* emptyState(QWidget* parent)
+// "No messages yet" under the disc, its texts re-inked when the colours change.
+class EmptyState : public QWidget
 {
-    auto* box = new QWidget(parent);
-    box->setObjectName(keys::messageListEmpty);
-    auto* column = new QVBoxLayout(box);
-    column->addStretch(1);
-    column->addWidget(new EmptyDisc(box), 0, Qt::AlignHCenter);
-    column->addSpacing(16);
-    column->addWidget(new PaneText(QStringLiteral("No messages yet"),
-                                   TextStyle{TextStyle::Family::text, 17, QFont::Black}.font(), PaneInk::text,
-                                   box),
-                      0, Qt::AlignHCenter);
-    column->addSpacing(4);
-    column->addWidget(new PaneText(QStringLiteral("Say hello and start the conversation."),
-                                   TextStyle::caption.font(), PaneInk::muted, box),
-                      0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return box;
-}
+public:
+    explicit EmptyState(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(keys::messageListEmpty);
+        auto* column = new QVBoxLayout(this);
+        column->addStretch(1);
+        column->addWidget(new EmptyDisc(this), 0, Qt::AlignHCenter);
+        column->addSpacing(16 - dropShadowMargins(OstrelTheme::of(this).shadowResting).bottom());
+        m_title = plainLabel(QStringLiteral("No messages yet"),
+                             TextStyle{TextStyle::Family::text, 17, QFont::Black}.font(), QColor());
+        m_title->setAlignment(Qt::AlignHCenter);
+        column->addWidget(m_title);
+        column->addSpacing(4);
+        m_hint = plainLabel(QStringLiteral("Say hello and start the conversation."),
+                            TextStyle::caption.font(), QColor());
+        m_hint->setAlignment(Qt::AlignHCenter);
+        column->addWidget(m_hint);
+        column->addStretch(1);
+        ink();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            ink();
+    }
+
+private:
+    void ink()
+    {
+        const OstrelTheme& theme = OstrelTheme::of(this);
+        for (auto [label, color] : {std::pair{m_title, theme.text}, std::pair{m_hint, theme.textMuted}}) {
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, color);
+            label->setPalette(p);
+            label->setForegroundRole(QPalette::WindowText);
+        }
+    }
+
+    QLabel* m_title;
+    QLabel* m_hint;
+};
 
 } // namespace
 
@@ -81,7 +120,7 @@ MessagePane::MessagePane(AppState* state, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_empty = emptyState(this);
+    m_empty = new EmptyState(this);
     column->addWidget(m_empty, 1);
 
     m_loading = new QWidget(this);

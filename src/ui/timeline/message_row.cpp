@@ -42,6 +42,17 @@ QFont gutterFont(const OstrelTheme& theme)
     return f;
 }
 
+// The author column: the avatar's width, or in compact rows wide enough for the longest time with
+// its AM/PM ("12:59 PM"), so the time is never cut.
+qreal authorColumnWidth(const RowContext& context)
+{
+    if (!context.compact || context.clock24h)
+        return m::authorColumn;
+    const qreal longest =
+        QFontMetricsF(gutterFont(*context.theme)).horizontalAdvance(QStringLiteral("12:59 PM"));
+    return std::max<qreal>(m::authorColumn, std::ceil(longest));
+}
+
 QString summaryText(qint64 count)
 {
     return count == 1 ? QStringLiteral("1 reply") : QStringLiteral("%1 replies").arg(count);
@@ -88,6 +99,15 @@ void MessageRow::setDivider(bool divider)
     m_laidOut = false;
 }
 
+void MessageRow::setDayLabel(const QString& label)
+{
+    if (label == m_dayLabel)
+        return;
+    m_dayLabel = label;
+    m_measuredFor = 0;
+    m_laidOut = false;
+}
+
 void MessageRow::setEditHeight(qreal height)
 {
     if (height == m_editHeight)
@@ -121,9 +141,9 @@ void MessageRow::estimate(const RowContext& context, qreal width)
     const Spacing sp = spacingFor(context.compact, m_grouped);
     const qreal contentWidth = std::max<qreal>(80, width - 2 * m::rowInset - m::authorColumn - m::authorGap);
     const qreal perLine = contentWidth / 7.5; // characters on a line of body text
-    qreal h = sp.top + sp.bottom;
-    if (m_divider)
-        h += m::dividerHeight;
+    const qreal dividers =
+        (m_divider ? m::dividerHeight : 0) + (m_dayLabel.isEmpty() ? 0 : m::dayDividerHeight);
+    qreal h = sp.top + sp.bottom + dividers;
     if (!context.compact && !m_grouped)
         h += m::authorLineHeight;
     const qsizetype breaks = m_message.text().count(u'\n');
@@ -135,7 +155,7 @@ void MessageRow::estimate(const RowContext& context, qreal width)
     if (!context.inThread && m_message.replyCount() > 0)
         h += m::summaryGap + m::summaryHeight;
     if (!context.compact && !m_grouped)
-        h = std::max<qreal>(h, sp.top + m::authorColumn + sp.bottom + (m_divider ? m::dividerHeight : 0));
+        h = std::max<qreal>(h, sp.top + m::authorColumn + sp.bottom + dividers);
     m_height = std::ceil(h);
 }
 
@@ -155,18 +175,28 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
     const OstrelTheme& theme = *context.theme;
     const Spacing sp = spacingFor(context.compact, m_grouped);
     const bool showAuthor = !m_grouped && (!context.compact || isEditing());
-    const qreal contentX = m::rowInset + m::authorColumn + m::authorGap;
+    const qreal column = authorColumnWidth(context);
+    const qreal contentX = m::rowInset + column + m::authorGap;
     const qreal contentWidth = std::max<qreal>(40, width - contentX - m::rowInset);
 
     qreal y = 0;
     addElement(keys::messageRow(m_message.ts()), QRectF(0, 0, width, 0)); // height set below
+    m_dayRect = {};
+    if (!m_dayLabel.isEmpty()) {
+        m_dayRect = QRectF(0, y, width, m::dayDividerHeight);
+        addElement(keys::dayDivider, m_dayRect);
+        y += m::dayDividerHeight;
+    }
+    m_unreadRect = {};
     if (m_divider) {
-        addElement(keys::unreadDivider, QRectF(0, 0, width, m::dividerHeight));
+        m_unreadRect = QRectF(0, y, width, m::dividerHeight);
+        addElement(keys::unreadDivider, m_unreadRect);
         y += m::dividerHeight;
     }
     const qreal bodyTop = y;
     y += sp.top;
 
+    const QString fullTime = fullMessageTime(m_message.time(), context.clock24h);
     // The author column.
     qreal authorBottom = y;
     m_avatarRect = {};
@@ -177,11 +207,12 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
         addElement(keys::authorAvatar, m_avatarRect, RowAction::openProfile, m_message.user());
         authorBottom = m_avatarRect.bottom();
     } else {
-        m_gutterRect = QRectF(m::rowInset, y, m::authorColumn, m::gutterTimeHeight);
-        addElement(keys::gutterTime, m_gutterRect);
+        m_gutterRect = QRectF(m::rowInset, y, column, m::gutterTimeHeight);
+        addElement(keys::gutterTime, m_gutterRect, RowAction::none, {}, fullTime);
     }
-    m_timeText = (!context.compact && !m_grouped) ? formatMessageTime(m_message.time(), context.clock24h)
-                                                  : formatGutterTime(m_message.time(), context.clock24h);
+    // A grouped row's gutter time is short; a compact row's is its only time and keeps AM/PM.
+    m_timeText = (context.compact || !m_grouped) ? formatMessageTime(m_message.time(), context.clock24h)
+                                                 : formatGutterTime(m_message.time(), context.clock24h);
 
     // The author line.
     qreal cy = y;
@@ -204,7 +235,7 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
         if (!context.compact) {
             const qreal w = QFontMetricsF(theme.timestamp.font()).horizontalAdvance(m_timeText);
             m_timeRect = QRectF(x, cy, w, m::authorLineHeight);
-            addElement(keys::messageTime, m_timeRect);
+            addElement(keys::messageTime, m_timeRect, RowAction::none, {}, fullTime);
         }
         cy += m::authorLineHeight;
     }
@@ -347,6 +378,22 @@ QString MessageRow::textBetween(const RowContext& context, ContentTextPosition f
     return content.textBetween(from, to);
 }
 
+bool MessageRow::scrollContentAt(QPointF point, qreal dx)
+{
+    MessageContentLayout* content = m_content.current();
+    if (!m_laidOut || !content || isEditing() || !m_contentRect.contains(point))
+        return false;
+    const auto& elements = content->elements();
+    const ContentElement* e = content->elementAt(point - m_contentRect.topLeft());
+    // Out from the piece under the point to the box that holds it.
+    while (e) {
+        if (content->scrollBy(e->key, dx))
+            return true;
+        e = e->parent >= 0 ? &elements.at(e->parent) : nullptr;
+    }
+    return false;
+}
+
 void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& context,
                        const RowPaintState& state, const QRectF& exposed) const
 {
@@ -361,15 +408,36 @@ void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& cont
         painter.fillRect(m_bodyRect, theme.hover);
     }
 
+    if (!m_dayRect.isNull()) {
+        // A rule across the row with the date in a pill at its middle.
+        const QFont font = TextStyle::smallStrong.font();
+        const qreal lineY = m_dayRect.top() + std::round(m::dayDividerHeight / 2.0) + 0.5;
+        painter.setPen(QPen(theme.border, 1));
+        painter.drawLine(QPointF(m::rowInset, lineY), QPointF(m_width - m::rowInset, lineY));
+        const qreal pillWidth = QFontMetricsF(font).horizontalAdvance(m_dayLabel) + 2 * m::dayPillPadding;
+        const QRectF pill((m_width - pillWidth) / 2, lineY - m::dayPillHeight / 2.0, pillWidth,
+                          m::dayPillHeight);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(theme.surface);
+        painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), pill.height() / 2, pill.height() / 2);
+        painter.restore();
+        painter.setFont(font);
+        painter.setPen(theme.text);
+        painter.drawText(pill, Qt::AlignCenter, m_dayLabel);
+    }
+
     if (m_divider) {
         const QFont badgeFont = TextStyle::smallStrong.font();
         const QString badge = QStringLiteral("New");
         const qreal badgeWidth = QFontMetricsF(badgeFont).horizontalAdvance(badge) + 8;
-        const qreal lineY = std::round(m::dividerHeight / 2.0) + 0.5;
+        const qreal top = m_unreadRect.top();
+        const qreal lineY = top + std::round(m::dividerHeight / 2.0) + 0.5;
         const qreal right = m_width - m::rowInset - badgeWidth - 8;
         painter.setPen(QPen(theme.unreadDivider, 1));
         painter.drawLine(QPointF(m::rowInset, lineY), QPointF(right, lineY));
-        const QRectF badgeRect(right + 8, m::dividerPad, badgeWidth, m::dividerHeight - 2 * m::dividerPad);
+        const QRectF badgeRect(right + 8, top + m::dividerPad, badgeWidth,
+                               m::dividerHeight - 2 * m::dividerPad);
         painter.fillRect(badgeRect, theme.surface);
         painter.setFont(badgeFont);
         painter.drawText(badgeRect, Qt::AlignCenter, badge);

@@ -87,6 +87,11 @@ public:
     // The unread divider goes above this row.
     void setDivider(bool divider);
     [[nodiscard]] bool hasDivider() const { return m_divider; }
+    // The date divider above the row ("Today", "Monday, January 4"), or "" for none.
+    void setDayLabel(const QString& label);
+    [[nodiscard]] const QString& dayLabel() const { return m_dayLabel; }
+    // The time as the row shows it (on the author line or in the gutter). Needs layout().
+    [[nodiscard]] const QString& timeText() const { return m_timeText; }
     // The edit box's height while the row is being edited, else a negative number.
     void setEditHeight(qreal height);
     [[nodiscard]] bool isEditing() const { return m_editHeight >= 0; }
@@ -126,6 +131,10 @@ public:
     [[nodiscard]] QRectF contentRect() const { return m_contentRect; }
     [[nodiscard]] MessageContentLayout* content() const { return m_content.current(); }
 
+    // Scrolls the code block or preformatted box under `point` (row coordinates) sideways by `dx`;
+    // false when nothing there scrolls that way. Needs layout().
+    bool scrollContentAt(QPointF point, qreal dx);
+
     // The message as plain text the way it is shown: the content's characters.
     [[nodiscard]] QString shownText(const RowContext& context) const;
 
@@ -145,6 +154,7 @@ private:
     Message m_message;
     bool m_grouped = false;
     bool m_divider = false;
+    QString m_dayLabel;
     qreal m_editHeight = -1;
 
     qreal m_height = 0;
@@ -166,6 +176,8 @@ private:
     QString m_name;
     QString m_statusGlyph;
     QString m_timeText;
+    QRectF m_dayRect;
+    QRectF m_unreadRect;
     QString m_initials;
     QStringList m_summaryUsers;
     QStringList m_summaryInitials;

@@ -6,6 +6,7 @@
 #include "theme/text_style.h"
 #include "timeline_rules.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -22,11 +23,25 @@ TypingLine::TypingLine(QWidget* parent)
     QFont font = TextStyle::small.font();
     font.setItalic(true);
     m_label->setFont(font);
+    m_label->setForegroundRole(QPalette::WindowText);
+    ink();
+    row->addWidget(m_label);
+    setFixedHeight(0);
+}
+
+void TypingLine::ink()
+{
     QPalette p = m_label->palette();
     p.setColor(QPalette::WindowText, OstrelTheme::of(this).textMuted);
     m_label->setPalette(p);
-    row->addWidget(m_label);
-    setFixedHeight(0);
+}
+
+void TypingLine::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A colour-mode switch re-inks the line in the new muted colour.
+    if (event->type() == QEvent::PaletteChange)
+        ink();
 }
 
 void TypingLine::setNames(const QStringList& names)

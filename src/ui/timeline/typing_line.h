@@ -15,7 +15,12 @@ public:
     void setNames(const QStringList& names);
     [[nodiscard]] QString text() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void ink();
+
     QLabel* m_label;
 };
 
