@@ -104,6 +104,8 @@ private slots:
     void switcherOpensOnce_data();
     void switcherOpensOnce();
     void switcherFailureNotice();
+    void switcherHighlightFollowsItsEntry();
+    void switcherBarrierClickCloses();
     void browserFilter_data();
     void browserFilter();
     void browserGoAndJoin();
@@ -118,8 +120,9 @@ void TstFindViews::switcherRanksAndPaints()
 {
     QuickSwitcher* s = openSwitcher();
     QVERIFY(s);
-    // Empty query: channels (unread and recent first, muted last), then people other than me.
-    QCOMPARE(entryIds(s), (QStringList{"C1", "C2", "C3", "u2", "u3"}));
+    // Empty query: channels by name (unread, recent and muted count nothing), then people other
+    // than me.
+    QCOMPARE(entryIds(s), (QStringList{"C1", "C3", "C2", "u2", "u3"}));
     auto* list = byKey<FindRowList>(s, keys::quickSwitcherResults);
     QVERIFY(list->isVisible());
     QCOMPARE(list->elementRect(keys::qsRow("C1")).height(), QuickSwitcher::kRowHeight);
@@ -129,7 +132,7 @@ void TstFindViews::switcherRanksAndPaints()
     QCOMPARE(list->height(), 5 * QuickSwitcher::kRowHeight);
 
     QTest::keyClicks(s->field(), "e");
-    // Each channel holds an "e" inside a word; the muted one comes last, the people do not match.
+    // "general" and "secret" hold an "e" at 1 (equal, by name), "quiet" at 3; no person matches.
     QCOMPARE(entryIds(s), (QStringList{"C1", "C2", "C3"}));
     QCOMPARE(quickSwitchHighlight(s->entries().at(0), s->field()->text()).label.size(), 1);
 
@@ -240,6 +243,39 @@ void TstFindViews::switcherFailureNotice()
     QTest::keyClicks(s->field(), "@bo");
     QTest::keyClick(s->field(), Qt::Key_Enter, Qt::KeypadModifier);
     QTRY_COMPARE(Notices::shownIn(m_host.get()), QString("Could not open that conversation."));
+}
+
+// A channel appearing while the switcher is open moves the highlighted entry down a row; the
+// highlight goes with it, and Enter opens what it showed.
+void TstFindViews::switcherHighlightFollowsItsEntry()
+{
+    QPointer<QuickSwitcher> s = openSwitcher();
+    QVERIFY(s);
+    QTest::keyClick(s->field(), Qt::Key_Down);
+    QTest::keyClick(s->field(), Qt::Key_Down);
+    QCOMPARE(s->entries().at(s->selected()).id, QString("C2"));
+
+    QJsonArray conversations = defaultConversations();
+    conversations.prepend(QJsonObject{{"id", "C0"}, {"name", "aardvark"}});
+    m_ws->stub.on("GET", "/kavro/conversations", HttpStub::json(compact({{"conversations", conversations}})));
+    m_ws->state->realtime().handleFrame(QStringLiteral(R"({"type":"channel_created"})"));
+    QTRY_COMPARE(entryIds(s).first(), QString("C0"));
+    QCOMPARE(s->entries().at(s->selected()).id, QString("C2"));
+    QCOMPARE(s->list()->highlighted(), s->selected());
+
+    QTest::keyClick(s->field(), Qt::Key_Return);
+    QTRY_COMPARE(m_ws->state->selectedId().value_or(QString()), QString("C2"));
+}
+
+void TstFindViews::switcherBarrierClickCloses()
+{
+    QPointer<QuickSwitcher> s = openSwitcher();
+    QVERIFY(s);
+    QWidget* barrier = byKey(m_host.get(), keys::modalBarrier);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(8, 8));
+    QTRY_VERIFY(!s || !s->isVisible());
+    QTRY_VERIFY(!findByKey(m_host.get(), keys::modalBarrier));
+    QCOMPARE(m_ws->state->selectedId().value_or(QString()), QString("C1"));
 }
 
 void TstFindViews::browserFilter_data()
