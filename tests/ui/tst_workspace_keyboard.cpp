@@ -36,6 +36,10 @@ private slots:
     void cleanup();
     void chordsReachTheScreenFromAnyFocus_data();
     void chordsReachTheScreenFromAnyFocus();
+    void dialogsKeepTheChords_data();
+    void dialogsKeepTheChords();
+    void sidebarStepsFollowTheDrawnOrder_data();
+    void sidebarStepsFollowTheDrawnOrder();
     void focusRingFollowsTheRegion();
     void sidebarRowsFromTheKeyboard();
     void sectionsCollapseFromTheKeyboard();
@@ -84,8 +88,7 @@ void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus_data()
     const int alt = Qt::AltModifier;
     const int shift = Qt::ShiftModifier;
     // The chords start from C2, between C1 and C3.
-    for (const QString& focus :
-         {QStringLiteral("sidebar"), QStringLiteral("search"), QStringLiteral("dialog")}) {
+    for (const QString& focus : {QStringLiteral("sidebar"), QStringLiteral("search")}) {
         QTest::addRow("%s Alt+Down", qPrintable(focus)) << focus << int(Qt::Key_Down) << alt << "next" << 0;
         QTest::addRow("%s Alt+Up", qPrintable(focus)) << focus << int(Qt::Key_Up) << alt << "previous" << 0;
         QTest::addRow("%s Alt+Shift+Down", qPrintable(focus))
@@ -102,26 +105,16 @@ void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus()
     // Start on C2 (the unread private channel), the middle of the channels, so every step moves.
     QVERIFY(finish(m_fx.state()->select("C2")));
     QWidget* target = nullptr;
-    QDialog* dialog = nullptr;
     if (focus == u"sidebar") {
         // A click on a row gives the list focus, as a member's click does.
         clickElement(list(), keys::conv("C2"));
         target = list();
-    } else if (focus == u"search") {
+    } else {
         // The field's own Control+K would cut the text after the cursor.
         auto* field = screen()->findChild<TopBar*>()->searchField();
         field->setText(QStringLiteral("abc"));
         field->setCursorPosition(0);
         target = field;
-    } else {
-        // A dialog over the screen whose focused control leaves the chord alone.
-        dialog = new QDialog(screen());
-        auto* control = new QWidget(dialog);
-        control->setFocusPolicy(Qt::StrongFocus);
-        (new QVBoxLayout(dialog))->addWidget(control);
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        target = control;
     }
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
@@ -141,7 +134,102 @@ void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus()
         QTRY_VERIFY(selected() != u"C2");
     if (focus == u"search")
         QCOMPARE(screen()->findChild<TopBar*>()->searchField()->text(), QString("abc"));
-    delete dialog;
+}
+
+// A dialog over the screen keeps the screen's chords it has no use for: nothing changes behind it.
+void TstWorkspaceKeyboard::dialogsKeepTheChords_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const int ctrl = Qt::ControlModifier;
+    for (const QString& dialog : {QStringLiteral("plain"), QStringLiteral("quick switcher")}) {
+        QTest::addRow("%s Alt+Down", qPrintable(dialog))
+            << dialog << int(Qt::Key_Down) << int(Qt::AltModifier);
+        QTest::addRow("%s Ctrl+2", qPrintable(dialog)) << dialog << int(Qt::Key_2) << ctrl;
+        QTest::addRow("%s Ctrl+,", qPrintable(dialog)) << dialog << int(Qt::Key_Comma) << ctrl;
+        QTest::addRow("%s Ctrl+K", qPrintable(dialog)) << dialog << int(Qt::Key_K) << ctrl;
+        QTest::addRow("%s Ctrl+Shift+A", qPrintable(dialog))
+            << dialog << int(Qt::Key_A) << (ctrl | int(Qt::ShiftModifier));
+    }
+}
+
+void TstWorkspaceKeyboard::dialogsKeepTheChords()
+{
+    QFETCH(QString, dialog);
+    QVERIFY(finish(m_fx.state()->select("C2")));
+    std::unique_ptr<QDialog> plain;
+    if (dialog == u"plain") {
+        // A modal dialog whose focused control leaves the chord alone.
+        plain = std::make_unique<QDialog>(screen());
+        auto* control = new QWidget(plain.get());
+        control->setFocusPolicy(Qt::StrongFocus);
+        (new QVBoxLayout(plain.get()))->addWidget(control);
+        plain->open();
+        QVERIFY(QTest::qWaitForWindowActive(plain.get()));
+        control->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+    } else {
+        press(Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->objectName() == keys::quickSwitcherField);
+    }
+    QSignalSpy quick(screen(), &WorkspaceScreen::quickSwitchRequested);
+    QSignalSpy preferences(screen(), &WorkspaceScreen::preferencesRequested);
+
+    press(fetch<int>("key"), Qt::KeyboardModifiers(fetch<int>("modifiers")));
+
+    QCOMPARE(screen()->view(), WorkspaceScreen::View::home);
+    QCOMPARE(selected(), QString("C2"));
+    QCOMPARE(quick.size(), 0);
+    QCOMPARE(preferences.size(), 0);
+}
+
+// Alt+Up/Down and Alt+Shift+Up/Down step to the row drawn above or below: Starred (D1) first, the
+// channels by the sort mode, then the other direct messages (G1). The server lists C1 C2 C3 D1 G1.
+void TstWorkspaceKeyboard::sidebarStepsFollowTheDrawnOrder_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("to");
+    const int alt = Qt::AltModifier;
+    const int altShift = alt | Qt::ShiftModifier;
+    QTest::newRow("down from the last channel to the direct messages")
+        << "C3" << int(Qt::Key_Down) << alt << ""
+        << "G1";
+    QTest::newRow("up from the first channel to the starred row") << "C1" << int(Qt::Key_Up) << alt << ""
+                                                                  << "D1";
+    QTest::newRow("down from the last row wraps to the first") << "G1" << int(Qt::Key_Down) << alt << ""
+                                                               << "D1";
+    QTest::newRow("alphabetical: general, quiet, secret")
+        << "C1" << int(Qt::Key_Down) << alt << "alphabetical"
+        << "C3";
+    QTest::newRow("collapsed channels are skipped") << "D1" << int(Qt::Key_Down) << alt << "collapse"
+                                                    << "G1";
+    // Unread rows drawn: D1 (badge), C1, C2; muted C3 is not unread.
+    QTest::newRow("next unread after the starred row") << "D1" << int(Qt::Key_Down) << altShift << ""
+                                                       << "C1";
+    QTest::newRow("previous unread from the first channel") << "C1" << int(Qt::Key_Up) << altShift << ""
+                                                            << "D1";
+}
+
+void TstWorkspaceKeyboard::sidebarStepsFollowTheDrawnOrder()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, setup);
+    QFETCH(QString, to);
+    if (setup == u"alphabetical") {
+        m_fx.stub().on("PUT", "/kavro/sidebar-sort", HttpStub::json(R"({})"));
+        QVERIFY(finish(m_fx.state()->setSidebarSort(SidebarSort::alphabetical)));
+    } else if (setup == u"collapse") {
+        list()->toggleSection(QStringLiteral("channels"));
+    }
+    QVERIFY(finish(m_fx.state()->select(from)));
+    focusSidebar();
+    press(fetch<int>("key"), Qt::KeyboardModifiers(fetch<int>("modifiers")));
+    QTRY_COMPARE(selected(), to);
 }
 
 void TstWorkspaceKeyboard::focusRingFollowsTheRegion()

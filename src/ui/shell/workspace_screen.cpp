@@ -29,7 +29,10 @@
 #include "shell/sidebar_resize_handle.h"
 #include "shell/top_bar.h"
 #include "shell/workspace_rail.h"
+#include "sidebar/sidebar_list.h"
+#include "sidebar/sidebar_rows.h"
 #include "sidebar/sidebar_view.h"
+#include "sidebar_order.h"
 #include "sidebar_width_controller.h"
 #include "store_changes.h"
 #include "theme/fonts.h"
@@ -354,17 +357,11 @@ QCoro::Task<> WorkspaceScreen::saveDisplayName(QString name)
 
 bool WorkspaceScreen::routesKeysOf(const QWidget* target) const
 {
-    if (target == this || isAncestorOf(target))
-        return true;
-    // A dialog opened over the screen passes on the keys its controls leave alone: they arrive at
-    // the dialog's window itself.
-    if (!target->isWindow())
+    // Only keys inside the screen's own window: a dialog or menu over it keeps the chords it does
+    // not use, so nothing changes behind it.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return false;
-    for (const QWidget* w = target->parentWidget(); w; w = w->parentWidget()) {
-        if (w == this)
-            return true;
-    }
-    return false;
+    return target == this || isAncestorOf(target);
 }
 
 bool WorkspaceScreen::eventFilter(QObject* watched, QEvent* event)
@@ -416,18 +413,45 @@ void WorkspaceScreen::_switchToTab(int n)
         chooseNavItem(*item);
 }
 
+QList<Conversation> WorkspaceScreen::drawnConversations() const
+{
+    QList<Conversation> drawn;
+    for (const SidebarLine& line : m_sidebar->list()->lines()) {
+        if (line.kind == SidebarLine::Kind::conversation)
+            drawn.append(line.conversation);
+    }
+    return drawn;
+}
+
+// The steps walk the rows as the sidebar draws them (sections, sort, filters and collapsed
+// sections applied), not the server's list.
 void WorkspaceScreen::_stepUnread(int direction)
 {
     _go(View::home);
-    if (m_state)
-        startDetached(this, direction < 0 ? m_state->selectPrevUnread() : m_state->selectNextUnread());
+    if (!m_state)
+        return;
+    const QList<Conversation> drawn = drawnConversations();
+    if (const auto at = unreadStepIndex(drawn, selectedIndexIn(drawn), direction))
+        startDetached(this, m_state->select(drawn.at(*at).id()));
 }
 
 void WorkspaceScreen::_stepConversation(int direction)
 {
     _go(View::home);
-    if (m_state)
-        startDetached(this, direction < 0 ? m_state->selectPrevNavItem() : m_state->selectNextNavItem());
+    if (!m_state)
+        return;
+    const QList<Conversation> drawn = drawnConversations();
+    if (const auto at = conversationStepIndex(drawn.size(), selectedIndexIn(drawn), direction))
+        startDetached(this, m_state->select(drawn.at(*at).id()));
+}
+
+qsizetype WorkspaceScreen::selectedIndexIn(const QList<Conversation>& drawn) const
+{
+    const QString selected = m_state ? m_state->selectedId().value_or(QString()) : QString();
+    const auto it = std::find_if(drawn.begin(), drawn.end(), [&](const Conversation& c) {
+        return !selected.isEmpty() && c.id() == selected;
+    });
+    return it == drawn.end() ? -1 : qsizetype(it - drawn.begin());
 }
 
 void WorkspaceScreen::_markCurrentRead()
