@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -76,6 +77,11 @@ MessagePane::MessagePane(AppState* state, QWidget* parent)
         m_composer = new Composer(state, {}, {}, this);
         m_composer->setVisible(false);
         column->addWidget(m_composer);
+        connect(m_composer, &Composer::pageRequested, this, [this](int direction) {
+            if (m_list)
+                m_list->verticalScrollBar()->triggerAction(
+                    direction < 0 ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+        });
     }
     if (state)
         connect(state, &AppState::changed, this, &MessagePane::sync);
