@@ -41,6 +41,8 @@ private slots:
     void sidebarStepsFollowTheDrawnOrder_data();
     void sidebarStepsFollowTheDrawnOrder();
     void focusRingFollowsTheRegion();
+    void navStripFromTheKeyboard_data();
+    void navStripFromTheKeyboard();
     void sidebarRowsFromTheKeyboard();
     void sectionsCollapseFromTheKeyboard();
     void focusedRowStaysInView();
@@ -257,6 +259,67 @@ void TstWorkspaceKeyboard::focusRingFollowsTheRegion()
     list()->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(!screen()->ringedRegion());
     QVERIFY(!ring->isVisible());
+}
+
+// From the strip (F6 puts focus there), Tab and the arrows walk its buttons: Home, Threads, Activity
+// and More at the default height. Tab leaves the strip after the last; the arrows wrap.
+void TstWorkspaceKeyboard::navStripFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("focus"); // a nav button's id, "more", or "out" (not in the strip)
+    QTest::newRow("tab to the first") << "tab"
+                                      << "home";
+    QTest::newRow("tab, tab") << "tab tab"
+                              << "threads";
+    QTest::newRow("down from the strip") << "down"
+                                         << "home";
+    QTest::newRow("down, down") << "down down"
+                                << "threads";
+    QTest::newRow("right steps like down") << "down right"
+                                           << "threads";
+    QTest::newRow("up wraps to More") << "down up"
+                                      << "more";
+    QTest::newRow("down wraps to Home") << "up down"
+                                        << "home";
+    QTest::newRow("backtab from Threads") << "tab tab backtab"
+                                          << "home";
+    QTest::newRow("tab past the last leaves") << "up tab"
+                                              << "out";
+    QTest::newRow("after a rebuild") << "rebuild tab tab"
+                                     << "threads";
+}
+
+void TstWorkspaceKeyboard::navStripFromTheKeyboard()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, focus);
+    QWidget* strip = screen()->regionNode(ShellRegion::tablist);
+    strip->setFocus(Qt::TabFocusReason);
+    for (const QString& step : keys.split(' ')) {
+        if (step == u"rebuild") {
+            // Threads hidden and shown again: the buttons are made anew.
+            QPointer<QWidget> before = byKey(strip, keys::navTab("threads"));
+            m_fx.state()->toggleNavItem(QStringLiteral("threads"));
+            m_fx.state()->toggleNavItem(QStringLiteral("threads"));
+            QTRY_VERIFY(!before);
+            strip->setFocus(Qt::TabFocusReason);
+            continue;
+        }
+        const int key = step == u"tab"       ? Qt::Key_Tab
+                        : step == u"backtab" ? Qt::Key_Backtab
+                        : step == u"down"    ? Qt::Key_Down
+                        : step == u"up"      ? Qt::Key_Up
+                                             : Qt::Key_Right;
+        press(key, step == u"backtab" ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY(now);
+    if (focus == u"out") {
+        QVERIFY(now != strip && !strip->isAncestorOf(now));
+        return;
+    }
+    QWidget* expected = focus == u"more" ? byKey(strip, keys::navMore) : byKey(strip, keys::navTab(focus));
+    QCOMPARE(now, expected);
 }
 
 void TstWorkspaceKeyboard::sidebarRowsFromTheKeyboard()
