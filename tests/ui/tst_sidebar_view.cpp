@@ -191,6 +191,19 @@ void TstSidebarView::manageMenu()
     QCOMPARE(byKey(menu, keys::menuEntryLabel(keys::sidebarFilterHideMuted))->property("text").toString(),
              QString("Show muted conversations"));
 
+    // An entry with a caption keeps its check mark on the label's line, not centred over both.
+    ws.state->setUnreadsOnly(true);
+    menu.reset(buildManageSidebarMenu(*ws.state, &view));
+    menu->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+    const QRect check = byKey(menu, keys::filterCheckUnreadsOnly)->geometry();
+    const QRect label = byKey(menu, keys::menuEntryLabel(keys::sidebarFilterUnreadsOnly))->geometry();
+    QVERIFY2(qAbs(check.center().y() - label.center().y()) <= 1,
+             qPrintable(
+                 QStringLiteral("check at %1, label at %2").arg(check.center().y()).arg(label.center().y())));
+    menu->close();
+    ws.state->setUnreadsOnly(false);
+
     applySidebarMenuChoice(*ws.state,
                            byKey<QAction>(menu, keys::sidebarSort("alphabetical"))->data().toString());
     QCOMPARE(ws.state->sidebarSort(), SidebarSort::alphabetical);

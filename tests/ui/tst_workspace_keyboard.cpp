@@ -4,9 +4,12 @@
 #include "app_controllers.h"
 #include "common/element_keys.h"
 #include "common/notices.h"
+#include "navigation/channel_browser.h"
+#include "shell/nav_tab_strip.h"
 #include "shell/top_bar.h"
 #include "shell/workspace_screen.h"
 #include "sidebar/sidebar_list.h"
+#include "sidebar/sidebar_menu.h"
 #include "sidebar_width_controller.h"
 #include "support/by_key.h"
 #include "support/screen_fixture.h"
@@ -18,6 +21,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,6 +46,8 @@ private slots:
     void sidebarStepsFollowTheDrawnOrder();
     void focusRingFollowsTheRegion();
     void navStripFromTheKeyboard_data();
+    void menusShowTheKeyboardChoice_data();
+    void menusShowTheKeyboardChoice();
     void navStripFromTheKeyboard();
     void sidebarRowsFromTheKeyboard();
     void sectionsCollapseFromTheKeyboard();
@@ -320,6 +326,59 @@ void TstWorkspaceKeyboard::navStripFromTheKeyboard()
     }
     QWidget* expected = focus == u"more" ? byKey(strip, keys::navMore) : byKey(strip, keys::navTab(focus));
     QCOMPARE(now, expected);
+}
+
+// In every menu the entry Down moves to is filled before Return acts on it.
+void TstWorkspaceKeyboard::menusShowTheKeyboardChoice_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("More") << "more";
+    QTest::newRow("Manage my sidebar") << "manage";
+    QTest::newRow("Add channels") << "add";
+}
+
+void TstWorkspaceKeyboard::menusShowTheKeyboardChoice()
+{
+    QFETCH(QString, menu);
+    QMenu* shown = nullptr;
+    const QPoint at = screen()->mapToGlobal(QPoint(300, 200));
+    if (menu == u"more") {
+        shown = screen()->findChild<NavTabStrip*>()->buildMoreMenu(screen());
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->popup(at);
+    } else if (menu == u"manage") {
+        shown = buildManageSidebarMenu(*m_fx.state(), screen());
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->popup(at);
+    } else {
+        shown = showAddChannelsMenu(screen(), m_fx.state(), at);
+    }
+    QPointer<QMenu> guard(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QList<QAction*> entries;
+    for (QAction* a : shown->actions()) {
+        if (a->isEnabled() && !a->isSeparator())
+            entries.append(a);
+    }
+    QVERIFY(entries.size() >= 2);
+    const auto fill = [&](QAction* a) {
+        const QRect r = shown->actionGeometry(a);
+        return shown->grab().toImage().pixelColor(r.right() - 4, r.center().y());
+    };
+    const QColor plain = fill(entries.first());
+
+    QTest::keyClick(shown, Qt::Key_Down);
+    QCOMPARE(shown->activeAction(), entries.first());
+    QTRY_VERIFY(fill(entries.first()) != plain);
+    QCOMPARE(fill(entries.at(1)), plain);
+
+    QSignalSpy triggered(entries.first(), &QAction::triggered);
+    QTest::keyClick(shown, Qt::Key_Return);
+    QCOMPARE(triggered.size(), 1);
+    QTRY_VERIFY(!guard || !guard->isVisible());
+    // Whatever the choice opened over the screen goes with the screen.
+    for (QDialog* d : screen()->findChildren<QDialog*>())
+        d->close();
 }
 
 void TstWorkspaceKeyboard::sidebarRowsFromTheKeyboard()

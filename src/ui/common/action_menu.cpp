@@ -1,6 +1,7 @@
 #include "common/action_menu.h"
 
 #include "theme/metrics.h"
+#include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 
 #include <QFontMetrics>
@@ -16,7 +17,12 @@ void styleActionMenu(QMenu* menu)
     // The label's line and the padding around it make the entry's height.
     const int pad =
         std::max(0, (metrics::timeline::menuItemHeight - QFontMetrics(menu->font()).height()) / 2);
-    menu->setStyleSheet(QStringLiteral("QMenu::item { padding: %1px 20px %1px 10px; }").arg(pad));
+    // The entry under the pointer or chosen with the arrow keys is filled, so Return's target shows.
+    const OstrelTheme& theme = OstrelTheme::of(menu);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { padding: %1px 20px %1px 10px; }"
+                                       "QMenu::item:selected { background: %2; color: %3; }")
+                            .arg(pad)
+                            .arg(cssColor(theme.hover), cssColor(theme.text)));
 }
 
 } // namespace ostrel

@@ -40,6 +40,9 @@ public:
         setMinimumWidth(220);
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
+        // The arrow keys move the menu's active entry without a pointer: repaint on every move.
+        if (auto* menu = qobject_cast<QMenu*>(parent))
+            connect(menu, &QMenu::hovered, this, [this] { update(); });
     }
 
 protected:
@@ -47,7 +50,8 @@ protected:
     {
         const OstrelTheme& theme = OstrelTheme::of(this);
         QPainter p(this);
-        if (underMouse())
+        const auto* menu = qobject_cast<const QMenu*>(parentWidget());
+        if (underMouse() || (menu && menu->activeAction() == m_action))
             p.fillRect(rect(), theme.hover);
         p.setPen(theme.text);
         p.setFont(TextStyle::icon.font());
