@@ -16,6 +16,7 @@
 #include "support/by_key.h"
 #include "support/screen_fixture.h"
 #include "support/test_main.h"
+#include "theme/ostrel_theme.h"
 #include "timeline/message_list.h"
 #include "timeline/message_pane.h"
 #include "timeline/typing_line.h"
@@ -502,6 +503,29 @@ private slots:
         QTRY_COMPARE(view->shown().size(), n + 1);
         QCOMPARE(view->focusIndex(), n - 2);
         QCOMPARE(focusedKey(), before);
+    }
+
+    // The focused row's mark shows only while the view holds the keyboard: F6 to the top bar takes
+    // it away (the ring shows there instead), a click on the view brings it back.
+    void activityFocusMarkFollowsTheKeyboard()
+    {
+        go(View::activity);
+        auto* view = byKey<ActivityView>(screen(), keys::activityView);
+        QTRY_VERIFY(view->hasFocus());
+        const auto markShown = [&] {
+            const QRect mark = view->list()->elementRect(keys::activityFocused);
+            const QImage shot = view->list()->viewport()->grab().toImage();
+            return shot.pixelColor(mark.left(), mark.center().y()) == OstrelTheme::of(view).accent;
+        };
+        QVERIFY(markShown());
+        QTest::keyClick(view, Qt::Key_F6);
+        QTRY_COMPARE(screen()->ringedRegion(), screen()->regionNode(ShellRegion::historyAndSearchToolbar));
+        QVERIFY(!view->hasFocus());
+        QVERIFY(!markShown());
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, QPoint(view->width() / 2, 400));
+        QTRY_VERIFY(view->hasFocus());
+        QVERIFY(markShown());
+        QVERIFY(!screen()->ringedRegion());
     }
 
     void activityRowActions()
