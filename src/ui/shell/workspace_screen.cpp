@@ -211,26 +211,27 @@ void WorkspaceScreen::rebuild()
 
 void WorkspaceScreen::syncPrimary()
 {
-    QString kind = m_view == View::threads    ? QStringLiteral("threads")
+    // The search panel covers whichever view it was opened from; closing it shows that view again.
+    QString kind = m_searchOpen               ? QStringLiteral("search")
+                   : m_view == View::threads  ? QStringLiteral("threads")
                    : m_view == View::activity ? QStringLiteral("activity")
-                   : m_searchOpen             ? QStringLiteral("search")
                                               : QStringLiteral("conversation");
     if (kind == m_primaryKind)
         return;
     m_primaryKind = kind;
     const bool hadFocus = m_primaryContent && m_primaryContent->isAncestorOf(QApplication::focusWidget());
     retire(m_primaryContent);
-    if (m_view == View::threads) {
+    if (m_searchOpen) {
+        auto* panel = new SearchPanel(m_state, m_primary);
+        connect(panel, &SearchPanel::closeRequested, this, &WorkspaceScreen::closeSearch);
+        connect(panel, &SearchPanel::searchRequested, this, &WorkspaceScreen::submitSearch);
+        m_primaryContent = panel;
+    } else if (m_view == View::threads) {
         m_primaryContent = new ThreadsView(
             m_state, [this] { _go(View::home); }, m_primary);
     } else if (m_view == View::activity) {
         m_primaryContent = new ActivityView(
             m_state, [this] { _go(View::home); }, m_primary);
-    } else if (m_searchOpen) {
-        auto* panel = new SearchPanel(m_state, m_primary);
-        connect(panel, &SearchPanel::closeRequested, this, &WorkspaceScreen::closeSearch);
-        connect(panel, &SearchPanel::searchRequested, this, &WorkspaceScreen::submitSearch);
-        m_primaryContent = panel;
     } else {
         m_primaryContent = new ConversationArea(m_state, m_primary);
     }

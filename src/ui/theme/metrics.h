@@ -57,6 +57,7 @@ inline constexpr int failureRowHeight = 36; // "Couldn't load earlier messages. 
 inline constexpr int laidOutMargin = 600;   // rows within this many pixels of the viewport are laid out
 inline constexpr int keptLayouts = 400;     // content layouts kept for rows that left the viewport
 inline constexpr int jumpAnimationMs = 200;
+inline constexpr int openedFlashMs = 2000; // how long an opened message (a search hit) stays tinted
 } // namespace timeline
 
 // Text selection in painted message text.

@@ -359,6 +359,8 @@ void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& cont
     if (state.hovered) {
         painter.fillRect(m_bodyRect, theme.hover);
     }
+    if (state.flashed)
+        painter.fillRect(m_bodyRect, fixedColor(kOpenedMessageFill));
 
     if (m_divider) {
         const QFont badgeFont = TextStyle::smallStrong.font();

@@ -57,6 +57,8 @@ struct RowElement
 struct RowPaintState
 {
     bool hovered = false;
+    // The row was just opened at (a search hit): tinted for a moment.
+    bool flashed = false;
     QString hoveredKey;
     QString pressedKey;
     // The selected characters of the content, [selectionFrom, selectionTo), when hasSelection.
