@@ -1,5 +1,6 @@
 // Small shared views: the colour swatch and the channel glyph.
 
+#include "common/action_menu.h"
 #include "common/channel_glyph.h"
 #include "common/color_swatch.h"
 #include "conversation.h"
@@ -8,6 +9,7 @@
 #include "theme/ostrel_theme.h"
 
 #include <QJsonObject>
+#include <QMenu>
 #include <QTest>
 
 using namespace ostrel;
@@ -34,6 +36,8 @@ private slots:
     void colorSwatch();
     void channelGlyph_data();
     void channelGlyph();
+    void menusStayInTheWindow_data();
+    void menusStayInTheWindow();
 };
 
 void TstCommonWidgets::colorSwatch()
@@ -90,6 +94,38 @@ void TstCommonWidgets::channelGlyph()
         plain->setColor(QColor(0xFF2BAC76));
         QVERIFY(paintedColours(*plain).contains(QColor(0xFF2BAC76).rgba()));
     }
+}
+
+void TstCommonWidgets::menusStayInTheWindow_data()
+{
+    QTest::addColumn<QPoint>("at");      // window coordinates asked for
+    QTest::addColumn<QPoint>("topLeft"); // where the menu opens: -1 keeps the coordinate asked for
+    QTest::newRow("room enough") << QPoint(40, 30) << QPoint(-1, -1);
+    QTest::newRow("past the right edge") << QPoint(590, 30) << QPoint(600, -1);
+    QTest::newRow("past the bottom") << QPoint(40, 390) << QPoint(-1, 400);
+    QTest::newRow("past both") << QPoint(590, 390) << QPoint(600, 400);
+}
+
+// A menu opened near an edge is moved in just enough to end at the window's edge.
+void TstCommonWidgets::menusStayInTheWindow()
+{
+    QFETCH(QPoint, at);
+    QFETCH(QPoint, topLeft);
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenu menu(&window);
+    for (const char* entry : {"Create a new channel", "Browse channels", "Mark all as read"})
+        menu.addAction(QString::fromLatin1(entry));
+    const QSize size = menu.sizeHint();
+    popupInWindow(&menu, window.mapToGlobal(at), &window);
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    const QRect shown(window.mapFromGlobal(menu.geometry().topLeft()), menu.size());
+    QCOMPARE(shown.size(), size);
+    QCOMPARE(shown.left(), topLeft.x() < 0 ? at.x() : topLeft.x() - size.width());
+    QCOMPARE(shown.top(), topLeft.y() < 0 ? at.y() : topLeft.y() - size.height());
+    QVERIFY(window.rect().contains(shown));
 }
 
 OSTREL_GUI_TEST_MAIN(TstCommonWidgets)

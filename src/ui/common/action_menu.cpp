@@ -6,6 +6,9 @@
 
 #include <QFontMetrics>
 #include <QMenu>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -23,6 +26,21 @@ void styleActionMenu(QMenu* menu)
                                        "QMenu::item:selected { background: %2; color: %3; }")
                             .arg(pad)
                             .arg(cssColor(theme.hover), cssColor(theme.text)));
+}
+
+void popupInWindow(QMenu* menu, const QPoint& globalPos, const QWidget* anchor)
+{
+    const QWidget* window = anchor ? anchor->window() : nullptr;
+    if (!window) {
+        menu->popup(globalPos);
+        return;
+    }
+    const QRect bounds(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QSize size = menu->sizeHint();
+    QPoint at = globalPos;
+    at.setX(std::max(bounds.left(), std::min(at.x(), bounds.right() + 1 - size.width())));
+    at.setY(std::max(bounds.top(), std::min(at.y(), bounds.bottom() + 1 - size.height())));
+    menu->popup(at);
 }
 
 } // namespace ostrel

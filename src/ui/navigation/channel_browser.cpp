@@ -434,7 +434,7 @@ QMenu* showAddChannelsMenu(QWidget* screen, AppState* state, const QPoint& globa
             showChannelBrowser(host, store);
     });
     styleActionMenu(menu);
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos, screen);
     return menu;
 }
 

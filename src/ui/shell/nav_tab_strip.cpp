@@ -1,5 +1,6 @@
 #include "shell/nav_tab_strip.h"
 
+#include "common/action_menu.h"
 #include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "shell/nav_more_button.h"
@@ -207,7 +208,7 @@ void NavTabStrip::openMore()
     QMenu* menu = buildMoreMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QPoint at = m_more ? m_more->mapToGlobal(QPoint(m_more->width(), 0)) : mapToGlobal(QPoint());
-    menu->popup(at);
+    popupInWindow(menu, at, this);
 }
 
 } // namespace ostrel

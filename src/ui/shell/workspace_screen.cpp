@@ -128,9 +128,12 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     connect(m_rail->strip(), &NavTabStrip::itemSelected, this, &WorkspaceScreen::chooseNavItem);
     connect(m_rail, &WorkspaceRail::signOutRequested, this, &WorkspaceScreen::signOutRequested);
     connect(m_sidebar, &SidebarView::addChannelsRequested, this, [this] {
-        // The menu's left edge at the sidebar's width plus 28 (the rail less 40), 84 from the top.
-        const QPoint at(static_cast<int>(std::lround(appSidebarWidth().width())) + 28, 84);
-        showAddChannelsMenu(this, m_state, mapToGlobal(at));
+        // Just under the "Channels" title's "+" button, left edges together.
+        SidebarList* list = m_sidebar->list();
+        const QRect plus = list->elementRect(keys::newChannelButton);
+        const QPoint at = plus.isNull() ? list->mapToGlobal(QPoint(0, 0))
+                                        : list->viewport()->mapToGlobal(plus.bottomLeft() + QPoint(0, 2));
+        showAddChannelsMenu(this, m_state, at);
         emit addChannelsRequested();
     });
     connect(m_sidebar, &SidebarView::newMessageRequested, this, &WorkspaceScreen::_quickSwitch);

@@ -1,6 +1,7 @@
 #include "sidebar/sidebar_view.h"
 
 #include "app_state.h"
+#include "common/action_menu.h"
 #include "common/element_keys.h"
 #include "common/elided_label.h"
 #include "common/glyph_icon.h"
@@ -211,7 +212,7 @@ void SidebarView::openManageMenu()
         else if (m_state)
             applySidebarMenuChoice(*m_state, choice);
     });
-    menu->popup(m_manage->mapToGlobal(QPoint(0, m_manage->height())));
+    popupInWindow(menu, m_manage->mapToGlobal(QPoint(0, m_manage->height())), this);
 }
 
 void SidebarView::openSectionOrderDialog()

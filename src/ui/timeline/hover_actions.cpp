@@ -159,7 +159,7 @@ void HoverActions::openMenu()
     if (m_edited)
         add(icon::history, QStringLiteral("Edit history"), keys::moreEditHistory, Action::editHistory);
     styleActionMenu(m_menu);
-    m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
+    popupInWindow(m_menu, m_more->mapToGlobal(QPoint(0, m_more->height())), this);
 }
 
 void HoverActions::paintEvent(QPaintEvent*)
