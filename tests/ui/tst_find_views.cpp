@@ -112,6 +112,7 @@ private slots:
     void browserJoinRefused_data();
     void browserJoinRefused();
     void browserLoadFails();
+    void browserJoinStandsWhenTheReloadFails();
     void createChannel_data();
     void createChannel();
 };
@@ -283,12 +284,20 @@ void TstFindViews::browserFilter_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QString>("empty");
+    QTest::addColumn<QString>("count");
 
-    QTest::newRow("all, by name ignoring case") << "" << QStringList{"C8", "C7", "C1", "C9"} << "";
-    QTest::newRow("name") << "gen" << QStringList{"C7", "C1"} << "";
-    QTest::newRow("leading hash filters the same") << "  #GEN " << QStringList{"C7", "C1"} << "";
-    QTest::newRow("topic") << "launch" << QStringList{"C9"} << "";
-    QTest::newRow("none") << "nothing" << QStringList{} << "No channels match that search.";
+    QTest::newRow("all, by name ignoring case") << "" << QStringList{"C8", "C7", "C1", "C9"} << ""
+                                                << "4 channels";
+    QTest::newRow("name") << "gen" << QStringList{"C7", "C1"} << ""
+                          << "2 of 4 channels";
+    QTest::newRow("leading hash filters the same") << "  #GEN " << QStringList{"C7", "C1"} << ""
+                                                   << "2 of 4 channels";
+    QTest::newRow("topic") << "launch" << QStringList{"C9"} << ""
+                           << "1 of 4 channels";
+    QTest::newRow("blank filters nothing") << "   " << QStringList{"C8", "C7", "C1", "C9"} << ""
+                                           << "4 channels";
+    QTest::newRow("none") << "nothing" << QStringList{} << "No channels match that search."
+                          << "0 of 4 channels";
 }
 
 void TstFindViews::browserFilter()
@@ -303,8 +312,8 @@ void TstFindViews::browserFilter()
     for (const Conversation& c : b->visible())
         shown.append(c.id());
     QCOMPARE(shown, ids);
-    // The count is of every channel, not only the ones shown.
-    QCOMPARE(byKey<QLabel>(b, keys::browseCount)->text(), QString("4 channels"));
+    // The count is of every channel, and of the ones shown while the field filters.
+    QCOMPARE(byKey<QLabel>(b, keys::browseCount)->text(), fetch<QString>("count"));
     auto* emptyLabel = byKey<QLabel>(b, keys::browseEmpty);
     QCOMPARE(emptyLabel->isVisible(), !empty.isEmpty());
     if (!empty.isEmpty())
@@ -364,10 +373,14 @@ void TstFindViews::browserJoinRefused()
     m_ws->stub.on("POST", "/kavro/conversations/C7/join", HttpStub::json(status, body));
     ChannelBrowser* b = openBrowser();
     QVERIFY(b);
+    const int rowTop =
+        b->list()->elementRect(keys::browseRow("C7")).top() + b->list()->mapTo(b, QPoint()).y();
     clickElement(b->list(), keys::browseJoin("C7"));
     auto* line = byKey<QLabel>(b, keys::browseError);
     QTRY_COMPARE(line->text(), error);
     QVERIFY(line->isVisible());
+    // The line showing moves no row.
+    QCOMPARE(b->list()->elementRect(keys::browseRow("C7")).top() + b->list()->mapTo(b, QPoint()).y(), rowTop);
     QVERIFY(b->isVisible());
     QVERIFY(!b->isJoining("C7"));
     // The button works again, and the next attempt clears the line while it runs.
@@ -375,6 +388,19 @@ void TstFindViews::browserJoinRefused()
     QTRY_COMPARE(requestsTo(m_ws->stub, "POST", "/kavro/conversations/C7/join").size(), 2);
     QTRY_VERIFY(!b->isJoining("C7"));
     QCOMPARE(line->text(), error);
+}
+
+// The join went through; the conversation reload after it failing is not a failed join.
+void TstFindViews::browserJoinStandsWhenTheReloadFails()
+{
+    m_ws->stub.on("POST", "/kavro/conversations/C9/join",
+                  HttpStub::json(R"({"conversation":{"id":"C9","name":"zeta"}})"));
+    QPointer<ChannelBrowser> b = openBrowser();
+    QVERIFY(b);
+    m_ws->stub.on("GET", "/kavro/conversations", HttpStub::json(500, R"({"error":"down"})"));
+    clickElement(b->list(), keys::browseJoin("C9"));
+    QTRY_VERIFY(!b || !b->isVisible());
+    QCOMPARE(requestsTo(m_ws->stub, "POST", "/kavro/conversations/C9/join").size(), 1);
 }
 
 void TstFindViews::browserLoadFails()
@@ -386,14 +412,14 @@ void TstFindViews::browserLoadFails()
     QCOMPARE(byKey<QLabel>(b, keys::browseEmpty)->text(), QString("There are no public channels yet."));
     QCOMPARE(byKey<QLabel>(b, keys::browseCount)->text(), QString("0 channels"));
 
-    // One channel reads in the singular, and keeps doing so while a filter hides it.
+    // One channel reads in the singular, also as the total while a filter hides it.
     b->close();
     m_ws->stub.on("GET", "/kavro/conversations/browse",
                   HttpStub::json(R"({"channels":[{"id":"C7","name":"ops"}]})"));
     b = openBrowser();
     QVERIFY(b);
     QTest::keyClicks(b->searchField(), "zzz");
-    QCOMPARE(byKey<QLabel>(b, keys::browseCount)->text(), QString("1 channel"));
+    QCOMPARE(byKey<QLabel>(b, keys::browseCount)->text(), QString("0 of 1 channel"));
     QCOMPARE(byKey<QLabel>(b, keys::browseEmpty)->text(), QString("No channels match that search."));
 }
 
