@@ -1,8 +1,10 @@
 // Small shared views: the colour swatch and the channel glyph.
 
+#include "avatar_palette.h"
 #include "common/action_menu.h"
 #include "common/channel_glyph.h"
 #include "common/color_swatch.h"
+#include "common/kavro_avatar.h"
 #include "conversation.h"
 #include "navigation/quick_switcher.h"
 #include "support/test_main.h"
@@ -36,6 +38,8 @@ private slots:
     void colorSwatch();
     void channelGlyph_data();
     void channelGlyph();
+    void avatarRing_data();
+    void avatarRing();
     void menusStayInTheWindow_data();
     void menusStayInTheWindow();
 };
@@ -94,6 +98,44 @@ void TstCommonWidgets::channelGlyph()
         plain->setColor(QColor(0xFF2BAC76));
         QVERIFY(paintedColours(*plain).contains(QColor(0xFF2BAC76).rgba()));
     }
+}
+
+void TstCommonWidgets::avatarRing_data()
+{
+    QTest::addColumn<QRgb>("tile");
+    QTest::addColumn<QRgb>("surround");
+    QTest::addColumn<bool>("ring");
+    QTest::newRow("aubergine tile on the aubergine sidebar") << QRgb(0xFF3F0E40) << QRgb(0xFF3F0E40) << true;
+    QTest::newRow("aubergine tile on the dark sidebar") << QRgb(0xFF3F0E40) << QRgb(0xFF121417) << true;
+    QTest::newRow("blue tile on the aubergine sidebar") << QRgb(0xFF1264A3) << QRgb(0xFF3F0E40) << false;
+    QTest::newRow("aubergine tile on the light sidebar") << QRgb(0xFF3F0E40) << QRgb(0xFFF1E3F7) << false;
+    QTest::newRow("no surround given") << QRgb(0xFF3F0E40) << QRgb(0) << false;
+}
+
+// A tile whose colour is the sidebar's own gets a 1-pixel ring of a contrasting colour at its edge.
+void TstCommonWidgets::avatarRing()
+{
+    QFETCH(QRgb, tile);
+    QFETCH(QRgb, surround);
+    QFETCH(bool, ring);
+    QString id;
+    for (int i = 0; id.isEmpty() && i < 500; ++i) {
+        if (avatarColor(QStringLiteral("u%1").arg(i)) == tile)
+            id = QStringLiteral("u%1").arg(i);
+    }
+    QVERIFY(!id.isEmpty());
+    KavroAvatar avatar(id, QStringLiteral("AB"), 26);
+    if (qAlpha(surround))
+        avatar.setSurround(QColor::fromRgba(surround));
+    const QImage shot = avatar.grab().toImage();
+    const QColor edge = shot.pixelColor(13, 0);
+    const QColor fill = QColor::fromRgba(tile);
+    const int apart =
+        qAbs(edge.red() - fill.red()) + qAbs(edge.green() - fill.green()) + qAbs(edge.blue() - fill.blue());
+    QVERIFY2(ring ? apart > 60 : apart <= 6,
+             qPrintable(QStringLiteral("edge %1, tile %2").arg(edge.name(), fill.name())));
+    // Inside the edge the tile is its own colour either way.
+    QCOMPARE(shot.pixelColor(13, 4), fill);
 }
 
 void TstCommonWidgets::menusStayInTheWindow_data()

@@ -75,6 +75,7 @@ private slots:
     void sectionDialogReorders();
     void headerReadable_data();
     void headerReadable();
+    void statusEmojiLegible();
     void skipsUnrelatedNotices_data();
     void skipsUnrelatedNotices();
     void liveEventsRebuildOnlyWhatTheyTouch();
@@ -354,6 +355,32 @@ void TstSidebarView::headerReadable()
             best = std::max(best, contrast(shot.pixelColor(x, y), background));
     QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
     appTheme().setMode(OstrelMode::aubergineDark);
+}
+
+// The status emoji on the header's avatar is drawn at least 14 pixels tall.
+void TstSidebarView::statusEmojiLegible()
+{
+    StubWorkspace ws; // status: tea
+    QVERIFY(ws.start());
+    SidebarView view(ws.state.get());
+    view.resize(260, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* badge = byKey<QLabel>(view, keys::myStatusEmoji);
+    QTRY_VERIFY(badge->isVisible() && !badge->text().isEmpty());
+    const QImage shot = badge->grab().toImage();
+    const QColor paper = shot.pixelColor(0, 0);
+    int top = shot.height(), bottom = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixelColor(x, y) != paper) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    QVERIFY2(bottom - top + 1 >= 12, qPrintable(QStringLiteral("glyph %1 px tall").arg(bottom - top + 1)));
+    QVERIFY(badge->font().pixelSize() >= 14);
 }
 
 OSTREL_GUI_TEST_MAIN(TstSidebarView)
