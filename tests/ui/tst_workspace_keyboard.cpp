@@ -367,9 +367,14 @@ void TstWorkspaceKeyboard::menusShowTheKeyboardChoice()
     };
     const QColor plain = fill(entries.first());
 
+    // Filled with a shade the eye finds on the menu, not a hint of one.
+    const auto apart = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
     QTest::keyClick(shown, Qt::Key_Down);
     QCOMPARE(shown->activeAction(), entries.first());
-    QTRY_VERIFY(fill(entries.first()) != plain);
+    QTRY_VERIFY2(apart(fill(entries.first()), plain) >= 24,
+                 qPrintable(fill(entries.first()).name() + QStringLiteral(" on ") + plain.name()));
     QCOMPARE(fill(entries.at(1)), plain);
 
     QSignalSpy triggered(entries.first(), &QAction::triggered);

@@ -20,12 +20,13 @@ void styleActionMenu(QMenu* menu)
     // The label's line and the padding around it make the entry's height.
     const int pad =
         std::max(0, (metrics::timeline::menuItemHeight - QFontMetrics(menu->font()).height()) / 2);
-    // The entry under the pointer or chosen with the arrow keys is filled, so Return's target shows.
+    // The entry under the pointer or chosen with the arrow keys is filled (a shade that shows on the
+    // menu in every palette), so Return's target shows.
     const OstrelTheme& theme = OstrelTheme::of(menu);
     menu->setStyleSheet(QStringLiteral("QMenu::item { padding: %1px 20px %1px 10px; }"
                                        "QMenu::item:selected { background: %2; color: %3; }")
                             .arg(pad)
-                            .arg(cssColor(theme.hover), cssColor(theme.text)));
+                            .arg(cssColor(theme.mutedSurface), cssColor(theme.text)));
 }
 
 void popupInWindow(QMenu* menu, const QPoint& globalPos, const QWidget* anchor)

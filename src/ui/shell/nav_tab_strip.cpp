@@ -53,7 +53,7 @@ protected:
         QPainter p(this);
         const auto* menu = qobject_cast<const QMenu*>(parentWidget());
         if (underMouse() || (menu && menu->activeAction() == m_action))
-            p.fillRect(rect(), theme.hover);
+            p.fillRect(rect(), theme.mutedSurface);
         p.setPen(theme.text);
         p.setFont(TextStyle::icon.font());
         p.drawText(QRect(14, 0, kMoreIconPx, height()), Qt::AlignCenter,

@@ -78,7 +78,7 @@ protected:
         if (!underMouse() && !(menu && menu->activeAction() == m_action))
             return;
         QPainter p(this);
-        p.fillRect(rect(), OstrelTheme::of(this).hover);
+        p.fillRect(rect(), OstrelTheme::of(this).mutedSurface);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
