@@ -452,6 +452,9 @@ QuickSwitcher* showQuickSwitcher(QWidget* parent, AppState* state)
     // so the switcher is not window-modal (that would hold the barrier's clicks back too).
     dimBehind(dialog, 0.54, BarrierClick::dismisses);
     dialog->show();
+    // Shown without modality, it is not handed the keyboard on its own.
+    dialog->raise();
+    dialog->activateWindow();
     return dialog;
 }
 
