@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace ostrel;
@@ -274,6 +275,16 @@ private slots:
         ThreadPanel* panel = openedPanel("100.000001", 61);
         QVERIFY(panel);
         QVERIFY(!panel->list()->mayHaveOlder());
+
+        // Page Up and Page Down in the reply box scroll the replies.
+        QScrollBar* bar = panel->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > bar->pageStep());
+        bar->setValue(0);
+        ComposerField* field = byKey<Composer>(panel, keys::threadComposer)->field();
+        QTest::keyClick(field, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), bar->pageStep());
+        QTest::keyClick(field, Qt::Key_PageUp);
+        QCOMPARE(bar->value(), 0);
     }
 
     void resolveAndReopenWithRefusals()

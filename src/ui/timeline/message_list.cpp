@@ -587,6 +587,12 @@ void MessageList::showEvent(QShowEvent* event)
 
 // ---- Painting ----
 
+void MessageList::scrollPage(int direction)
+{
+    verticalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderPageStepSub
+                                                     : QAbstractSlider::SliderPageStepAdd);
+}
+
 void MessageList::flashRow(const QString& ts)
 {
     if (!m_flashTimer) {

@@ -67,6 +67,8 @@ public:
     void jumpToLatest();
     // Puts the top of the row of `ts` at the top of the viewport; false when it is not loaded.
     bool scrollToRow(const QString& ts);
+    // Scrolls up (-1) or down (+1) by a page, as the scroll bar's page step does.
+    void scrollPage(int direction);
     // Fills the row of `ts` with the opened-message tint for a moment (a message someone opened, a
     // search hit): the eye finds it after the jump.
     void flashRow(const QString& ts);

@@ -13,7 +13,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -79,8 +78,7 @@ MessagePane::MessagePane(AppState* state, QWidget* parent)
         column->addWidget(m_composer);
         connect(m_composer, &Composer::pageRequested, this, [this](int direction) {
             if (m_list)
-                m_list->verticalScrollBar()->triggerAction(
-                    direction < 0 ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+                m_list->scrollPage(direction);
         });
     }
     if (state)
