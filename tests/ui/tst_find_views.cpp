@@ -277,6 +277,15 @@ void TstFindViews::switcherBarrierClickCloses()
     QTRY_VERIFY(!s || !s->isVisible());
     QTRY_VERIFY(!findByKey(m_host.get(), keys::modalBarrier));
     QCOMPARE(m_ws->state->selectedId().value_or(QString()), QString("C1"));
+
+    // The window under it taking the keyboard closes it too.
+    s = openSwitcher();
+    QVERIFY(s);
+    auto* behind = new QLineEdit(m_host.get());
+    behind->show();
+    m_host->activateWindow();
+    behind->setFocus();
+    QTRY_VERIFY(!s || !s->isVisible());
 }
 
 void TstFindViews::browserFilter_data()

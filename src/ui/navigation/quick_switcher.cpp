@@ -18,6 +18,7 @@
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -295,6 +296,12 @@ QuickSwitcher::QuickSwitcher(AppState* state, QWidget* parent)
     connect(m_list, &FindRowList::activated, this, [this](int row, const QString&) { openEntry(row); });
     if (state)
         connect(state, &AppState::changed, this, &QuickSwitcher::storeChanged);
+    // Not modal: the window under it can still be given the keyboard (its title bar clicked). The
+    // switcher closes then, so nothing is typed behind it while it shows.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && isVisible() && parentWidget() && now->window() == parentWidget()->window())
+            reject();
+    });
 
     rebuildIndex();
     recompute(false);
