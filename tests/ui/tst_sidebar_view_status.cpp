@@ -73,7 +73,14 @@ void TstSidebarViewStatus::saveOutcomes()
     dialog.findChild<QComboBox*>()->setCurrentIndex(fetch<int>("expiryIndex"));
 
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    QTest::mouseClick(byKey<QPushButton>(dialog, keys::statusSave), Qt::LeftButton);
+    if (tile.isEmpty()) {
+        QTest::mouseClick(byKey<QPushButton>(dialog, keys::statusSave), Qt::LeftButton);
+    } else {
+        // Return with the chosen tile still focused saves.
+        auto* chosen = byKey<QPushButton>(dialog, keys::statusEmoji(tile));
+        chosen->setFocus();
+        QTest::keyClick(chosen, Qt::Key_Return);
+    }
     QTRY_VERIFY(!dialog.isVisible());
     const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
     QCOMPARE(countRequests(ws.stub, "PUT", "/kavro/status"), 1);

@@ -57,6 +57,8 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
         tile->setFixedSize(38, 38);
         tile->setFont(TextStyle::emoji.font());
         tile->setCursor(Qt::PointingHandCursor);
+        // Return after choosing a tile saves (the default button), it does not choose the tile again.
+        tile->setAutoDefault(false);
         connect(tile, &QPushButton::clicked, this, [this, name] { chooseEmoji(name); });
         tiles->addWidget(tile, i / 8, i % 8);
         m_tiles.append(tile);
