@@ -401,6 +401,23 @@ bool headlineMention(QStringView text, qsizetype p, InlineRun& match)
 }
 
 // The plain text [from, to) of a headline: decoded text runs, with mentions and broadcasts split out.
+// The message markup of text[from, to) (emphasis, code, links, emoji), its runs placed in `text`.
+void appendHeadlineMarkup(QStringView text, qsizetype from, qsizetype to, QList<InlineRun>& out)
+{
+    if (to <= from)
+        return;
+    const qint32 shift = qint32(from);
+    for (InlineRun run : InlineMarkup::parse(text.sliced(from, to - from))) {
+        run.start += shift;
+        run.end += shift;
+        run.textStart += shift;
+        run.textEnd += shift;
+        run.targetStart += shift;
+        run.targetEnd += shift;
+        out.append(run);
+    }
+}
+
 void appendHeadlinePlain(QStringView text, qsizetype from, qsizetype to, QList<InlineRun>& out)
 {
     const QStringView part = text.first(to);
@@ -409,14 +426,12 @@ void appendHeadlinePlain(QStringView text, qsizetype from, qsizetype to, QList<I
         InlineRun match;
         if ((part[p] != u'<' && part[p] != u'&') || !headlineMention(part, p, match))
             continue;
-        if (p > plainStart)
-            out.append(makeRun(InlineKind::plain, plainStart, p, plainStart, p, true));
+        appendHeadlineMarkup(text, plainStart, p, out);
         out.append(match);
         plainStart = match.end;
         p = match.end - 1;
     }
-    if (to > plainStart)
-        out.append(makeRun(InlineKind::plain, plainStart, to, plainStart, to, true));
+    appendHeadlineMarkup(text, plainStart, to, out);
 }
 
 } // namespace

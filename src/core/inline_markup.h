@@ -23,11 +23,11 @@ public:
     static void parse(QStringView text, QList<InlineRun>& out);
     [[nodiscard]] static QList<InlineRun> parse(QStringView text);
 
-    // A search-hit headline: only "<mark>" … "</mark>" is markup (case-sensitive, across line breaks,
-    // each closed by the first "</mark>" after it); every other tag, shortcode or star is plain text.
-    // Plain and marked runs are both entity-decoded. Outside the marks, the wire forms of mentions
-    // and broadcasts (brackets as written or as "&lt;" and "&gt;") are mention and broadcast runs,
-    // so they read as names the way message text does.
+    // A search-hit headline: "<mark>" … "</mark>" marks the matched words (case-sensitive, across
+    // line breaks, each closed by the first "</mark>" after it; the marked text is entity-decoded and
+    // shown as it is). Outside the marks the text reads as message text does: emphasis, code, links
+    // and emoji as `parse` finds them, and the wire forms of mentions and broadcasts (brackets as
+    // written or as "&lt;" and "&gt;") as names. Markup cut by a mark stays text on both sides.
     [[nodiscard]] static QList<InlineRun> parseHeadline(QStringView text);
 
     // The colour of a colour code's digits: three digits are widened by doubling each (abc → aabbcc),

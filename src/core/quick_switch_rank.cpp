@@ -3,9 +3,6 @@
 #include "conversation.h"
 #include "roster.h"
 
-#include <QHash>
-#include <QSet>
-
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -50,7 +47,7 @@ std::optional<QuickSwitchMatch> matchLower(QStringView query, QStringView lower,
     }
     if (const qsizetype first = lower.indexOf(query); first >= 0) {
         m.score = 700 - int(std::min<qsizetype>(first, 100));
-        // The score counts the first occurrence; the highlight and the bonus prefer one that starts
+        // The score counts the first occurrence; the highlight prefers one that starts
         // a word.
         qsizetype shown = first;
         for (qsizetype at = first; at >= 0; at = lower.indexOf(query, at + 1)) {
@@ -76,20 +73,6 @@ std::optional<QuickSwitchMatch> matchLower(QStringView query, QStringView lower,
     }
     m.score = 400 - int(std::min<qsizetype>(gaps, 200));
     return m;
-}
-
-// The score a match contributes, with the word-start bonus for matches inside the text.
-int matchScore(const QuickSwitchMatch& m)
-{
-    const bool inside = m.score >= 600 && m.score < 800;
-    return m.score + (inside && m.wordStart ? QuickSwitchIndex::kWordStartBonus : 0);
-}
-
-double tsValue(const QString& ts)
-{
-    bool ok = false;
-    const double v = ts.toDouble(&ok);
-    return ok ? v : 0.0;
 }
 
 // The field's text as the ranking reads it: trimmed, lower-cased, a leading "#" or "@" taken off
@@ -122,58 +105,23 @@ std::optional<int> quickSwitchScore(QStringView query, QStringView candidate)
 QuickSwitchIndex::QuickSwitchIndex(const QList<Conversation>& conversations, const Roster& users,
                                    const QString& myId)
 {
-    // The most recently active conversations, by their latest message.
-    QList<const Conversation*> byActivity;
-    for (const Conversation& c : conversations) {
-        if (!c.latestTs().isEmpty())
-            byActivity.append(&c);
-    }
-    const qsizetype recentCount = std::min<qsizetype>(kRecentCount, byActivity.size());
-    std::partial_sort(byActivity.begin(), byActivity.begin() + recentCount, byActivity.end(),
-                      [](const Conversation* a, const Conversation* b) {
-                          return tsValue(a->latestTs()) > tsValue(b->latestTs());
-                      });
-    QSet<QString> recent;
-    for (qsizetype i = 0; i < recentCount; ++i)
-        recent.insert(byActivity[i]->id());
-    const auto bonusOf = [&recent](const Conversation& c) {
-        int bonus = 0;
-        if (c.isMuted())
-            bonus -= kMutedPenalty;
-        else if (c.unreadDisplay() > 0)
-            bonus += kUnreadBonus;
-        if (recent.contains(c.id()))
-            bonus += kRecentBonus;
-        return bonus;
-    };
-
-    const auto add = [this](QuickSwitchEntry entry, int bonus) {
+    const auto add = [this](QuickSwitchEntry entry) {
         Candidate c;
         c.labelLower = entry.label.toLower();
         c.secondaryLower = entry.secondary.toLower();
         c.entry = std::move(entry);
-        c.bonus = bonus;
         m_candidates.append(std::move(c));
     };
-    // A person's one-to-one direct message carries their bonuses (the first one listed).
-    QHash<QString, int> dmBonus;
     for (const Conversation& c : conversations) {
-        if (c.kind() == u"im" || c.kind() == u"mpim") {
-            if (c.kind() == u"im" && c.memberIds().size() == 2) {
-                for (const QString& member : c.memberIds()) {
-                    if (member != myId && !dmBonus.contains(member))
-                        dmBonus.insert(member, bonusOf(c));
-                }
-            }
+        if (c.kind() == u"im" || c.kind() == u"mpim")
             continue;
-        }
         QuickSwitchEntry e;
         e.kind = QuickSwitchEntry::Kind::conversation;
         e.id = c.id();
         e.label = c.name();
         e.secondary = c.topic();
         e.isPrivate = c.isPrivate();
-        add(std::move(e), bonusOf(c));
+        add(std::move(e));
     }
     for (const User& u : users.inOrder()) {
         if (u.id() == myId)
@@ -183,7 +131,7 @@ QuickSwitchIndex::QuickSwitchIndex(const QList<Conversation>& conversations, con
         e.id = u.id();
         e.label = u.displayName();
         e.secondary = u.email();
-        add(std::move(e), dmBonus.value(u.id()));
+        add(std::move(e));
     }
     QList<qsizetype> byLabel(m_candidates.size());
     std::iota(byLabel.begin(), byLabel.end(), 0);
@@ -217,14 +165,14 @@ QList<QuickSwitchEntry> QuickSwitchIndex::rank(const QString& fieldText) const
         if ((channelsOnly && !isConversation) || (peopleOnly && isConversation))
             continue;
         if (query.isEmpty()) {
-            // Channels before people; within each, the busy and recent ones first.
-            scored.push_back({(isConversation ? 100 : 0) + c.bonus, c.labelOrder, i, false});
+            // Channels before people.
+            scored.push_back({isConversation ? 1 : 0, c.labelOrder, i, false});
             continue;
         }
         if (const auto label = matchLower(query, c.labelLower, false)) {
-            scored.push_back({matchScore(*label) + c.bonus, c.labelOrder, i, false});
+            scored.push_back({label->score, c.labelOrder, i, false});
         } else if (const auto secondary = matchLower(query, c.secondaryLower, false)) {
-            scored.push_back({matchScore(*secondary) - 300 + c.bonus, c.labelOrder, i, true});
+            scored.push_back({secondary->score - 300, c.labelOrder, i, true});
         }
     }
     std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {

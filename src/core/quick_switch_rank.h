@@ -2,11 +2,9 @@
 // Ranking for the quick switcher: which channels and people match what the member typed, in which
 // order, and which characters of the shown text matched.
 //
-// The base score of one text is quickSwitchScore (exact 1000, prefix 800-899, inside 600-699,
-// scattered letters 200-400). On top of it the ranking adds small bonuses that never lift an entry
-// out of its band: a match that starts a word ("gen" in "the-general") beats one inside a word, and
-// conversations with unread messages or recent activity come before quiet ones; muted ones after.
-// A person inherits the bonuses of the one-to-one direct message with them.
+// The score of one text is quickSwitchScore (exact 1000, prefix 800-899, inside 600-699, scattered
+// letters 200-400); a match on the secondary text counts 300 less. Nothing else moves an entry:
+// unread, recent or muted conversations rank like any other.
 
 #include <QList>
 #include <QString>
@@ -31,8 +29,8 @@ struct MatchRange
 // candidate is lower-cased here. Nothing when it does not match.
 [[nodiscard]] std::optional<int> quickSwitchScore(QStringView query, QStringView candidate);
 
-// The score with the matched ranges (in `candidate`'s own positions) and whether the match begins a
-// word of the candidate (its start, or after a space, "-", "_", "." or "/").
+// The score with the matched ranges (in `candidate`'s own positions) and whether the highlighted
+// match begins a word of the candidate (its start, or after a space, "-", "_", "." or "/").
 struct QuickSwitchMatch
 {
     int score = 0;
@@ -66,18 +64,10 @@ struct QuickSwitchHighlight
 [[nodiscard]] QuickSwitchHighlight quickSwitchHighlight(const QuickSwitchEntry& entry,
                                                         const QString& fieldText);
 
-// The candidates prepared once (lower-cased texts, bonuses) so that each keystroke only scores.
+// The candidates prepared once (lower-cased texts, label order) so that each keystroke only scores.
 class QuickSwitchIndex
 {
 public:
-    // Bonuses added to the base score.
-    static constexpr int kWordStartBonus = 50;
-    static constexpr int kUnreadBonus = 15;
-    static constexpr int kRecentBonus = 10;
-    static constexpr int kMutedPenalty = 15;
-    // How many of the most recently active conversations count as recent.
-    static constexpr int kRecentCount = 8;
-
     QuickSwitchIndex() = default;
     // Channels (everything but direct and group direct messages) in list order, then every member
     // of the roster but `myId` in roster order.
@@ -95,7 +85,6 @@ private:
         QuickSwitchEntry entry;
         QString labelLower;
         QString secondaryLower;
-        int bonus = 0;
         // The candidate's place among all of them by lower-cased label: ties sort on this number.
         int labelOrder = 0;
     };

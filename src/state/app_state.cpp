@@ -147,7 +147,7 @@ bool AppState::_changeConv(const QString& id, const std::function<Conversation(c
 
 void AppState::_expireTyping()
 {
-    const auto now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = _now();
     bool removed = false;
     for (auto it = m_data.typing.begin(); it != m_data.typing.end();) {
         removed |= it->removeIf([&](const TypingEntry& e) { return e.until < now; }) > 0;

@@ -229,8 +229,9 @@ public:
     QCoro::Task<> pinMessage(Message message);
     // "ostrel://archives/{conversation}/p{ts without the point}".
     [[nodiscard]] QString permalink(const Message& message) const;
-    // Marks the message's conversation unread from the message, clears the selection (so it does not
-    // mark itself read again at once) and reloads the conversations. Errors reach the caller.
+    // Marks the message's conversation unread from the message and reloads the conversations. The
+    // member stays in the conversation, its divider at the message; it is not marked read again until
+    // they select a conversation. The mark's errors reach the caller; a failed reload does not.
     QCoro::Task<> markUnreadFrom(Message message);
     // The message's earlier versions. Errors reach the caller.
     QCoro::Task<QList<MessageEdit>> editHistory(QString conversationId, QString ts);
@@ -478,6 +479,8 @@ private:
     // Threads, profiles, bookmarks, canvases, files, statuses, saved searches, the announcement.
     SideData m_side;
     QString m_lastReadAtSelect;
+    // The conversation the member marked unread and is still in: live messages do not mark it read.
+    QString m_heldUnreadId;
     std::optional<OpenPlan> m_openPlan;
     QHash<QString, HistoryLoad> m_historyLoads;
     QDateTime m_lastTypingSent = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);

@@ -95,6 +95,7 @@ QCoro::Task<> AppState::select(QString id)
 
     // 1-3. Switch at once and show what is already loaded.
     m_data.selectedId = id;
+    m_heldUnreadId.clear();
     m_data.threadTs.reset();
     m_data.threadMessages.clear();
     m_openPlan.reset();

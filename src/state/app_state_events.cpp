@@ -26,7 +26,9 @@ void AppState::_onEvent(const QJsonObject& event)
             _reloadConversationsSoon();
             break;
         case FoldFollowUp::Kind::markRead:
-            _markReadSoon(step.conversationId, step.ts);
+            // A conversation the member marked unread stays unread while they are still in it.
+            if (step.conversationId != m_heldUnreadId)
+                _markReadSoon(step.conversationId, step.ts);
             break;
         case FoldFollowUp::Kind::conversationDeleted:
             startDetached(this, _afterConversationDeleted(step.conversationId));

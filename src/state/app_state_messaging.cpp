@@ -78,18 +78,29 @@ QString AppState::permalink(const Message& message) const
 QCoro::Task<> AppState::markUnreadFrom(Message message)
 {
     QPointer<AppState> self(this);
-    co_await m_api->markUnread(_conversationOf(message), message.ts());
+    const QString conversationId = _conversationOf(message);
+    co_await m_api->markUnread(conversationId, message.ts());
     if (!self)
         co_return;
-    // Nothing selected, so the conversation does not mark itself read again at once. The thread and
-    // the open plan belonged to the selection and go with it.
-    m_data.selectedId.reset();
-    m_lastReadAtSelect.clear();
-    m_data.threadTs.reset();
-    m_data.threadMessages.clear();
-    m_openPlan.reset();
-    _notify(ChangeSet(StoreChange::selection | StoreChange::secondaryView));
-    co_await refreshConversations();
+    // The member stays where they are. The open conversation is not marked read again while they
+    // stay (messages arriving in it leave it unread), and its divider moves to the message.
+    if (m_data.selectedId == conversationId) {
+        m_heldUnreadId = conversationId;
+        const QList<Message>& loaded = m_data.messages.value(conversationId);
+        const auto at = std::find_if(loaded.cbegin(), loaded.cend(),
+                                     [&](const Message& m) { return m.ts() == message.ts(); });
+        m_lastReadAtSelect =
+            at == loaded.cbegin() || at == loaded.cend() ? QStringLiteral("0") : std::prev(at)->ts();
+        m_openPlan.reset();
+        _notify(ChangeSet(StoreChange::selection) | ChangeSet::messagesOf(conversationId));
+    }
+    // The mark is done; a reload that fails only leaves the sidebar's counts as they were.
+    try {
+        co_await refreshConversations();
+    } catch (...) {
+        qCDebug(lcState) << Q_FUNC_INFO
+                         << "reload failed; carrying on without it:" << failureCode(std::current_exception());
+    }
 }
 
 QCoro::Task<QList<MessageEdit>> AppState::editHistory(QString conversationId, QString ts)

@@ -96,25 +96,26 @@ void TstFindRules::rank_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("ids");
 
-    // Channels c1..c6, a direct message with u2 (unread), a group direct message, and people.
-    QTest::newRow("empty: channels then people, busy and recent first") << ""
-                                                                        << "cu cr c1 cg ct cm u2 u4 u3";
+    // Channels c1..c6 (one recent, one unread, one muted with unread messages), an unread direct
+    // message with u2, a group direct message, and people. Unread, recent and muted count nothing.
+    QTest::newRow("empty: channels then people, each by label") << ""
+                                                                << "c1 cg cu cm cr ct u4 u3 u2";
     QTest::newRow("prefix beats inside beats scattered") << "gen"
                                                          << "c1 ct cg";
-    QTest::newRow("word start beats an earlier match inside a word") << "en"
-                                                                     << "cg u3 c1 ct";
+    QTest::newRow("earlier inside match first, equal scores by label") << "en"
+                                                                       << "u3 c1 cg ct";
     QTest::newRow("hash keeps channels only") << "#"
-                                              << "cu cr c1 cg ct cm";
+                                              << "c1 cg cu cm cr ct";
     QTest::newRow("at keeps people only, never me") << "@"
-                                                    << "u2 u4 u3";
+                                                    << "u4 u3 u2";
     QTest::newRow("e-mail prefix when the name fails") << "zed@"
                                                        << "u4";
     QTest::newRow("topic when the name fails") << "#launch"
                                                << "cr";
-    QTest::newRow("unread channel above a quiet one") << "ops"
-                                                      << "cu cm";
-    QTest::newRow("person with an unread direct message first") << "@b"
-                                                                << "u2 u3";
+    QTest::newRow("shorter prefix match first, muted or not") << "ops"
+                                                              << "cm cu";
+    QTest::newRow("unread direct message lifts no one") << "@b"
+                                                        << "u3 u2";
     QTest::newRow("trimmed and case-folded") << "  GEN  "
                                              << "c1 ct cg";
     QTest::newRow("nothing") << "qqq"
@@ -135,7 +136,7 @@ void TstFindRules::rank()
         conv("d2", {{"kind", "im"}, {"member_ids", QJsonArray{"me", "u2"}}, {"unread_count_display", 1}}),
         conv("g1", {{"kind", "mpim"}, {"name", "gen-group"}, {"member_ids", QJsonArray{"me", "u3", "u4"}}}),
     };
-    const Roster users({person("me", "gene me"), person("u2", "bo"), person("u3", "ben"),
+    const Roster users({person("me", "gene me"), person("u2", "bob"), person("u3", "ben"),
                         person("u4", "ann", "zed@example.com")});
     const QuickSwitchIndex index(conversations, users, "me");
     QCOMPARE(describe(index.rank(field)), ids);

@@ -457,8 +457,15 @@ void TstRichText::headline_data()
                                   << "mark:x\ny";
     QTest::newRow("empty mark") << "<mark>a</mark><mark></mark>"
                                 << "mark:a|mark:";
-    QTest::newRow("nothing else is markup") << "<b>*x*</b> &lt;i&gt; :tada: <https://a.example|x>"
-                                            << "plain:<b>*x*</b> <i> :tada: <https://a.example|x>";
+    // Outside the marks the text reads as message text does; tags other than the marks stay text.
+    QTest::newRow("message markup outside the marks")
+        << "<b>*x*</b> &lt;i&gt; :tada: <https://a.example|x>"
+        << QString::fromUtf8("plain:<b>|bold:x|plain:</b> <i> |emoji:\U0001F389|plain: |link:x");
+    QTest::newRow("code and emoji around a mark")
+        << "run `make demo` :rocket: <mark>now</mark>"
+        << QString::fromUtf8("plain:run |code:make demo|plain: |emoji:\U0001F680|plain: |mark:now");
+    QTest::newRow("markup cut by a mark stays text") << "`make <mark>demo</mark>`"
+                                                     << "plain:`make |mark:demo|plain:`";
     // Mentions read as names, as in message text; the server sends their brackets as entities.
     QTest::newRow("mention as the server sends it") << "hi &lt;@" + kAnnId + "&gt;, <mark>plan</mark>"
                                                     << "plain:hi |mention:@Ann|plain:, |mark:plan";

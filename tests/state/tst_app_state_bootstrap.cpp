@@ -4,6 +4,7 @@
 #include "json_read.h"
 #include "support/test_main.h"
 #include "tst_app_state_fixture.h"
+#include "tst_live_fixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -179,6 +180,33 @@ private slots:
         QVERIFY(state->currentMessages().isEmpty());
         QVERIFY(!requestLines(stub).join(' ').contains("/history"));
         QVERIFY(state->isRunning());
+    }
+
+    // The periodic timer judges expiry by the store's clock, set here a year ahead of the system's: an
+    // entry goes once that clock passes it, the other stays, and the tick notifies once for it.
+    void typingTimerReadsTheStoreClock()
+    {
+        HttpStub stub;
+        QVERIFY(stub.listen());
+        serveWorkspace(stub);
+        auto state = makeStore(stub);
+        QDateTime now = QDateTime::currentDateTimeUtc().addYears(1);
+        state->setClock([&now] { return now; });
+        auto run = start(state->bootstrap());
+        QTRY_VERIFY(run->done);
+        QVERIFY(!run->error);
+
+        live::event(*state, {{"type", "user_typing"}, {"channel", "C1"}, {"user", "u2"}});
+        now = now.addSecs(4);
+        live::event(*state, {{"type", "user_typing"}, {"channel", "C1"}, {"user", "u3"}});
+        QCOMPARE(state->typingIn("C1"), QStringList({"ann", "bo"}));
+
+        QSignalSpy changed(state.get(), &AppState::changed);
+        now = now.addSecs(2); // past ann's five seconds, within bo's
+        QTRY_COMPARE(state->typing().value("C1").size(), 1);
+        QCOMPARE(state->typing().value("C1").first().userId, QString("u3"));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(changed.first().first().value<ChangeSet>().has(StoreChange::typing));
     }
 
     void runsOnce()

@@ -104,9 +104,9 @@ private slots:
         auto blank = settle(m_state->send(" \n\t "));
         QVERIFY(!blank->error);
         QVERIFY(!*blank->value);
-        m_state->markUnreadFrom(loaded(0)); // clears the selection once answered
-        m_stub->on("POST", "/kavro/conversations/C1/unread", HttpStub::json("{}"));
-        QVERIFY(!settle(m_state->markUnreadFrom(loaded(0)))->error);
+        // A store with nothing selected has nowhere to send to.
+        m_state = makeStore(*m_stub);
+        QVERIFY(!settle(m_state->resync())->error);
         QVERIFY(!m_state->selectedId());
         auto unselected = settle(m_state->send("hello"));
         QVERIFY(!*unselected->value);
@@ -197,9 +197,12 @@ private slots:
         QVERIFY(!settle(m_state->saveMessage(bare))->error);
     }
 
-    void markUnreadClearsTheSelectionAndReloads()
+    // The member stays in the conversation, the thread open, the divider at the message; messages
+    // arriving meanwhile do not mark it read again until a conversation is selected.
+    void markUnreadKeepsTheConversationAndReloads()
     {
         m_stub->on("POST", "/kavro/conversations/C1/unread", HttpStub::json("{}"));
+        m_stub->on("POST", "/kavro/conversations/C1/read", HttpStub::json("{}"));
         m_stub->on("GET", "/kavro/conversations",
                    HttpStub::json(conversations({QJsonObject{{"id", "C1"}, {"unread_count_display", 2}}})));
         QVERIFY(live::openThread(*m_stub, *m_state, ts(1), {message(1, "u2")}));
@@ -207,10 +210,28 @@ private slots:
         QCOMPARE(requestLines(*m_stub),
                  QStringList({"POST /kavro/conversations/C1/unread", "GET /kavro/conversations"}));
         QCOMPARE(body(m_stub->requests().first()).value("ts").toString(), ts(3));
-        QVERIFY(!m_state->selectedId());
-        QCOMPARE(m_state->lastReadAtSelect(), QString());
-        QVERIFY(!m_state->threadTs() && m_state->threadMessages().isEmpty() && !m_state->openPlan());
+        QCOMPARE(m_state->selectedId(), std::optional<QString>("C1"));
+        QCOMPARE(m_state->threadTs(), std::optional<QString>(ts(1)));
+        QCOMPARE(m_state->firstUnreadTs(), std::optional<QString>(ts(3)));
         QCOMPARE(m_state->conversations().first().unreadDisplay(), qint64(2));
+
+        const auto arrives = [&](int n) {
+            QJsonObject m = message(n, "u2");
+            m.insert("channel", "C1");
+            live::event(*m_state, {{"type", "message"}, {"channel", "C1"}, {"message", m}});
+        };
+        arrives(7);
+        QVERIFY(!settle(m_state->select("C1"))->error); // turns of the event loop a read mark would use
+        QCOMPARE(countRequests(*m_stub, "POST /kavro/conversations/C1/read"), 0);
+        m_stub->clearRequests();
+        arrives(8);
+        QTRY_COMPARE(countRequests(*m_stub, "POST /kavro/conversations/C1/read"), 1);
+        QCOMPARE(body(m_stub->requests().last()).value("ts").toString(), ts(8));
+
+        // The reload failing after the mark is not the mark failing.
+        m_stub->on("GET", "/kavro/conversations", HttpStub::json(500, R"({"error":"down"})"));
+        QVERIFY(!settle(m_state->markUnreadFrom(loaded(2)))->error);
+        QCOMPARE(m_state->selectedId(), std::optional<QString>("C1"));
 
         // Refused: nothing changes.
         QVERIFY(!settle(m_state->select("C1"))->error);

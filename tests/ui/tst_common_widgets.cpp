@@ -1,13 +1,17 @@
 // Small shared views: the colour swatch and the channel glyph.
 
+#include "avatar_palette.h"
+#include "common/action_menu.h"
 #include "common/channel_glyph.h"
 #include "common/color_swatch.h"
+#include "common/kavro_avatar.h"
 #include "conversation.h"
 #include "navigation/quick_switcher.h"
 #include "support/test_main.h"
 #include "theme/ostrel_theme.h"
 
 #include <QJsonObject>
+#include <QMenu>
 #include <QTest>
 
 using namespace ostrel;
@@ -34,6 +38,10 @@ private slots:
     void colorSwatch();
     void channelGlyph_data();
     void channelGlyph();
+    void avatarRing_data();
+    void avatarRing();
+    void menusStayInTheWindow_data();
+    void menusStayInTheWindow();
 };
 
 void TstCommonWidgets::colorSwatch()
@@ -90,6 +98,76 @@ void TstCommonWidgets::channelGlyph()
         plain->setColor(QColor(0xFF2BAC76));
         QVERIFY(paintedColours(*plain).contains(QColor(0xFF2BAC76).rgba()));
     }
+}
+
+void TstCommonWidgets::avatarRing_data()
+{
+    QTest::addColumn<QRgb>("tile");
+    QTest::addColumn<QRgb>("surround");
+    QTest::addColumn<bool>("ring");
+    QTest::newRow("aubergine tile on the aubergine sidebar") << QRgb(0xFF3F0E40) << QRgb(0xFF3F0E40) << true;
+    QTest::newRow("aubergine tile on the dark sidebar") << QRgb(0xFF3F0E40) << QRgb(0xFF121417) << true;
+    QTest::newRow("blue tile on the aubergine sidebar") << QRgb(0xFF1264A3) << QRgb(0xFF3F0E40) << false;
+    QTest::newRow("aubergine tile on the light sidebar") << QRgb(0xFF3F0E40) << QRgb(0xFFF1E3F7) << false;
+    QTest::newRow("no surround given") << QRgb(0xFF3F0E40) << QRgb(0) << false;
+}
+
+// A tile whose colour is the sidebar's own gets a 1-pixel ring of a contrasting colour at its edge.
+void TstCommonWidgets::avatarRing()
+{
+    QFETCH(QRgb, tile);
+    QFETCH(QRgb, surround);
+    QFETCH(bool, ring);
+    QString id;
+    for (int i = 0; id.isEmpty() && i < 500; ++i) {
+        if (avatarColor(QStringLiteral("u%1").arg(i)) == tile)
+            id = QStringLiteral("u%1").arg(i);
+    }
+    QVERIFY(!id.isEmpty());
+    KavroAvatar avatar(id, QStringLiteral("AB"), 26);
+    if (qAlpha(surround))
+        avatar.setSurround(QColor::fromRgba(surround));
+    const QImage shot = avatar.grab().toImage();
+    const QColor edge = shot.pixelColor(13, 0);
+    const QColor fill = QColor::fromRgba(tile);
+    const int apart =
+        qAbs(edge.red() - fill.red()) + qAbs(edge.green() - fill.green()) + qAbs(edge.blue() - fill.blue());
+    QVERIFY2(ring ? apart > 60 : apart <= 6,
+             qPrintable(QStringLiteral("edge %1, tile %2").arg(edge.name(), fill.name())));
+    // Inside the edge the tile is its own colour either way.
+    QCOMPARE(shot.pixelColor(13, 4), fill);
+}
+
+void TstCommonWidgets::menusStayInTheWindow_data()
+{
+    QTest::addColumn<QPoint>("at");      // window coordinates asked for
+    QTest::addColumn<QPoint>("topLeft"); // where the menu opens: -1 keeps the coordinate asked for
+    QTest::newRow("room enough") << QPoint(40, 30) << QPoint(-1, -1);
+    QTest::newRow("past the right edge") << QPoint(590, 30) << QPoint(600, -1);
+    QTest::newRow("past the bottom") << QPoint(40, 390) << QPoint(-1, 400);
+    QTest::newRow("past both") << QPoint(590, 390) << QPoint(600, 400);
+}
+
+// A menu opened near an edge is moved in just enough to end at the window's edge.
+void TstCommonWidgets::menusStayInTheWindow()
+{
+    QFETCH(QPoint, at);
+    QFETCH(QPoint, topLeft);
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenu menu(&window);
+    for (const char* entry : {"Create a new channel", "Browse channels", "Mark all as read"})
+        menu.addAction(QString::fromLatin1(entry));
+    const QSize size = menu.sizeHint();
+    popupInWindow(&menu, window.mapToGlobal(at), &window);
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    const QRect shown(window.mapFromGlobal(menu.geometry().topLeft()), menu.size());
+    QCOMPARE(shown.size(), size);
+    QCOMPARE(shown.left(), topLeft.x() < 0 ? at.x() : topLeft.x() - size.width());
+    QCOMPARE(shown.top(), topLeft.y() < 0 ? at.y() : topLeft.y() - size.height());
+    QVERIFY(window.rect().contains(shown));
 }
 
 OSTREL_GUI_TEST_MAIN(TstCommonWidgets)

@@ -104,12 +104,15 @@ private slots:
     void switcherOpensOnce_data();
     void switcherOpensOnce();
     void switcherFailureNotice();
+    void switcherHighlightFollowsItsEntry();
+    void switcherBarrierClickCloses();
     void browserFilter_data();
     void browserFilter();
     void browserGoAndJoin();
     void browserJoinRefused_data();
     void browserJoinRefused();
     void browserLoadFails();
+    void browserJoinStandsWhenTheReloadFails();
     void createChannel_data();
     void createChannel();
 };
@@ -118,8 +121,9 @@ void TstFindViews::switcherRanksAndPaints()
 {
     QuickSwitcher* s = openSwitcher();
     QVERIFY(s);
-    // Empty query: channels (unread and recent first, muted last), then people other than me.
-    QCOMPARE(entryIds(s), (QStringList{"C1", "C2", "C3", "u2", "u3"}));
+    // Empty query: channels by name (unread, recent and muted count nothing), then people other
+    // than me.
+    QCOMPARE(entryIds(s), (QStringList{"C1", "C3", "C2", "u2", "u3"}));
     auto* list = byKey<FindRowList>(s, keys::quickSwitcherResults);
     QVERIFY(list->isVisible());
     QCOMPARE(list->elementRect(keys::qsRow("C1")).height(), QuickSwitcher::kRowHeight);
@@ -129,7 +133,7 @@ void TstFindViews::switcherRanksAndPaints()
     QCOMPARE(list->height(), 5 * QuickSwitcher::kRowHeight);
 
     QTest::keyClicks(s->field(), "e");
-    // Each channel holds an "e" inside a word; the muted one comes last, the people do not match.
+    // "general" and "secret" hold an "e" at 1 (equal, by name), "quiet" at 3; no person matches.
     QCOMPARE(entryIds(s), (QStringList{"C1", "C2", "C3"}));
     QCOMPARE(quickSwitchHighlight(s->entries().at(0), s->field()->text()).label.size(), 1);
 
@@ -242,17 +246,67 @@ void TstFindViews::switcherFailureNotice()
     QTRY_COMPARE(Notices::shownIn(m_host.get()), QString("Could not open that conversation."));
 }
 
+// A channel appearing while the switcher is open moves the highlighted entry down a row; the
+// highlight goes with it, and Enter opens what it showed.
+void TstFindViews::switcherHighlightFollowsItsEntry()
+{
+    QPointer<QuickSwitcher> s = openSwitcher();
+    QVERIFY(s);
+    QTest::keyClick(s->field(), Qt::Key_Down);
+    QTest::keyClick(s->field(), Qt::Key_Down);
+    QCOMPARE(s->entries().at(s->selected()).id, QString("C2"));
+
+    QJsonArray conversations = defaultConversations();
+    conversations.prepend(QJsonObject{{"id", "C0"}, {"name", "aardvark"}});
+    m_ws->stub.on("GET", "/kavro/conversations", HttpStub::json(compact({{"conversations", conversations}})));
+    m_ws->state->realtime().handleFrame(QStringLiteral(R"({"type":"channel_created"})"));
+    QTRY_COMPARE(entryIds(s).first(), QString("C0"));
+    QCOMPARE(s->entries().at(s->selected()).id, QString("C2"));
+    QCOMPARE(s->list()->highlighted(), s->selected());
+
+    QTest::keyClick(s->field(), Qt::Key_Return);
+    QTRY_COMPARE(m_ws->state->selectedId().value_or(QString()), QString("C2"));
+}
+
+void TstFindViews::switcherBarrierClickCloses()
+{
+    QPointer<QuickSwitcher> s = openSwitcher();
+    QVERIFY(s);
+    QWidget* barrier = byKey(m_host.get(), keys::modalBarrier);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(8, 8));
+    QTRY_VERIFY(!s || !s->isVisible());
+    QTRY_VERIFY(!findByKey(m_host.get(), keys::modalBarrier));
+    QCOMPARE(m_ws->state->selectedId().value_or(QString()), QString("C1"));
+
+    // The window under it taking the keyboard closes it too.
+    s = openSwitcher();
+    QVERIFY(s);
+    auto* behind = new QLineEdit(m_host.get());
+    behind->show();
+    m_host->activateWindow();
+    behind->setFocus();
+    QTRY_VERIFY(!s || !s->isVisible());
+}
+
 void TstFindViews::browserFilter_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QString>("empty");
+    QTest::addColumn<QString>("count");
 
-    QTest::newRow("all, by name ignoring case") << "" << QStringList{"C8", "C7", "C1", "C9"} << "";
-    QTest::newRow("name") << "gen" << QStringList{"C7", "C1"} << "";
-    QTest::newRow("leading hash filters the same") << "  #GEN " << QStringList{"C7", "C1"} << "";
-    QTest::newRow("topic") << "launch" << QStringList{"C9"} << "";
-    QTest::newRow("none") << "nothing" << QStringList{} << "No channels match that search.";
+    QTest::newRow("all, by name ignoring case") << "" << QStringList{"C8", "C7", "C1", "C9"} << ""
+                                                << "4 channels";
+    QTest::newRow("name") << "gen" << QStringList{"C7", "C1"} << ""
+                          << "2 of 4 channels";
+    QTest::newRow("leading hash filters the same") << "  #GEN " << QStringList{"C7", "C1"} << ""
+                                                   << "2 of 4 channels";
+    QTest::newRow("topic") << "launch" << QStringList{"C9"} << ""
+                           << "1 of 4 channels";
+    QTest::newRow("blank filters nothing") << "   " << QStringList{"C8", "C7", "C1", "C9"} << ""
+                                           << "4 channels";
+    QTest::newRow("none") << "nothing" << QStringList{} << "No channels match that search."
+                          << "0 of 4 channels";
 }
 
 void TstFindViews::browserFilter()
@@ -267,8 +321,8 @@ void TstFindViews::browserFilter()
     for (const Conversation& c : b->visible())
         shown.append(c.id());
     QCOMPARE(shown, ids);
-    // The count is of every channel, not only the ones shown.
-    QCOMPARE(byKey<QLabel>(b, keys::browseCount)->text(), QString("4 channels"));
+    // The count is of every channel, and of the ones shown while the field filters.
+    QCOMPARE(byKey<QLabel>(b, keys::browseCount)->text(), fetch<QString>("count"));
     auto* emptyLabel = byKey<QLabel>(b, keys::browseEmpty);
     QCOMPARE(emptyLabel->isVisible(), !empty.isEmpty());
     if (!empty.isEmpty())
@@ -328,10 +382,14 @@ void TstFindViews::browserJoinRefused()
     m_ws->stub.on("POST", "/kavro/conversations/C7/join", HttpStub::json(status, body));
     ChannelBrowser* b = openBrowser();
     QVERIFY(b);
+    const int rowTop =
+        b->list()->elementRect(keys::browseRow("C7")).top() + b->list()->mapTo(b, QPoint()).y();
     clickElement(b->list(), keys::browseJoin("C7"));
     auto* line = byKey<QLabel>(b, keys::browseError);
     QTRY_COMPARE(line->text(), error);
     QVERIFY(line->isVisible());
+    // The line showing moves no row.
+    QCOMPARE(b->list()->elementRect(keys::browseRow("C7")).top() + b->list()->mapTo(b, QPoint()).y(), rowTop);
     QVERIFY(b->isVisible());
     QVERIFY(!b->isJoining("C7"));
     // The button works again, and the next attempt clears the line while it runs.
@@ -339,6 +397,19 @@ void TstFindViews::browserJoinRefused()
     QTRY_COMPARE(requestsTo(m_ws->stub, "POST", "/kavro/conversations/C7/join").size(), 2);
     QTRY_VERIFY(!b->isJoining("C7"));
     QCOMPARE(line->text(), error);
+}
+
+// The join went through; the conversation reload after it failing is not a failed join.
+void TstFindViews::browserJoinStandsWhenTheReloadFails()
+{
+    m_ws->stub.on("POST", "/kavro/conversations/C9/join",
+                  HttpStub::json(R"({"conversation":{"id":"C9","name":"zeta"}})"));
+    QPointer<ChannelBrowser> b = openBrowser();
+    QVERIFY(b);
+    m_ws->stub.on("GET", "/kavro/conversations", HttpStub::json(500, R"({"error":"down"})"));
+    clickElement(b->list(), keys::browseJoin("C9"));
+    QTRY_VERIFY(!b || !b->isVisible());
+    QCOMPARE(requestsTo(m_ws->stub, "POST", "/kavro/conversations/C9/join").size(), 1);
 }
 
 void TstFindViews::browserLoadFails()
@@ -350,14 +421,14 @@ void TstFindViews::browserLoadFails()
     QCOMPARE(byKey<QLabel>(b, keys::browseEmpty)->text(), QString("There are no public channels yet."));
     QCOMPARE(byKey<QLabel>(b, keys::browseCount)->text(), QString("0 channels"));
 
-    // One channel reads in the singular, and keeps doing so while a filter hides it.
+    // One channel reads in the singular, also as the total while a filter hides it.
     b->close();
     m_ws->stub.on("GET", "/kavro/conversations/browse",
                   HttpStub::json(R"({"channels":[{"id":"C7","name":"ops"}]})"));
     b = openBrowser();
     QVERIFY(b);
     QTest::keyClicks(b->searchField(), "zzz");
-    QCOMPARE(byKey<QLabel>(b, keys::browseCount)->text(), QString("1 channel"));
+    QCOMPARE(byKey<QLabel>(b, keys::browseCount)->text(), QString("0 of 1 channel"));
     QCOMPARE(byKey<QLabel>(b, keys::browseEmpty)->text(), QString("No channels match that search."));
 }
 

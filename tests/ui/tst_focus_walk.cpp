@@ -96,7 +96,14 @@ void TstFocusWalk::tabReachesEveryControl()
     QFETCH(QString, view);
     WorkspaceScreen* screen = m_fx.screen();
     QWidget* root = screen;
-    const auto opened = [&] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); };
+    // The quick switcher is not modal (its dimmed barrier blocks the window instead); the others are.
+    const auto opened = [&]() -> QDialog* {
+        if (view == u"switcher") {
+            auto* switcher = findByKey<QDialog>(screen, keys::quickSwitcher);
+            return switcher && switcher->isVisible() ? switcher : nullptr;
+        }
+        return qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    };
     if (view == u"threads")
         QTest::keyClick(screen, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     else if (view == u"activity")

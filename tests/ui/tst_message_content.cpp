@@ -246,14 +246,14 @@ void TstMessageContent::memberTextIsShownAsTyped()
     QVERIFY2(shown.contains("<b>p</b>") && shown.contains("<img src=x>") && shown.contains("<b>name</b>.txt"),
              qPrintable(shown));
 
-    // A search hit: only <mark> is markup; entities are decoded, stars and other tags stay, and a
-    // mention reads as the member's name without becoming clickable.
+    // A search hit reads like message text: emphasis is drawn (its stars go), entities are decoded,
+    // tags stay as text, and a mention reads as the member's name without becoming clickable.
     ContentSource hit;
     hit.headline = true;
     hit.text = QStringLiteral("a <mark>deploy</mark> *x* <b>y</b> &lt;z&gt; &lt;@%1&gt;").arg(kAnnId);
     MessageContentLayout headline(hit, context());
     headline.layout(700);
-    QCOMPARE(headline.shownText(), QStringLiteral("a deploy *x* <b>y</b> <z> @Ann"));
+    QCOMPARE(headline.shownText(), QStringLiteral("a deploy x <b>y</b> <z> @Ann"));
     QCOMPARE(headline.keys(), QStringList());
 }
 

@@ -13,6 +13,8 @@
 #include "support/by_key.h"
 #include "support/screen_fixture.h"
 #include "support/test_main.h"
+#include "timeline/message_list.h"
+#include "timeline/message_pane.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -85,6 +87,9 @@ private slots:
     void resultsTabsChipsPeople();
     void savedSearches();
     void hitOpensConversation();
+    void enterSearchesFromAnyView_data();
+    void enterSearchesFromAnyView();
+    void hitOpensAtItsMessage();
 };
 
 void TstSearchPanel::latestAnswerWins_data()
@@ -147,7 +152,8 @@ void TstSearchPanel::failureAndRetry()
     QTRY_VERIFY(shows(failed));
     QCOMPARE(failed->text(), QString("Search failed (unavailable, http 503)"));
     QVERIFY(shows(byKey(p, keys::searchEmpty)));
-    QCOMPARE(byKey<QLabel>(p, keys::searchCount)->text(), QString("0 results"));
+    // A failure says so; it has no count of results.
+    QVERIFY(!shows(byKey(p, keys::searchCount)));
     QCOMPARE(byKey<QAbstractButton>(p, keys::searchTab("messages"))->text(), QString("Messages"));
 
     down = false;
@@ -155,6 +161,8 @@ void TstSearchPanel::failureAndRetry()
     QTRY_VERIFY(shows(findByKey(p, keys::searchHit("3.000003"))));
     QVERIFY(p->failure().isEmpty());
     QVERIFY(!shows(byKey(p, keys::searchEmpty)));
+    QVERIFY(shows(byKey(p, keys::searchCount)));
+    QCOMPARE(byKey<QLabel>(p, keys::searchCount)->text(), QString("1 result"));
     QCOMPARE(searchQueries(m_fx.stub()), (QList<QByteArray>{"plan", "plan"}));
 }
 
@@ -191,6 +199,8 @@ void TstSearchPanel::resultsTabsChipsPeople()
     QTest::mouseClick(byKey<QAbstractButton>(p, keys::searchTab("people")), Qt::LeftButton);
     QCOMPARE(m_fx.state()->searchTab(), SearchTab::people);
     QVERIFY(!shows(byKey(p, keys::searchFilterChips)));
+    // The header counts what the tab shows: no people, whatever the messages.
+    QCOMPARE(byKey<QLabel>(p, keys::searchCount)->text(), QString("0 results"));
     QCOMPARE(byKey<QLabel>(p, keys::peopleEmpty)->text(), QString("No people match \"deploy\""));
     QVERIFY(shows(byKey(p, keys::peopleEmpty)));
     // A new search opens on the people tab again.
@@ -279,6 +289,70 @@ void TstSearchPanel::hitOpensConversation()
     QTRY_VERIFY(!screen()->isSearchOpen());
     QCOMPARE(topField()->text(), QString());
     QTRY_COMPARE(m_fx.state()->selectedId().value_or(QString()), QString("C2"));
+}
+
+void TstSearchPanel::enterSearchesFromAnyView_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("threads") << "threads";
+    QTest::newRow("activity") << "activity";
+}
+
+// Enter in the top bar's field runs the search from the Threads and Activity views too; closing it
+// shows that view again.
+void TstSearchPanel::enterSearchesFromAnyView()
+{
+    QFETCH(QString, view);
+    QVERIFY(m_fx.open([&](HttpStub& stub) {
+        stub.on("GET", "/kavro/search", HttpStub::json(answer({hit("3.000003", "a <mark>plan</mark>")})));
+    }));
+    const WorkspaceScreen::View shown =
+        view == u"threads" ? WorkspaceScreen::View::threads : WorkspaceScreen::View::activity;
+    QTest::keyClick(screen(), view == u"threads" ? Qt::Key_T : Qt::Key_A,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(screen()->view(), shown);
+    submit("plan");
+    QVERIFY(screen()->isSearchOpen());
+    QTRY_VERIFY(shows(findByKey(panel(), keys::searchHit("3.000003"))));
+    QCOMPARE(searchQueries(m_fx.stub()), (QList<QByteArray>{"plan"}));
+    QTest::mouseClick(byKey<QAbstractButton>(panel(), keys::searchClose), Qt::LeftButton);
+    QTRY_VERIFY(!findByKey(screen(), keys::searchPanel));
+    QCOMPARE(screen()->view(), shown);
+}
+
+// A hit older than the loaded page: its conversation opens with the history loaded back to it, the
+// list standing at it and the row tinted, for two seconds only.
+void TstSearchPanel::hitOpensAtItsMessage()
+{
+    const auto page = [](int from, int to) {
+        QJsonArray list;
+        for (int i = to; i >= from; --i)
+            list.append(QJsonObject{{"ts", QStringLiteral("%1.000001").arg(i)},
+                                    {"user", "u2"},
+                                    {"text", QStringLiteral("line %1").arg(i)}});
+        return list;
+    };
+    QVERIFY(m_fx.open([&](HttpStub& stub) {
+        stub.on("GET", "/kavro/search", HttpStub::json(answer({hit("105.000001", "<mark>x</mark>", "C2")})));
+        stub.on("GET", "/kavro/conversations/C2/history", [page](const StubRequest& r) {
+            const bool older = !r.queryValue("before").isEmpty();
+            return HttpStub::json(
+                QJsonDocument(QJsonObject{{"messages", older ? page(100, 159) : page(160, 219)},
+                                          {"has_more", older ? false : true}})
+                    .toJson(QJsonDocument::Compact));
+        });
+    }));
+    submit("x");
+    QWidget* row = nullptr;
+    QTRY_VERIFY(shows(row = findByKey(panel(), keys::searchHit("105.000001"))));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+    QTRY_COMPARE(m_fx.state()->selectedId().value_or(QString()), QString("C2"));
+    MessageList* list = nullptr;
+    QTRY_VERIFY((list = findByKey<MessagePane>(screen(), keys::messagePane)->list()) &&
+                list->flashedTs() == u"105.000001");
+    QCOMPARE(m_fx.state()->currentMessages().size(), 120);
+    QTRY_VERIFY(list->viewport()->rect().intersects(list->elementRect(keys::messageRow("105.000001"))));
+    QTRY_VERIFY_WITH_TIMEOUT(list->flashedTs().isEmpty(), 5000);
 }
 
 OSTREL_GUI_TEST_MAIN(TstSearchPanel)

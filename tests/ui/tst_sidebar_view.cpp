@@ -70,10 +70,12 @@ private slots:
     void rows_data();
     void rows();
     void clickSelects();
+    void sectionArrows();
     void manageMenu();
     void sectionDialogReorders();
     void headerReadable_data();
     void headerReadable();
+    void statusEmojiLegible();
     void skipsUnrelatedNotices_data();
     void skipsUnrelatedNotices();
     void liveEventsRebuildOnlyWhatTheyTouch();
@@ -165,9 +167,73 @@ void TstSidebarView::clickSelects()
     // A group DM listing only the member, 12 strong, counts "9+" others.
     QCOMPARE(list->element(keys::groupDmCount("G1"))->text, QString("9+"));
 
+    // Pressed on one row and let go over another: nothing is chosen.
+    QWidget* viewport = list->viewport();
+    const QPoint c2 = list->elementRect(keys::conv("C2")).center();
+    const QPoint c3 = list->elementRect(keys::conv("C3")).center();
+    const QString before = ws.state->selectedId().value_or(QString());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, c2);
+    QTest::mouseMove(viewport, c3);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, c3);
+    // Pressed on the Channels title and let go on its "+": no menu, no collapse.
+    QSignalSpy addChannels(list, &SidebarList::addChannelsRequested);
+    const QRect plus = list->elementRect(keys::newChannelButton);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, plus.center() - QPoint(plus.width() * 3, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, plus.center());
+    QCOMPARE(addChannels.size(), 0);
+    QVERIFY(!list->isSectionCollapsed(QStringLiteral("channels")));
+
     clickElement(list, keys::conv("C2"));
     QTRY_COMPARE(ws.state->selectedId().value_or(QString()), QString("C2"));
     QTRY_COMPARE(countRequests(ws.stub, "GET", "/kavro/conversations/C2/history"), 1);
+    QCOMPARE(countRequests(ws.stub, "GET", "/kavro/conversations/C3/history"), 0);
+    QVERIFY(before != u"C3");
+}
+
+// The collapsed section's arrow is the expanded one turned: the same ink, in the title's colour
+// only (a text arrow could come from the colour emoji font).
+void TstSidebarView::sectionArrows()
+{
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    SidebarView view(ws.state.get());
+    view.resize(260, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    SidebarList* list = view.list();
+    const QRect title = list->elementRect(keys::section(QStringLiteral("channels")));
+    const QRect slot(title.left() + 4, title.top() + 10, 14, SidebarList::kTitleHeight - 12);
+    const OstrelTheme& theme = OstrelTheme::of(list);
+    const auto ink = [&] {
+        const QImage shot = list->viewport()->grab().toImage().copy(slot);
+        int inked = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c == theme.sidebarBackground)
+                    continue;
+                ++inked;
+                // Antialiased edges lie between the background and the title's colour.
+                const auto between = [&](int v, int a, int b) {
+                    return v >= std::min(a, b) - 8 && v <= std::max(a, b) + 8;
+                };
+                const QColor fg = theme.sectionHeader.color;
+                const QColor bg = theme.sidebarBackground;
+                if (!between(c.red(), fg.red(), bg.red()) || !between(c.green(), fg.green(), bg.green()) ||
+                    !between(c.blue(), fg.blue(), bg.blue()))
+                    return -1;
+            }
+        }
+        return inked;
+    };
+    const int open = ink();
+    QVERIFY(open > 0);
+    list->toggleSection(QStringLiteral("channels"));
+    QTRY_VERIFY(list->isSectionCollapsed(QStringLiteral("channels")));
+    const int collapsed = ink();
+    QVERIFY2(collapsed > 0, "the collapsed arrow has colours other than the title's");
+    QVERIFY2(qAbs(collapsed - open) <= open / 4,
+             qPrintable(QStringLiteral("ink %1 vs %2").arg(collapsed).arg(open)));
 }
 
 void TstSidebarView::manageMenu()
@@ -190,6 +256,19 @@ void TstSidebarView::manageMenu()
     QVERIFY(findByKey(menu, keys::filterCheckHideMuted));
     QCOMPARE(byKey(menu, keys::menuEntryLabel(keys::sidebarFilterHideMuted))->property("text").toString(),
              QString("Show muted conversations"));
+
+    // An entry with a caption keeps its check mark on the label's line, not centred over both.
+    ws.state->setUnreadsOnly(true);
+    menu.reset(buildManageSidebarMenu(*ws.state, &view));
+    menu->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+    const QRect check = byKey(menu, keys::filterCheckUnreadsOnly)->geometry();
+    const QRect label = byKey(menu, keys::menuEntryLabel(keys::sidebarFilterUnreadsOnly))->geometry();
+    QVERIFY2(qAbs(check.center().y() - label.center().y()) <= 1,
+             qPrintable(
+                 QStringLiteral("check at %1, label at %2").arg(check.center().y()).arg(label.center().y())));
+    menu->close();
+    ws.state->setUnreadsOnly(false);
 
     applySidebarMenuChoice(*ws.state,
                            byKey<QAction>(menu, keys::sidebarSort("alphabetical"))->data().toString());
@@ -276,6 +355,32 @@ void TstSidebarView::headerReadable()
             best = std::max(best, contrast(shot.pixelColor(x, y), background));
     QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
     appTheme().setMode(OstrelMode::aubergineDark);
+}
+
+// The status emoji on the header's avatar is drawn at least 14 pixels tall.
+void TstSidebarView::statusEmojiLegible()
+{
+    StubWorkspace ws; // status: tea
+    QVERIFY(ws.start());
+    SidebarView view(ws.state.get());
+    view.resize(260, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* badge = byKey<QLabel>(view, keys::myStatusEmoji);
+    QTRY_VERIFY(badge->isVisible() && !badge->text().isEmpty());
+    const QImage shot = badge->grab().toImage();
+    const QColor paper = shot.pixelColor(0, 0);
+    int top = shot.height(), bottom = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixelColor(x, y) != paper) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    QVERIFY2(bottom - top + 1 >= 12, qPrintable(QStringLiteral("glyph %1 px tall").arg(bottom - top + 1)));
+    QVERIFY(badge->font().pixelSize() >= 14);
 }
 
 OSTREL_GUI_TEST_MAIN(TstSidebarView)

@@ -1,5 +1,6 @@
 // The status dialog's outcomes and the announcement banner.
 
+#include "common/busy_button.h"
 #include "common/element_keys.h"
 #include "dialogs/status_dialog.h"
 #include "shell/announcement_banner.h"
@@ -25,6 +26,8 @@ private slots:
     void saveOutcomes_data();
     void saveOutcomes();
     void clearAndFailure();
+    void oneRequestAtATime_data();
+    void oneRequestAtATime();
     void banner_data();
     void banner();
 };
@@ -70,7 +73,14 @@ void TstSidebarViewStatus::saveOutcomes()
     dialog.findChild<QComboBox*>()->setCurrentIndex(fetch<int>("expiryIndex"));
 
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    QTest::mouseClick(byKey<QPushButton>(dialog, keys::statusSave), Qt::LeftButton);
+    if (tile.isEmpty()) {
+        QTest::mouseClick(byKey<QPushButton>(dialog, keys::statusSave), Qt::LeftButton);
+    } else {
+        // Return with the chosen tile still focused saves.
+        auto* chosen = byKey<QPushButton>(dialog, keys::statusEmoji(tile));
+        chosen->setFocus();
+        QTest::keyClick(chosen, Qt::Key_Return);
+    }
     QTRY_VERIFY(!dialog.isVisible());
     const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
     QCOMPARE(countRequests(ws.stub, "PUT", "/kavro/status"), 1);
@@ -110,6 +120,65 @@ void TstSidebarViewStatus::clearAndFailure()
     QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(countRequests(ws.stub, "DELETE", "/kavro/status"), 1);
     QVERIFY(!ws.state->myStatus().isSet());
+}
+
+void TstSidebarViewStatus::oneRequestAtATime_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("save") << QString(keys::statusSave) << false;
+    QTest::newRow("clear") << QString(keys::statusClear) << false;
+    QTest::newRow("save refused") << QString(keys::statusSave) << true;
+}
+
+// While Save or Clear waits for the server, its button spins and both ignore clicks: two clicks
+// send one request. A refusal gives the buttons back.
+void TstSidebarViewStatus::oneRequestAtATime()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, refused);
+    auto gate = std::make_shared<StubGate>();
+    StubWorkspace ws; // status: tea, "brb"
+    const StubResponse answer = refused ? HttpStub::json(500, R"({"error":"boom"})")
+                                        : HttpStub::json(R"({"status":{"emoji":"tea","text":"x"}})");
+    ws.stub.on("PUT", "/kavro/status", StubResponse::heldBy(gate, answer));
+    ws.stub.on("DELETE", "/kavro/status", StubResponse::heldBy(gate, HttpStub::json(R"({})")));
+    QVERIFY(ws.start());
+    QTRY_VERIFY(ws.state->myStatus().isSet());
+    StatusDialog dialog(ws.state.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* pressed = byKey<QPushButton>(dialog, button);
+    auto* other =
+        byKey<QPushButton>(dialog, button == keys::statusSave ? keys::statusClear : keys::statusSave);
+    const auto busy = [](QPushButton* b) {
+        const auto* spinning = qobject_cast<BusyButton*>(b);
+        return spinning && spinning->isBusy();
+    };
+    const QByteArray method = button == keys::statusSave ? "PUT" : "DELETE";
+    const auto sent = [&] {
+        return countRequests(ws.stub, "PUT", "/kavro/status") +
+               countRequests(ws.stub, "DELETE", "/kavro/status");
+    };
+
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QTRY_COMPARE(countRequests(ws.stub, method, "/kavro/status"), 1);
+    const bool shownBusy = busy(pressed) && !pressed->isEnabled() && !busy(other) && !other->isEnabled();
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QTest::mouseClick(other, Qt::LeftButton);
+    // Any second request would be on its way by the time the stub has answered a status read.
+    QVERIFY(finish(ws.state->loadMyStatus()));
+    QCOMPARE(sent(), 1);
+    QVERIFY(shownBusy);
+    gate->open();
+    if (refused) {
+        QTRY_VERIFY(!busy(pressed));
+        QVERIFY(pressed->isEnabled() && other->isEnabled());
+        QVERIFY(dialog.isVisible());
+    } else {
+        QTRY_VERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(sent(), 1);
 }
 
 void TstSidebarViewStatus::banner_data()

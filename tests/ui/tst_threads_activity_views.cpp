@@ -16,6 +16,7 @@
 #include "support/by_key.h"
 #include "support/screen_fixture.h"
 #include "support/test_main.h"
+#include "theme/ostrel_theme.h"
 #include "timeline/message_list.h"
 #include "timeline/message_pane.h"
 #include "timeline/typing_line.h"
@@ -24,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace ostrel;
@@ -273,6 +275,16 @@ private slots:
         ThreadPanel* panel = openedPanel("100.000001", 61);
         QVERIFY(panel);
         QVERIFY(!panel->list()->mayHaveOlder());
+
+        // Page Up and Page Down in the reply box scroll the replies.
+        QScrollBar* bar = panel->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > bar->pageStep());
+        bar->setValue(0);
+        ComposerField* field = byKey<Composer>(panel, keys::threadComposer)->field();
+        QTest::keyClick(field, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), bar->pageStep());
+        QTest::keyClick(field, Qt::Key_PageUp);
+        QCOMPARE(bar->value(), 0);
     }
 
     void resolveAndReopenWithRefusals()
@@ -502,6 +514,29 @@ private slots:
         QTRY_COMPARE(view->shown().size(), n + 1);
         QCOMPARE(view->focusIndex(), n - 2);
         QCOMPARE(focusedKey(), before);
+    }
+
+    // The focused row's mark shows only while the view holds the keyboard: F6 to the top bar takes
+    // it away (the ring shows there instead), a click on the view brings it back.
+    void activityFocusMarkFollowsTheKeyboard()
+    {
+        go(View::activity);
+        auto* view = byKey<ActivityView>(screen(), keys::activityView);
+        QTRY_VERIFY(view->hasFocus());
+        const auto markShown = [&] {
+            const QRect mark = view->list()->elementRect(keys::activityFocused);
+            const QImage shot = view->list()->viewport()->grab().toImage();
+            return shot.pixelColor(mark.left(), mark.center().y()) == OstrelTheme::of(view).accent;
+        };
+        QVERIFY(markShown());
+        QTest::keyClick(view, Qt::Key_F6);
+        QTRY_COMPARE(screen()->ringedRegion(), screen()->regionNode(ShellRegion::historyAndSearchToolbar));
+        QVERIFY(!view->hasFocus());
+        QVERIFY(!markShown());
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, QPoint(view->width() / 2, 400));
+        QTRY_VERIFY(view->hasFocus());
+        QVERIFY(markShown());
+        QVERIFY(!screen()->ringedRegion());
     }
 
     void activityRowActions()

@@ -981,6 +981,40 @@ private slots:
         QCOMPARE(shown.pixelColor(avatar.topLeft() + QPoint(3, 3)), QColor::fromRgba(avatarColor(u"u9")));
     }
 
+    // Page Up and Page Down typed in the composer scroll the list above it by a page; the text and
+    // its cursor stay as they were.
+    void pageKeysFromTheComposer()
+    {
+        StubWorkspace w;
+        QJsonArray history;
+        for (int i = 60; i > 0; --i)
+            history.append(
+                QJsonObject{{"ts", tsOf(i)}, {"user", "u2"}, {"text", QStringLiteral("line %1").arg(i)}});
+        w.stub.on("GET", "/kavro/conversations/C1/history",
+                  HttpStub::json(compact({{"messages", history}, {"has_more", false}})));
+        QVERIFY(w.start());
+        MessagePane pane(w.state.get());
+        pane.resize(600, 500);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QTRY_COMPARE(pane.list()->rowCount(), 60);
+        QScrollBar* bar = pane.list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2 * bar->pageStep());
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        ComposerField* field = pane.composer()->field();
+        QTest::keyClicks(field, "ab");
+        field->moveCursor(QTextCursor::Start);
+
+        QTest::keyClick(field, Qt::Key_PageUp);
+        QCOMPARE(bar->value(), bar->maximum() - bar->pageStep());
+        QTest::keyClick(field, Qt::Key_PageUp);
+        QCOMPARE(bar->value(), bar->maximum() - 2 * bar->pageStep());
+        QTest::keyClick(field, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), bar->maximum() - bar->pageStep());
+        QCOMPARE(field->toPlainText(), QString("ab"));
+        QCOMPARE(field->textCursor().position(), 0);
+    }
+
     // Press on one row, drag to another: the text between, copied as plain text.
     void selectionAcrossRowsCopiesPlainText()
     {

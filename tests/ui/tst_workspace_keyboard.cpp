@@ -4,9 +4,12 @@
 #include "app_controllers.h"
 #include "common/element_keys.h"
 #include "common/notices.h"
+#include "navigation/channel_browser.h"
+#include "shell/nav_tab_strip.h"
 #include "shell/top_bar.h"
 #include "shell/workspace_screen.h"
 #include "sidebar/sidebar_list.h"
+#include "sidebar/sidebar_menu.h"
 #include "sidebar_width_controller.h"
 #include "support/by_key.h"
 #include "support/screen_fixture.h"
@@ -19,6 +22,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -38,7 +42,15 @@ private slots:
     void cleanup();
     void chordsReachTheScreenFromAnyFocus_data();
     void chordsReachTheScreenFromAnyFocus();
+    void dialogsKeepTheChords_data();
+    void dialogsKeepTheChords();
+    void sidebarStepsFollowTheDrawnOrder_data();
+    void sidebarStepsFollowTheDrawnOrder();
     void focusRingFollowsTheRegion();
+    void navStripFromTheKeyboard_data();
+    void menusShowTheKeyboardChoice_data();
+    void menusShowTheKeyboardChoice();
+    void navStripFromTheKeyboard();
     void sidebarRowsFromTheKeyboard();
     void sectionsCollapseFromTheKeyboard();
     void focusedRowStaysInView();
@@ -87,8 +99,7 @@ void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus_data()
     const int alt = Qt::AltModifier;
     const int shift = Qt::ShiftModifier;
     // The chords start from C2, between C1 and C3.
-    for (const QString& focus :
-         {QStringLiteral("sidebar"), QStringLiteral("search"), QStringLiteral("dialog")}) {
+    for (const QString& focus : {QStringLiteral("sidebar"), QStringLiteral("search")}) {
         QTest::addRow("%s Alt+Down", qPrintable(focus)) << focus << int(Qt::Key_Down) << alt << "next" << 0;
         QTest::addRow("%s Alt+Up", qPrintable(focus)) << focus << int(Qt::Key_Up) << alt << "previous" << 0;
         QTest::addRow("%s Alt+Shift+Down", qPrintable(focus))
@@ -105,26 +116,16 @@ void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus()
     // Start on C2 (the unread private channel), the middle of the channels, so every step moves.
     QVERIFY(finish(m_fx.state()->select("C2")));
     QWidget* target = nullptr;
-    QDialog* dialog = nullptr;
     if (focus == u"sidebar") {
         // A click on a row gives the list focus, as a member's click does.
         clickElement(list(), keys::conv("C2"));
         target = list();
-    } else if (focus == u"search") {
+    } else {
         // The field's own Control+K would cut the text after the cursor.
         auto* field = screen()->findChild<TopBar*>()->searchField();
         field->setText(QStringLiteral("abc"));
         field->setCursorPosition(0);
         target = field;
-    } else {
-        // A dialog over the screen whose focused control leaves the chord alone.
-        dialog = new QDialog(screen());
-        auto* control = new QWidget(dialog);
-        control->setFocusPolicy(Qt::StrongFocus);
-        (new QVBoxLayout(dialog))->addWidget(control);
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        target = control;
     }
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
@@ -144,7 +145,102 @@ void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus()
         QTRY_VERIFY(selected() != u"C2");
     if (focus == u"search")
         QCOMPARE(screen()->findChild<TopBar*>()->searchField()->text(), QString("abc"));
-    delete dialog;
+}
+
+// A dialog over the screen keeps the screen's chords it has no use for: nothing changes behind it.
+void TstWorkspaceKeyboard::dialogsKeepTheChords_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const int ctrl = Qt::ControlModifier;
+    for (const QString& dialog : {QStringLiteral("plain"), QStringLiteral("quick switcher")}) {
+        QTest::addRow("%s Alt+Down", qPrintable(dialog))
+            << dialog << int(Qt::Key_Down) << int(Qt::AltModifier);
+        QTest::addRow("%s Ctrl+2", qPrintable(dialog)) << dialog << int(Qt::Key_2) << ctrl;
+        QTest::addRow("%s Ctrl+,", qPrintable(dialog)) << dialog << int(Qt::Key_Comma) << ctrl;
+        QTest::addRow("%s Ctrl+K", qPrintable(dialog)) << dialog << int(Qt::Key_K) << ctrl;
+        QTest::addRow("%s Ctrl+Shift+A", qPrintable(dialog))
+            << dialog << int(Qt::Key_A) << (ctrl | int(Qt::ShiftModifier));
+    }
+}
+
+void TstWorkspaceKeyboard::dialogsKeepTheChords()
+{
+    QFETCH(QString, dialog);
+    QVERIFY(finish(m_fx.state()->select("C2")));
+    std::unique_ptr<QDialog> plain;
+    if (dialog == u"plain") {
+        // A modal dialog whose focused control leaves the chord alone.
+        plain = std::make_unique<QDialog>(screen());
+        auto* control = new QWidget(plain.get());
+        control->setFocusPolicy(Qt::StrongFocus);
+        (new QVBoxLayout(plain.get()))->addWidget(control);
+        plain->open();
+        QVERIFY(QTest::qWaitForWindowActive(plain.get()));
+        control->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+    } else {
+        press(Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->objectName() == keys::quickSwitcherField);
+    }
+    QSignalSpy quick(screen(), &WorkspaceScreen::quickSwitchRequested);
+    QSignalSpy preferences(screen(), &WorkspaceScreen::preferencesRequested);
+
+    press(fetch<int>("key"), Qt::KeyboardModifiers(fetch<int>("modifiers")));
+
+    QCOMPARE(screen()->view(), WorkspaceScreen::View::home);
+    QCOMPARE(selected(), QString("C2"));
+    QCOMPARE(quick.size(), 0);
+    QCOMPARE(preferences.size(), 0);
+}
+
+// Alt+Up/Down and Alt+Shift+Up/Down step to the row drawn above or below: Starred (D1) first, the
+// channels by the sort mode, then the other direct messages (G1). The server lists C1 C2 C3 D1 G1.
+void TstWorkspaceKeyboard::sidebarStepsFollowTheDrawnOrder_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("to");
+    const int alt = Qt::AltModifier;
+    const int altShift = alt | Qt::ShiftModifier;
+    QTest::newRow("down from the last channel to the direct messages")
+        << "C3" << int(Qt::Key_Down) << alt << ""
+        << "G1";
+    QTest::newRow("up from the first channel to the starred row") << "C1" << int(Qt::Key_Up) << alt << ""
+                                                                  << "D1";
+    QTest::newRow("down from the last row wraps to the first") << "G1" << int(Qt::Key_Down) << alt << ""
+                                                               << "D1";
+    QTest::newRow("alphabetical: general, quiet, secret")
+        << "C1" << int(Qt::Key_Down) << alt << "alphabetical"
+        << "C3";
+    QTest::newRow("collapsed channels are skipped") << "D1" << int(Qt::Key_Down) << alt << "collapse"
+                                                    << "G1";
+    // Unread rows drawn: D1 (badge), C1, C2; muted C3 is not unread.
+    QTest::newRow("next unread after the starred row") << "D1" << int(Qt::Key_Down) << altShift << ""
+                                                       << "C1";
+    QTest::newRow("previous unread from the first channel") << "C1" << int(Qt::Key_Up) << altShift << ""
+                                                            << "D1";
+}
+
+void TstWorkspaceKeyboard::sidebarStepsFollowTheDrawnOrder()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, setup);
+    QFETCH(QString, to);
+    if (setup == u"alphabetical") {
+        m_fx.stub().on("PUT", "/kavro/sidebar-sort", HttpStub::json(R"({})"));
+        QVERIFY(finish(m_fx.state()->setSidebarSort(SidebarSort::alphabetical)));
+    } else if (setup == u"collapse") {
+        list()->toggleSection(QStringLiteral("channels"));
+    }
+    QVERIFY(finish(m_fx.state()->select(from)));
+    focusSidebar();
+    press(fetch<int>("key"), Qt::KeyboardModifiers(fetch<int>("modifiers")));
+    QTRY_COMPARE(selected(), to);
 }
 
 void TstWorkspaceKeyboard::focusRingFollowsTheRegion()
@@ -172,6 +268,125 @@ void TstWorkspaceKeyboard::focusRingFollowsTheRegion()
     list()->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(!screen()->ringedRegion());
     QVERIFY(!ring->isVisible());
+}
+
+// From the strip (F6 puts focus there), Tab and the arrows walk its buttons: Home, Threads, Activity
+// and More at the default height. Tab leaves the strip after the last; the arrows wrap.
+void TstWorkspaceKeyboard::navStripFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("focus"); // a nav button's id, "more", or "out" (not in the strip)
+    QTest::newRow("tab to the first") << "tab"
+                                      << "home";
+    QTest::newRow("tab, tab") << "tab tab"
+                              << "threads";
+    QTest::newRow("down from the strip") << "down"
+                                         << "home";
+    QTest::newRow("down, down") << "down down"
+                                << "threads";
+    QTest::newRow("right steps like down") << "down right"
+                                           << "threads";
+    QTest::newRow("up wraps to More") << "down up"
+                                      << "more";
+    QTest::newRow("down wraps to Home") << "up down"
+                                        << "home";
+    QTest::newRow("backtab from Threads") << "tab tab backtab"
+                                          << "home";
+    QTest::newRow("tab past the last leaves") << "up tab"
+                                              << "out";
+    QTest::newRow("after a rebuild") << "rebuild tab tab"
+                                     << "threads";
+}
+
+void TstWorkspaceKeyboard::navStripFromTheKeyboard()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, focus);
+    QWidget* strip = screen()->regionNode(ShellRegion::tablist);
+    strip->setFocus(Qt::TabFocusReason);
+    for (const QString& step : keys.split(' ')) {
+        if (step == u"rebuild") {
+            // Threads hidden and shown again: the buttons are made anew.
+            QPointer<QWidget> before = byKey(strip, keys::navTab("threads"));
+            m_fx.state()->toggleNavItem(QStringLiteral("threads"));
+            m_fx.state()->toggleNavItem(QStringLiteral("threads"));
+            QTRY_VERIFY(!before);
+            strip->setFocus(Qt::TabFocusReason);
+            continue;
+        }
+        const int key = step == u"tab"       ? Qt::Key_Tab
+                        : step == u"backtab" ? Qt::Key_Backtab
+                        : step == u"down"    ? Qt::Key_Down
+                        : step == u"up"      ? Qt::Key_Up
+                                             : Qt::Key_Right;
+        press(key, step == u"backtab" ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY(now);
+    if (focus == u"out") {
+        QVERIFY(now != strip && !strip->isAncestorOf(now));
+        return;
+    }
+    QWidget* expected = focus == u"more" ? byKey(strip, keys::navMore) : byKey(strip, keys::navTab(focus));
+    QCOMPARE(now, expected);
+}
+
+// In every menu the entry Down moves to is filled before Return acts on it.
+void TstWorkspaceKeyboard::menusShowTheKeyboardChoice_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("More") << "more";
+    QTest::newRow("Manage my sidebar") << "manage";
+    QTest::newRow("Add channels") << "add";
+}
+
+void TstWorkspaceKeyboard::menusShowTheKeyboardChoice()
+{
+    QFETCH(QString, menu);
+    QMenu* shown = nullptr;
+    const QPoint at = screen()->mapToGlobal(QPoint(300, 200));
+    if (menu == u"more") {
+        shown = screen()->findChild<NavTabStrip*>()->buildMoreMenu(screen());
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->popup(at);
+    } else if (menu == u"manage") {
+        shown = buildManageSidebarMenu(*m_fx.state(), screen());
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->popup(at);
+    } else {
+        shown = showAddChannelsMenu(screen(), m_fx.state(), at);
+    }
+    QPointer<QMenu> guard(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QList<QAction*> entries;
+    for (QAction* a : shown->actions()) {
+        if (a->isEnabled() && !a->isSeparator())
+            entries.append(a);
+    }
+    QVERIFY(entries.size() >= 2);
+    const auto fill = [&](QAction* a) {
+        const QRect r = shown->actionGeometry(a);
+        return shown->grab().toImage().pixelColor(r.right() - 4, r.center().y());
+    };
+    const QColor plain = fill(entries.first());
+
+    // Filled with a shade the eye finds on the menu, not a hint of one.
+    const auto apart = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    QTest::keyClick(shown, Qt::Key_Down);
+    QCOMPARE(shown->activeAction(), entries.first());
+    QTRY_VERIFY2(apart(fill(entries.first()), plain) >= 24,
+                 qPrintable(fill(entries.first()).name() + QStringLiteral(" on ") + plain.name()));
+    QCOMPARE(fill(entries.at(1)), plain);
+
+    QSignalSpy triggered(entries.first(), &QAction::triggered);
+    QTest::keyClick(shown, Qt::Key_Return);
+    QCOMPARE(triggered.size(), 1);
+    QTRY_VERIFY(!guard || !guard->isVisible());
+    // Whatever the choice opened over the screen goes with the screen.
+    for (QDialog* d : screen()->findChildren<QDialog*>())
+        d->close();
 }
 
 void TstWorkspaceKeyboard::sidebarRowsFromTheKeyboard()

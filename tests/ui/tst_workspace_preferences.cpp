@@ -8,6 +8,7 @@
 #include "theme_controller.h"
 
 #include <QAbstractButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,8 @@ private slots:
     void displayPrefs_data();
     void displayPrefs();
     void localControls();
+    void enterMeansDone_data();
+    void enterMeansDone();
 
 private:
     QTemporaryDir m_deviceDir;
@@ -107,6 +110,38 @@ void TstWorkspacePreferences::localControls()
     QCOMPARE(appTheme().mode(), OstrelMode::aubergineDark);
     // No request left for the server from any of these.
     QCOMPARE(countRequests(ws.stub, "POST", "/kavro/settings/prefs"), 0);
+}
+
+// Return or Enter on the dialog's choices closes it ("Done"); nothing asks for an update check.
+void TstWorkspacePreferences::enterMeansDone_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::newRow("return on a choice") << QString(keys::prefsClock24h) << int(Qt::Key_Return);
+    QTest::newRow("enter on a choice") << QString(keys::prefsModeDark) << int(Qt::Key_Enter);
+}
+
+void TstWorkspacePreferences::enterMeansDone()
+{
+    QFETCH(QString, focus);
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    QWidget host;
+    host.show();
+    auto* dialog = new PreferencesDialog(ws.state.get(), &host);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto* check = dialog->findChild<QAbstractButton*>(keys::prefsCheckUpdates);
+    QVERIFY(check);
+    QSignalSpy checks(check, &QAbstractButton::clicked);
+    QSignalSpy finished(dialog, &QDialog::finished);
+    QWidget* target = dialog->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(target, Qt::Key(fetch<int>("key")));
+    QCOMPARE(checks.size(), 0);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
 }
 
 OSTREL_GUI_TEST_MAIN(TstWorkspacePreferences)

@@ -395,6 +395,16 @@ void TstWorkspaceScreen::switcherAndBrowserOpen()
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = findByKey<QMenu>(screen(), keys::addChannelsMenu)) && menu->isVisible());
     QCOMPARE(byKey<QAction>(menu, keys::menuCreateChannel)->text(), QString("Create a new channel"));
+    // It opens just under its "+" button, left edges together.
+    const QRect plus = list->elementRect(keys::newChannelButton);
+    const QPoint under = list->viewport()->mapToGlobal(plus.bottomLeft());
+    QVERIFY2(qAbs(menu->geometry().left() - under.x()) <= 2 && menu->geometry().top() >= under.y() &&
+                 menu->geometry().top() <= under.y() + 4,
+             qPrintable(QStringLiteral("menu at %1,%2; button's foot at %3,%4")
+                            .arg(menu->geometry().left())
+                            .arg(menu->geometry().top())
+                            .arg(under.x())
+                            .arg(under.y())));
     byKey<QAction>(menu, keys::menuBrowseChannels)->trigger();
     menu->close();
     QDialog* browser = nullptr;

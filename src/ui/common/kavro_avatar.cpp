@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace ostrel {
 namespace {
 
@@ -16,6 +18,17 @@ qreal cornerRadius(qreal size)
 {
     return size * 0.2;
 }
+
+qreal luminance(const QColor& c)
+{
+    const auto channel = [](qreal v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Below this contrast ratio a tile's edge does not show against what is around it.
+constexpr qreal kRingBelowContrast = 1.5;
 
 } // namespace
 
@@ -56,6 +69,31 @@ void paintMemberAvatar(QPainter& painter, const QRectF& rect, const QString& use
 {
     const int px = avatarPhotoPx(std::min(rect.width(), rect.height()));
     paintAvatar(painter, rect, userId, initials, AvatarPhotos::instance().photo(userId, px));
+}
+
+bool avatarNeedsRing(const QString& userId, const QColor& surround)
+{
+    if (!surround.isValid())
+        return false;
+    const qreal a = luminance(QColor::fromRgba(avatarColor(userId)));
+    const qreal b = luminance(surround);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) < kRingBelowContrast;
+}
+
+void paintAvatarRing(QPainter& painter, const QRectF& rect, const QString& userId, const QColor& surround)
+{
+    if (!avatarNeedsRing(userId, surround))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ring = luminance(surround) < 0.18 ? fixedColor(kInkOnFill) : fixedColor(kVeil);
+    ring.setAlphaF(0.6);
+    painter.setPen(QPen(ring, 1));
+    painter.setBrush(Qt::NoBrush);
+    const qreal side = std::min(rect.width(), rect.height());
+    const QRectF edge = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(edge, cornerRadius(side) - 0.5, cornerRadius(side) - 0.5);
+    painter.restore();
 }
 
 KavroAvatar::KavroAvatar(const QString& userId, const QString& initials, int size, QWidget* parent)
@@ -111,10 +149,21 @@ void KavroAvatar::onPhotoFailed(const QString& userId)
     update();
 }
 
+void KavroAvatar::setSurround(const QColor& surround)
+{
+    if (surround == m_surround)
+        return;
+    m_surround = surround;
+    update();
+}
+
 void KavroAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintAvatar(painter, QRectF(0, 0, m_size, m_size), m_userId, m_initials, m_photo);
+    const QRectF rect(0, 0, m_size, m_size);
+    paintAvatar(painter, rect, m_userId, m_initials, m_photo);
+    if (m_photo.isNull())
+        paintAvatarRing(painter, rect, m_userId, m_surround);
 }
 
 } // namespace ostrel

@@ -4,8 +4,10 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QWheelEvent>
 
 namespace ostrel {
 namespace {
@@ -13,12 +15,13 @@ namespace {
 class ModalBarrier : public QWidget
 {
 public:
-    ModalBarrier(QWidget* window, double opacity)
+    ModalBarrier(QWidget* window, double opacity, QDialog* dismissed)
         : QWidget(window)
         , m_opacity(opacity)
+        , m_dismissed(dismissed)
     {
         setObjectName(keys::modalBarrier);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TransparentForMouseEvents, !dismissed);
         setGeometry(window->rect());
         window->installEventFilter(this);
         raise();
@@ -35,6 +38,24 @@ protected:
         return false;
     }
 
+    // A press and its release both on the veil dismiss the dialog; every other mouse event stops
+    // here, so nothing under the veil is clicked.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        const bool click =
+            m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        m_pressed = false;
+        if (click && m_dismissed)
+            m_dismissed->reject();
+    }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -45,15 +66,18 @@ protected:
 
 private:
     double m_opacity;
+    QPointer<QDialog> m_dismissed;
+    bool m_pressed = false;
 };
 
 } // namespace
 
-void dimBehind(QDialog* dialog, double opacity)
+void dimBehind(QDialog* dialog, double opacity, BarrierClick click)
 {
     if (!dialog || !dialog->parentWidget())
         return;
-    QPointer<QWidget> barrier = new ModalBarrier(dialog->parentWidget()->window(), opacity);
+    QPointer<QWidget> barrier = new ModalBarrier(dialog->parentWidget()->window(), opacity,
+                                                 click == BarrierClick::dismisses ? dialog : nullptr);
     const auto lift = [barrier] {
         if (barrier)
             barrier->deleteLater();

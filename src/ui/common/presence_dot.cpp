@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "avatar_palette.h"
+#include "common/avatar_photos.h"
 #include "common/element_keys.h"
 #include "common/kavro_avatar.h"
 #include "theme/ostrel_theme.h"
@@ -63,7 +64,10 @@ void paintPresenceDot(QPainter& painter, const QPointF& center, bool active, con
 void paintDmAvatar(QPainter& painter, const QPointF& topLeft, const QString& userId, const QString& initials,
                    bool active, const QColor& sidebarBackground, const QColor& awayRing)
 {
-    paintMemberAvatar(painter, QRectF(topLeft, QSizeF(kDmAvatarSize, kDmAvatarSize)), userId, initials);
+    const QRectF rect(topLeft, QSizeF(kDmAvatarSize, kDmAvatarSize));
+    paintMemberAvatar(painter, rect, userId, initials);
+    if (AvatarPhotos::instance().photo(userId, avatarPhotoPx(kDmAvatarSize)).isNull())
+        paintAvatarRing(painter, rect, userId, sidebarBackground);
     const qreal c = dotCenter(kDmAvatarSize);
     paintPresenceDot(painter, topLeft + QPointF(c, c), active, awayRing, sidebarBackground,
                      kPresenceCutoutWidth);

@@ -367,6 +367,12 @@ bool Composer::onKey(QKeyEvent* event)
         QGuiApplication::inputMethod()->commit();
         return true;
     }
+    // Held down, the page keys keep scrolling.
+    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_mentions.isEmpty()) {
+        emit pageRequested(key == Qt::Key_PageUp ? -1 : 1);
+        return true;
+    }
     if (event->isAutoRepeat())
         return false;
     if (const auto chord = formatChordForEvent(key, event->modifiers())) {

@@ -94,6 +94,8 @@ signals:
     void submitted();
     // The conversation's saved draft has been read (and shown, when the field was still empty).
     void draftLoaded();
+    // Page Up (-1) or Page Down (+1) in the field: the messages above scroll by a page.
+    void pageRequested(int direction);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

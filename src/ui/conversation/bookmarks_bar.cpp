@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "app_state.h"
+#include "common/action_menu.h"
 #include "common/busy_button.h"
 #include "common/dialog_frame.h"
 #include "common/element_keys.h"
@@ -327,7 +328,7 @@ QMenu* BookmarksBar::openMenu(const QString& bookmarkId)
             startDetached(this, state->removeBookmark(conversationId, id)); // quiet on failure
     });
     QWidget* pill = findChild<QWidget*>(keys::bookmark(bookmark.id()));
-    menu->popup(pill ? pill->mapToGlobal(QPoint(0, pill->height() + 2)) : QCursor::pos());
+    popupInWindow(menu, pill ? pill->mapToGlobal(QPoint(0, pill->height() + 2)) : QCursor::pos(), this);
     return menu;
 }
 

@@ -169,6 +169,10 @@ void ThreadPanel::showThread(const QString& conversationId, const QString& threa
     if (!m_composer) {
         m_composer = new Composer(m_state, conversationId, threadTs, this);
         column->addWidget(m_composer);
+        connect(m_composer, &Composer::pageRequested, this, [this](int direction) {
+            if (m_list)
+                m_list->scrollPage(direction);
+        });
     } else {
         m_composer->setConversation(conversationId, threadTs);
     }

@@ -157,6 +157,8 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
     auto* check = new QPushButton(QStringLiteral("Check for updates"), this);
     check->setObjectName(keys::prefsCheckUpdates);
     check->setFlat(true);
+    // Enter anywhere in the dialog means "Done", never a request to the update server.
+    check->setAutoDefault(false);
     connect(check, &QPushButton::clicked, this,
             [this] { startDetached(checkForUpdatesInteractively(this)); });
     actions->addWidget(check);
@@ -164,6 +166,7 @@ PreferencesDialog::PreferencesDialog(AppState* state, QWidget* parent)
     auto* done = new QPushButton(QStringLiteral("Done"), this);
     done->setObjectName(keys::prefsDone);
     done->setFlat(true);
+    done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     actions->addWidget(done);
     outer->addLayout(actions);

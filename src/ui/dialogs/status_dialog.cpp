@@ -1,6 +1,7 @@
 #include "dialogs/status_dialog.h"
 
 #include "app_state.h"
+#include "common/busy_button.h"
 #include "common/confirm_button.h"
 #include "common/element_keys.h"
 #include "common/modal_barrier.h"
@@ -56,6 +57,8 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
         tile->setFixedSize(38, 38);
         tile->setFont(TextStyle::emoji.font());
         tile->setCursor(Qt::PointingHandCursor);
+        // Return after choosing a tile saves (the default button), it does not choose the tile again.
+        tile->setAutoDefault(false);
         connect(tile, &QPushButton::clicked, this, [this, name] { chooseEmoji(name); });
         tiles->addWidget(tile, i / 8, i % 8);
         m_tiles.append(tile);
@@ -89,22 +92,22 @@ StatusDialog::StatusDialog(AppState* state, QWidget* parent)
 
     auto* actions = new QHBoxLayout;
     if (current.isSet()) {
-        auto* clearButton = new QPushButton(QStringLiteral("Clear status"), this);
-        clearButton->setObjectName(keys::statusClear);
-        connect(clearButton, &QPushButton::clicked, this, [this] { startDetached(this, clear()); });
-        actions->addWidget(clearButton);
+        m_clear = new BusyButton(QStringLiteral("Clear status"), this);
+        m_clear->setObjectName(keys::statusClear);
+        connect(m_clear, &QPushButton::clicked, this, [this] { startDetached(this, clear()); });
+        actions->addWidget(m_clear);
     }
     actions->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(keys::statusCancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(cancel);
-    auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
-    saveButton->setObjectName(keys::statusSave);
-    saveButton->setDefault(true);
-    styleConfirmButton(saveButton);
-    connect(saveButton, &QPushButton::clicked, this, [this] { startDetached(this, save()); });
-    actions->addWidget(saveButton);
+    m_save = new BusyButton(QStringLiteral("Save"), this);
+    m_save->setObjectName(keys::statusSave);
+    m_save->setDefault(true);
+    styleConfirmButton(m_save);
+    connect(m_save, &QPushButton::clicked, this, [this] { startDetached(this, save()); });
+    actions->addWidget(m_save);
     column->addLayout(actions);
 
     m_text->setFocus();
@@ -136,29 +139,60 @@ void StatusDialog::syncTiles()
     m_glyph->setText(emojiGlyph(m_emoji));
 }
 
+void StatusDialog::setSending(BusyButton* busy)
+{
+    m_sending = busy != nullptr;
+    for (BusyButton* button : {m_save, m_clear}) {
+        if (!button)
+            continue;
+        button->setBusy(button == busy);
+        button->setEnabled(!m_sending);
+    }
+}
+
 QCoro::Task<> StatusDialog::save()
 {
     QPointer<StatusDialog> self(this);
-    if (!m_state)
+    if (!m_state || m_sending)
         co_return;
     const QString text = m_text->text().trimmed();
     const int minutes = m_expiry->currentData().toInt();
     std::optional<QString> expiresAt;
     if (minutes > 0)
         expiresAt = QDateTime::currentDateTimeUtc().addSecs(qint64(minutes) * 60).toString(Qt::ISODate);
-    co_await m_state->setStatus(m_emoji, text, expiresAt);
-    if (self && self->isVisible())
-        self->accept();
+    setSending(m_save);
+    try {
+        co_await m_state->setStatus(m_emoji, text, expiresAt);
+    } catch (...) {
+        if (self)
+            setSending(nullptr);
+        throw;
+    }
+    if (!self)
+        co_return;
+    setSending(nullptr);
+    if (isVisible())
+        accept();
 }
 
 QCoro::Task<> StatusDialog::clear()
 {
     QPointer<StatusDialog> self(this);
-    if (!m_state)
+    if (!m_state || m_sending)
         co_return;
-    co_await m_state->clearStatus();
-    if (self && self->isVisible())
-        self->accept();
+    setSending(m_clear);
+    try {
+        co_await m_state->clearStatus();
+    } catch (...) {
+        if (self)
+            setSending(nullptr);
+        throw;
+    }
+    if (!self)
+        co_return;
+    setSending(nullptr);
+    if (isVisible())
+        accept();
 }
 
 void showStatusSheet(AppState* state, QWidget* parent)

@@ -15,6 +15,7 @@ class QPushButton;
 namespace ostrel {
 
 class AppState;
+class BusyButton;
 
 class StatusDialog : public QDialog
 {
@@ -25,14 +26,19 @@ public:
     [[nodiscard]] const QString& chosenEmoji() const { return m_emoji; }
     void chooseEmoji(const QString& name);
 
+    // Each sends one request at a time: while either runs, its button spins, both are disabled and
+    // another click does nothing.
     QCoro::Task<> save();
     QCoro::Task<> clear();
+    [[nodiscard]] bool isSending() const { return m_sending; }
 
     // The preset emoji names, in order.
     [[nodiscard]] static const QStringList& presetEmoji();
 
 private:
     void syncTiles();
+    // Marks `busy` (Save or Clear) as the one running, or neither when null.
+    void setSending(BusyButton* busy);
 
     QPointer<AppState> m_state;
     QString m_emoji;
@@ -40,6 +46,9 @@ private:
     QLineEdit* m_text;
     QComboBox* m_expiry;
     QList<QPushButton*> m_tiles;
+    BusyButton* m_save = nullptr;
+    BusyButton* m_clear = nullptr;
+    bool m_sending = false;
 };
 
 // Opens the dialog over `parent` (not waited for).

@@ -253,7 +253,7 @@ void ActivityView::rebuild()
     delegate.height = [this](qsizetype i, int width) { return rowHeight(m_shown.at(i), width); };
     delegate.estimate = [this](qsizetype i, int width) { return estimatedRowHeight(m_shown.at(i), width); };
     delegate.paint = [this, focused](QPainter& p, qsizetype i, const QRect& rect, bool hovered) {
-        paintRow(p, m_shown.at(i), rect, hovered, i == focused);
+        paintRow(p, m_shown.at(i), rect, hovered, i == focused && hasFocus());
     };
     delegate.keys = [this, focused](qsizetype i) {
         QStringList rowKeys{m_shown.at(i).key()};
@@ -327,6 +327,18 @@ void ActivityView::keyPressEvent(QKeyEvent* event)
         return QWidget::keyPressEvent(event);
     }
     event->accept();
+}
+
+void ActivityView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    m_list->viewport()->update();
+}
+
+void ActivityView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_list->viewport()->update();
 }
 
 void ActivityView::showEvent(QShowEvent* event)

@@ -18,6 +18,7 @@
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,9 +40,11 @@ constexpr int kBrowseRowPadding = 20;
 constexpr int kBrowseButtonWidth = 72;
 constexpr int kBrowseButtonHeight = 30;
 
-QString channelCount(qsizetype n)
+// "6 channels"; while the field filters, how many of them show: "1 of 6 channels".
+QString channelCount(qsizetype shown, qsizetype total, bool filtering)
 {
-    return n == 1 ? QStringLiteral("1 channel") : QStringLiteral("%1 channels").arg(n);
+    const QString all = total == 1 ? QStringLiteral("1 channel") : QStringLiteral("%1 channels").arg(total);
+    return filtering ? QStringLiteral("%1 of %2").arg(shown).arg(all) : all;
 }
 
 QString memberCount(qint64 n)
@@ -258,9 +261,14 @@ ChannelBrowser::ChannelBrowser(AppState* state, QWidget* parent)
     m_error = new QLabel(this);
     m_error->setObjectName(keys::browseError);
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
     m_error->setFont(TextStyle::caption.font());
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(fixedColor(kAlertRed))));
+    // The line's room is kept while it is hidden: an error coming or going never moves the rows
+    // under the pointer.
+    m_error->setFixedHeight(QFontMetrics(m_error->font()).height());
+    QSizePolicy keepRoom = m_error->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_error->setSizePolicy(keepRoom);
     m_error->hide();
     column->addWidget(m_error);
 
@@ -303,7 +311,8 @@ void ChannelBrowser::rebuild()
     // answer for the field's current text.
     m_visible = m_channels ? filterBrowsedChannels(*m_channels, m_search->text()) : QList<Conversation>();
     m_count->setVisible(!m_loading);
-    m_count->setText(channelCount(m_channels ? m_channels->size() : 0));
+    m_count->setText(channelCount(m_visible.size(), m_channels ? m_channels->size() : 0,
+                                  m_channels && !m_search->text().trimmed().isEmpty()));
     m_error->setVisible(!m_error->text().isEmpty());
     m_list->sync(!m_joining.isEmpty());
     if (m_loading) {
@@ -378,13 +387,20 @@ QCoro::Task<> ChannelBrowser::join(QString id)
     std::exception_ptr failure;
     try {
         co_await state->api()->joinChannel(id);
-        if (state)
-            co_await state->refreshConversations();
-        if (state)
-            co_await state->select(id);
     } catch (...) {
         qCDebug(lcUi, "joining a channel failed");
         failure = std::current_exception();
+    }
+    // Joined: the reload and the selection after it are not the join, and their failure is not a
+    // failed join (the sidebar catches up with the next reload).
+    if (!failure && state) {
+        try {
+            co_await state->refreshConversations();
+            if (state)
+                co_await state->select(id);
+        } catch (...) {
+            qCDebug(lcUi, "opening a joined channel failed");
+        }
     }
     if (!self)
         co_return;
@@ -434,7 +450,7 @@ QMenu* showAddChannelsMenu(QWidget* screen, AppState* state, const QPoint& globa
             showChannelBrowser(host, store);
     });
     styleActionMenu(menu);
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos, screen);
     return menu;
 }
 

@@ -18,6 +18,7 @@
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -295,6 +296,12 @@ QuickSwitcher::QuickSwitcher(AppState* state, QWidget* parent)
     connect(m_list, &FindRowList::activated, this, [this](int row, const QString&) { openEntry(row); });
     if (state)
         connect(state, &AppState::changed, this, &QuickSwitcher::storeChanged);
+    // Not modal: the window under it can still be given the keyboard (its title bar clicked). The
+    // switcher closes then, so nothing is typed behind it while it shows.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && isVisible() && parentWidget() && now->window() == parentWidget()->window())
+            reject();
+    });
 
     rebuildIndex();
     recompute(false);
@@ -318,12 +325,26 @@ void QuickSwitcher::rebuildIndex()
 
 void QuickSwitcher::recompute(bool keepSelection)
 {
+    // A re-rank while the member looks keeps the highlight on the entry it was on, wherever that
+    // moved; only when it is gone does the row number stand (clamped).
+    std::optional<std::pair<QuickSwitchEntry::Kind, QString>> highlighted;
+    if (keepSelection && m_selected >= 0 && m_selected < m_entries.size())
+        highlighted = std::pair(m_entries.at(m_selected).kind, m_entries.at(m_selected).id);
     m_entries = m_index.rank(m_field->text());
     const int last = int(m_entries.size()) - 1;
     m_selected = keepSelection ? std::clamp(m_selected, 0, std::max(0, last)) : 0;
+    if (highlighted) {
+        const auto same = std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const QuickSwitchEntry& e) {
+            return e.kind == highlighted->first && e.id == highlighted->second;
+        });
+        if (same != m_entries.cend())
+            m_selected = int(same - m_entries.cbegin());
+    }
     syncList();
     if (!keepSelection)
         m_list->scrollToTop();
+    else if (!m_entries.isEmpty())
+        m_list->ensureVisible(m_selected);
 }
 
 void QuickSwitcher::syncList()
@@ -434,8 +455,13 @@ QuickSwitcher* showQuickSwitcher(QWidget* parent, AppState* state)
     }
     auto* dialog = new QuickSwitcher(state, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dimBehind(dialog);
-    dialog->open();
+    // The barrier closes the switcher when clicked; it also keeps the mouse off the window under it,
+    // so the switcher is not window-modal (that would hold the barrier's clicks back too).
+    dimBehind(dialog, 0.54, BarrierClick::dismisses);
+    dialog->show();
+    // Shown without modality, it is not handed the keyboard on its own.
+    dialog->raise();
+    dialog->activateWindow();
     return dialog;
 }
 

@@ -458,6 +458,7 @@ SearchPanel::SearchPanel(AppState* state, QWidget* parent)
     syncSaved();
     syncHits();
     syncPeople();
+    syncHeader();
     syncTabs();
     syncChips();
     syncBody();
@@ -471,8 +472,8 @@ void SearchPanel::runSearch(const QString& text)
     m_query = query;
     m_searching = true;
     const quint64 number = m_sequence.next();
-    syncHeader();
     syncPeople();
+    syncHeader();
     syncTabs();
     syncBody();
     startDetached(this, search(query, number));
@@ -517,6 +518,7 @@ void SearchPanel::storeChanged(const ChangeSet& what)
     if (what.has(StoreChange::members))
         syncPeople();
     if (what.hasAny(StoreChange::prefs | StoreChange::members)) {
+        syncHeader();
         syncTabs();
         syncChips();
         syncBody();
@@ -525,9 +527,12 @@ void SearchPanel::storeChanged(const ChangeSet& what)
 
 void SearchPanel::syncHeader()
 {
-    const qsizetype hits = m_results ? m_results->messages().size() : 0;
-    m_count->setVisible(m_results.has_value());
-    m_count->setText(hits == 1 ? QStringLiteral("1 result") : QStringLiteral("%1 results").arg(hits));
+    // The count is the tab's own (the one its label shows); a failed search counts nothing, it
+    // says it failed.
+    const bool people = m_state && m_state->searchTab() == SearchTab::people;
+    const qsizetype count = people ? m_people->people().size() : m_results ? m_results->messages().size() : 0;
+    m_count->setVisible(m_results.has_value() && m_failure.isEmpty());
+    m_count->setText(count == 1 ? QStringLiteral("1 result") : QStringLiteral("%1 results").arg(count));
     m_save->setVisible(!m_query.isEmpty());
 }
 
@@ -678,13 +683,14 @@ void SearchPanel::syncBody()
 
 void SearchPanel::openHit(const SearchHit& hit)
 {
-    // Closing drops the results (and this panel); the selection goes on in the store. The hit's
-    // conversation opens where it would from the sidebar: the hit is not scrolled to.
+    // Closing drops the results (and this panel); the opening goes on in the store, which loads
+    // the history back to the hit so the list can stand at it and tint it.
     QPointer<AppState> state = m_state;
     const QString channel = hit.channel();
+    const QString ts = hit.ts();
     emit closeRequested();
     if (state)
-        startDetached(state->select(channel));
+        startDetached(state->openConversationAt(channel, ts));
 }
 
 void SearchPanel::askToSave()

@@ -225,7 +225,7 @@ void ThreadsView::rebuild()
             return estimatedRowHeight(serverText(m_server.at(i)), width, false);
         };
         delegate.paint = [this](QPainter& p, qsizetype i, const QRect& rect, bool hovered) {
-            paintServerRow(p, m_server.at(i), rect, hovered, i == m_focus);
+            paintServerRow(p, m_server.at(i), rect, hovered, i == m_focus && hasFocus());
         };
         delegate.keys = [this](qsizetype i) {
             QStringList rowKeys{keys::threadRow(m_server.at(i).ts())};
@@ -342,6 +342,18 @@ void ThreadsView::keyPressEvent(QKeyEvent* event)
         return QWidget::keyPressEvent(event);
     }
     event->accept();
+}
+
+void ThreadsView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    m_list->viewport()->update();
+}
+
+void ThreadsView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_list->viewport()->update();
 }
 
 void ThreadsView::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #include "shell/nav_tab_strip.h"
 
+#include "common/action_menu.h"
 #include "common/element_keys.h"
 #include "common/material_icons.h"
 #include "shell/nav_more_button.h"
@@ -9,8 +10,10 @@
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -38,6 +41,9 @@ public:
         setMinimumWidth(220);
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
+        // The arrow keys move the menu's active entry without a pointer: repaint on every move.
+        if (auto* menu = qobject_cast<QMenu*>(parent))
+            connect(menu, &QMenu::hovered, this, [this] { update(); });
     }
 
 protected:
@@ -45,8 +51,9 @@ protected:
     {
         const OstrelTheme& theme = OstrelTheme::of(this);
         QPainter p(this);
-        if (underMouse())
-            p.fillRect(rect(), theme.hover);
+        const auto* menu = qobject_cast<const QMenu*>(parentWidget());
+        if (underMouse() || (menu && menu->activeAction() == m_action))
+            p.fillRect(rect(), theme.mutedSurface);
         p.setPen(theme.text);
         p.setFont(TextStyle::icon.font());
         p.drawText(QRect(14, 0, kMoreIconPx, height()), Qt::AlignCenter,
@@ -140,6 +147,42 @@ void NavTabStrip::rebuild()
         m_more->show();
         m_cells.append(m_more);
     }
+    // New cells join the end of the window's tab chain; Tab from the strip walks them top to bottom.
+    QWidget* previous = this;
+    for (QWidget* cell : std::as_const(m_cells)) {
+        setTabOrder(previous, cell);
+        cell->installEventFilter(this);
+        previous = cell;
+    }
+}
+
+bool NavTabStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    // A button would move along the window's tab chain, out of the strip at either end.
+    if (event->type() == QEvent::KeyPress && m_cells.contains(qobject_cast<QWidget*>(watched))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        keyPressEvent(key);
+        if (key->isAccepted())
+            return true;
+        key->accept(); // accepted again for the button's own handling
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NavTabStrip::keyPressEvent(QKeyEvent* event)
+{
+    // The arrows step between the cells, wrapping at both ends; from the strip itself they start at
+    // the first (Down, Right) or the last (Up, Left).
+    const int key = event->key();
+    const bool back = key == Qt::Key_Up || key == Qt::Key_Left;
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+    if ((!back && !forward) || (event->modifiers() & ~Qt::KeypadModifier) || m_cells.isEmpty())
+        return event->ignore();
+    const qsizetype count = m_cells.size();
+    const qsizetype at = m_cells.indexOf(QApplication::focusWidget());
+    const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    m_cells[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    event->accept();
 }
 
 QMenu* NavTabStrip::buildMoreMenu(QWidget* parent)
@@ -165,7 +208,7 @@ void NavTabStrip::openMore()
     QMenu* menu = buildMoreMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QPoint at = m_more ? m_more->mapToGlobal(QPoint(m_more->width(), 0)) : mapToGlobal(QPoint());
-    menu->popup(at);
+    popupInWindow(menu, at, this);
 }
 
 } // namespace ostrel

@@ -174,7 +174,7 @@ void WorkspaceRail::openWorkspaceMenu()
 {
     QMenu* menu = buildWorkspaceMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(m_workspaceTab->mapToGlobal(QPoint(m_workspaceTab->width(), 0)));
+    popupInWindow(menu, m_workspaceTab->mapToGlobal(QPoint(m_workspaceTab->width(), 0)), this);
 }
 
 void WorkspaceRail::paintEvent(QPaintEvent*)

@@ -30,7 +30,10 @@
 #include "shell/sidebar_resize_handle.h"
 #include "shell/top_bar.h"
 #include "shell/workspace_rail.h"
+#include "sidebar/sidebar_list.h"
+#include "sidebar/sidebar_rows.h"
 #include "sidebar/sidebar_view.h"
+#include "sidebar_order.h"
 #include "sidebar_width_controller.h"
 #include "store_changes.h"
 #include "theme/fonts.h"
@@ -228,9 +231,12 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
     connect(m_rail, &WorkspaceRail::signOutRequested, this, &WorkspaceScreen::signOutRequested);
     connect(m_rail, &WorkspaceRail::drawerToggled, this, [this] { setDrawerOpen(!m_drawerOpen); });
     connect(m_sidebar, &SidebarView::addChannelsRequested, this, [this] {
-        // The menu's left edge at the sidebar's width plus 28 (the rail less 40), 84 from the top.
-        const QPoint at(static_cast<int>(std::lround(appSidebarWidth().width())) + 28, 84);
-        showAddChannelsMenu(this, m_state, mapToGlobal(at));
+        // Just under the "Channels" title's "+" button, left edges together.
+        SidebarList* list = m_sidebar->list();
+        const QRect plus = list->elementRect(keys::newChannelButton);
+        const QPoint at = plus.isNull() ? list->mapToGlobal(QPoint(0, 0))
+                                        : list->viewport()->mapToGlobal(plus.bottomLeft() + QPoint(0, 2));
+        showAddChannelsMenu(this, m_state, at);
         emit addChannelsRequested();
     });
     connect(m_sidebar, &SidebarView::newMessageRequested, this, &WorkspaceScreen::_quickSwitch);
@@ -314,26 +320,27 @@ void WorkspaceScreen::rebuild()
 
 void WorkspaceScreen::syncPrimary()
 {
-    QString kind = m_view == View::threads    ? QStringLiteral("threads")
+    // The search panel covers whichever view it was opened from; closing it shows that view again.
+    QString kind = m_searchOpen               ? QStringLiteral("search")
+                   : m_view == View::threads  ? QStringLiteral("threads")
                    : m_view == View::activity ? QStringLiteral("activity")
-                   : m_searchOpen             ? QStringLiteral("search")
                                               : QStringLiteral("conversation");
     if (kind == m_primaryKind)
         return;
     m_primaryKind = kind;
     const bool hadFocus = m_primaryContent && m_primaryContent->isAncestorOf(QApplication::focusWidget());
     retire(m_primaryContent);
-    if (m_view == View::threads) {
+    if (m_searchOpen) {
+        auto* panel = new SearchPanel(m_state, m_primary);
+        connect(panel, &SearchPanel::closeRequested, this, &WorkspaceScreen::closeSearch);
+        connect(panel, &SearchPanel::searchRequested, this, &WorkspaceScreen::submitSearch);
+        m_primaryContent = panel;
+    } else if (m_view == View::threads) {
         m_primaryContent = new ThreadsView(
             m_state, [this] { _go(View::home); }, m_primary);
     } else if (m_view == View::activity) {
         m_primaryContent = new ActivityView(
             m_state, [this] { _go(View::home); }, m_primary);
-    } else if (m_searchOpen) {
-        auto* panel = new SearchPanel(m_state, m_primary);
-        connect(panel, &SearchPanel::closeRequested, this, &WorkspaceScreen::closeSearch);
-        connect(panel, &SearchPanel::searchRequested, this, &WorkspaceScreen::submitSearch);
-        m_primaryContent = panel;
     } else {
         m_primaryContent = new ConversationArea(m_state, m_primary);
     }
@@ -534,17 +541,11 @@ QCoro::Task<> WorkspaceScreen::saveDisplayName(QString name)
 
 bool WorkspaceScreen::routesKeysOf(const QWidget* target) const
 {
-    if (target == this || isAncestorOf(target))
-        return true;
-    // A dialog opened over the screen passes on the keys its controls leave alone: they arrive at
-    // the dialog's window itself.
-    if (!target->isWindow())
+    // Only keys inside the screen's own window: a dialog or menu over it keeps the chords it does
+    // not use, so nothing changes behind it.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return false;
-    for (const QWidget* w = target->parentWidget(); w; w = w->parentWidget()) {
-        if (w == this)
-            return true;
-    }
-    return false;
+    return target == this || isAncestorOf(target);
 }
 
 bool WorkspaceScreen::eventFilter(QObject* watched, QEvent* event)
@@ -596,18 +597,45 @@ void WorkspaceScreen::_switchToTab(int n)
         chooseNavItem(*item);
 }
 
+QList<Conversation> WorkspaceScreen::drawnConversations() const
+{
+    QList<Conversation> drawn;
+    for (const SidebarLine& line : m_sidebar->list()->lines()) {
+        if (line.kind == SidebarLine::Kind::conversation)
+            drawn.append(line.conversation);
+    }
+    return drawn;
+}
+
+// The steps walk the rows as the sidebar draws them (sections, sort, filters and collapsed
+// sections applied), not the server's list.
 void WorkspaceScreen::_stepUnread(int direction)
 {
     _go(View::home);
-    if (m_state)
-        startDetached(this, direction < 0 ? m_state->selectPrevUnread() : m_state->selectNextUnread());
+    if (!m_state)
+        return;
+    const QList<Conversation> drawn = drawnConversations();
+    if (const auto at = unreadStepIndex(drawn, selectedIndexIn(drawn), direction))
+        startDetached(this, m_state->select(drawn.at(*at).id()));
 }
 
 void WorkspaceScreen::_stepConversation(int direction)
 {
     _go(View::home);
-    if (m_state)
-        startDetached(this, direction < 0 ? m_state->selectPrevNavItem() : m_state->selectNextNavItem());
+    if (!m_state)
+        return;
+    const QList<Conversation> drawn = drawnConversations();
+    if (const auto at = conversationStepIndex(drawn.size(), selectedIndexIn(drawn), direction))
+        startDetached(this, m_state->select(drawn.at(*at).id()));
+}
+
+qsizetype WorkspaceScreen::selectedIndexIn(const QList<Conversation>& drawn) const
+{
+    const QString selected = m_state ? m_state->selectedId().value_or(QString()) : QString();
+    const auto it = std::find_if(drawn.begin(), drawn.end(), [&](const Conversation& c) {
+        return !selected.isEmpty() && c.id() == selected;
+    });
+    return it == drawn.end() ? -1 : qsizetype(it - drawn.begin());
 }
 
 void WorkspaceScreen::_markCurrentRead()

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -22,6 +23,7 @@ namespace ostrel {
 
 class AppState;
 class ChangeSet;
+class Conversation;
 
 class AnnouncementBanner;
 class NavTabStrip;
@@ -99,6 +101,10 @@ private:
     void _switchToTab(int n);
     void _stepUnread(int direction);
     void _stepConversation(int direction);
+    // The conversation rows the sidebar draws, top to bottom, and where the selected one is among
+    // them (-1 when it is not drawn).
+    [[nodiscard]] QList<Conversation> drawnConversations() const;
+    [[nodiscard]] qsizetype selectedIndexIn(const QList<Conversation>& drawn) const;
     void _markCurrentRead();
     QCoro::Task<> _markAllRead();
     void _quickSwitch();
@@ -121,8 +127,8 @@ private:
     bool focusComposer();
     void showNotice(const QString& text);
     void chooseNavItem(const QString& id);
-    // Whether a key arriving at `target` is the screen's to route: inside the screen, or at the
-    // window of a dialog opened over it.
+    // Whether a key arriving at `target` is the screen's to route: inside the screen, with no modal
+    // dialog or menu open over it.
     [[nodiscard]] bool routesKeysOf(const QWidget* target) const;
     QCoro::Task<> saveDisplayName(QString name);
 

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -259,10 +260,20 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
     p.setRenderHint(QPainter::Antialiasing);
     const QRect box = parts.first().rect;
     if (line.kind == SidebarLine::Kind::sectionTitle) {
+        // The arrow is painted, the same triangle turned a quarter when collapsed: a text arrow may be
+        // drawn from the colour emoji font.
+        const QRectF slot(box.left() + 4, top + 10, 14, kTitleHeight - 12);
+        const qreal half = kArrowSize / 2.0;
+        const QPointF c = slot.center();
+        const QPolygonF arrow = m_collapsed.contains(line.sectionId)
+                                    ? QPolygonF({c + QPointF(-half / 2, -half), c + QPointF(half, 0),
+                                                 c + QPointF(-half / 2, half)})
+                                    : QPolygonF({c + QPointF(-half, -half / 2), c + QPointF(half, -half / 2),
+                                                 c + QPointF(0, half)});
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.sectionHeader.color);
+        p.drawPolygon(arrow);
         p.setPen(theme.sectionHeader.color);
-        p.setFont(TextStyle::tiny.font());
-        p.drawText(QRect(box.left() + 4, top + 10, 14, kTitleHeight - 12), Qt::AlignCenter,
-                   m_collapsed.contains(line.sectionId) ? QStringLiteral("▶") : QStringLiteral("▼"));
         p.setFont(theme.sectionHeader.font());
         p.drawText(QRect(box.left() + 22, top + 10, box.width() - 56, kTitleHeight - 12),
                    Qt::AlignLeft | Qt::AlignVCenter, line.title);
@@ -375,6 +386,12 @@ void SidebarList::mouseReleaseEvent(QMouseEvent* event)
         return QAbstractScrollArea::mouseReleaseEvent(event);
     const QPoint point = event->position().toPoint();
     const QString key = elementAt(point);
+    const qsizetype releasedLine = m_lines.isEmpty() ? -1 : lineAtY(point.y() + verticalScrollBar()->value());
+    const bool samePlace = key == m_pressedKey && releasedLine == m_pressedLine;
+    m_pressedKey.clear();
+    m_pressedLine = -1;
+    if (!samePlace)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
     if (key == keys::newChannelButton)
         emit addChannelsRequested();
     else if (key == keys::newDmButton)
@@ -470,6 +487,13 @@ void SidebarList::activateFocused()
 void SidebarList::mousePressEvent(QMouseEvent* event)
 {
     m_showFocus = false;
+    // A release acts only on what the press was on: pressing one row and letting go over another
+    // (or on the "+" after pressing its title) chooses nothing.
+    if (event->button() == Qt::LeftButton) {
+        const QPoint point = event->position().toPoint();
+        m_pressedKey = elementAt(point);
+        m_pressedLine = m_lines.isEmpty() ? -1 : lineAtY(point.y() + verticalScrollBar()->value());
+    }
     QAbstractScrollArea::mousePressEvent(event);
 }
 

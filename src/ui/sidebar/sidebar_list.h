@@ -48,6 +48,8 @@ class SidebarList : public QAbstractScrollArea
 public:
     static constexpr int kRowHeight = 28;
     static constexpr int kTitleHeight = 34;
+    // The section arrow's triangle, pointing down when open and right when collapsed.
+    static constexpr int kArrowSize = 8;
     static constexpr int kTopPadding = 8;
 
     explicit SidebarList(AppState* state, QWidget* parent = nullptr);
@@ -117,6 +119,9 @@ private:
 
     QPointer<AppState> m_state;
     QList<SidebarLine> m_lines;
+    // What the left button went down on: its element key and line (-1 for none).
+    QString m_pressedKey;
+    qsizetype m_pressedLine = -1;
     // Top of each line in content coordinates, and the total height after them.
     QList<int> m_tops;
     int m_contentHeight = 0;

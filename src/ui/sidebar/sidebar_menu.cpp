@@ -26,6 +26,8 @@ namespace {
 class MenuEntry : public QWidget
 {
 public:
+    static constexpr int kCheckWidth = 22;
+
     MenuEntry(QAction* action, const QString& checkKey, bool checked, const QString& label,
               const QString& caption, QWidget* parent)
         : QWidget(parent)
@@ -36,39 +38,47 @@ public:
         setMinimumWidth(260);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 0, 14, 0);
-        row->setSpacing(6);
+        // The check mark shares the label's line; a caption sits under the label, not the mark.
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(10, 0, 14, 0);
+        column->setSpacing(1);
+        column->addStretch(1);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
         auto* check = new QLabel(checked ? QStringLiteral("✓") : QString(), this);
-        check->setFixedWidth(22);
+        check->setFixedWidth(kCheckWidth);
         check->setFont(TextStyle::labelStrong.font());
         if (checked && !checkKey.isEmpty())
             check->setObjectName(checkKey);
-        row->addWidget(check);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(1);
+        line->addWidget(check);
         auto* title = new QLabel(label, this);
         title->setObjectName(keys::menuEntryLabel(objectName()));
         title->setFont((checked ? TextStyle::labelStrong : TextStyle::label).font());
-        column->addWidget(title);
+        line->addWidget(title, 1);
+        column->addLayout(line);
         if (!caption.isEmpty()) {
             auto* small = new QLabel(caption, this);
             small->setFont(TextStyle::small.font());
+            small->setContentsMargins(kCheckWidth + line->spacing(), 0, 0, 0);
             QPalette palette = small->palette();
             palette.setColor(QPalette::WindowText, OstrelTheme::of(this).textMuted);
             small->setPalette(palette);
             column->addWidget(small);
         }
-        row->addLayout(column, 1);
+        column->addStretch(1);
+        // The arrow keys move the menu's active entry without a pointer: repaint on every move.
+        if (auto* menu = qobject_cast<QMenu*>(parent))
+            connect(menu, &QMenu::hovered, this, [this] { update(); });
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!underMouse())
+        const auto* menu = qobject_cast<const QMenu*>(parentWidget());
+        if (!underMouse() && !(menu && menu->activeAction() == m_action))
             return;
         QPainter p(this);
-        p.fillRect(rect(), OstrelTheme::of(this).hover);
+        p.fillRect(rect(), OstrelTheme::of(this).mutedSurface);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {

@@ -1,6 +1,7 @@
 #include "sidebar/sidebar_view.h"
 
 #include "app_state.h"
+#include "common/action_menu.h"
 #include "common/element_keys.h"
 #include "common/elided_label.h"
 #include "common/glyph_icon.h"
@@ -32,6 +33,8 @@ namespace ostrel {
 namespace {
 
 constexpr int kBoltSize = 18;
+// The status emoji badge on the avatar: a 14-pixel glyph on a white square.
+constexpr int kStatusBadge = 18;
 
 QToolButton* headerButton(const QString& key, QWidget* parent)
 {
@@ -95,7 +98,9 @@ SidebarView::SidebarView(AppState* state, QWidget* parent)
     m_statusEmoji->setObjectName(keys::myStatusEmoji);
     m_statusEmoji->setAlignment(Qt::AlignCenter);
     m_statusEmoji->setFont(TextStyle::micro.font());
-    m_statusEmoji->setGeometry(18, 18, 14, 14);
+    // The badge sits on the avatar's lower right corner, large enough for a legible glyph.
+    m_statusEmoji->setGeometry(metrics::statusButton - kStatusBadge, metrics::statusButton - kStatusBadge,
+                               kStatusBadge, kStatusBadge);
     row->addWidget(m_status);
     connect(m_status, &QToolButton::clicked, this, &SidebarView::statusRequested);
     column->addWidget(header);
@@ -139,6 +144,13 @@ void SidebarView::applyLooks()
                                            "QToolButton:hover { background: %2; }")
                                 .arg(cssColorAt(ink, 0.8), cssColorAt(ink, 0.12))
                                 .arg(metrics::radius));
+    // The status button answers the pointer like the header's other buttons.
+    m_status->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %2px; }"
+                                           "QToolButton:hover { background: %1; }")
+                                .arg(cssColorAt(ink, 0.12))
+                                .arg(metrics::radius));
+    if (m_avatar)
+        m_avatar->setSurround(OstrelTheme::of(this).sidebarBackground);
     m_styledActiveOnly.reset();
     sync();
 }
@@ -193,6 +205,7 @@ void SidebarView::sync()
     if (!m_avatar) {
         m_avatar = new KavroAvatar(me, user->initials(), 26, m_status);
         m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_avatar->setSurround(OstrelTheme::of(this).sidebarBackground);
         m_avatar->move(3, 3);
         m_statusEmoji->raise();
     } else {
@@ -219,7 +232,7 @@ void SidebarView::openManageMenu()
         else if (m_state)
             applySidebarMenuChoice(*m_state, choice);
     });
-    menu->popup(m_manage->mapToGlobal(QPoint(0, m_manage->height())));
+    popupInWindow(menu, m_manage->mapToGlobal(QPoint(0, m_manage->height())), this);
 }
 
 void SidebarView::openSectionOrderDialog()

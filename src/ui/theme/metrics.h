@@ -62,6 +62,7 @@ inline constexpr int keptLayouts = 400;     // content layouts kept for rows tha
 inline constexpr int jumpAnimationMs = 200;
 inline constexpr int historySpinner = 28;
 inline constexpr int spinnerDelayMs = 150; // a history load shows its spinner only after this long
+inline constexpr int openedFlashMs = 2000; // how long an opened message (a search hit) stays tinted
 } // namespace timeline
 
 // Text selection in painted message text.

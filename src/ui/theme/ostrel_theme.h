@@ -114,6 +114,8 @@ inline constexpr QRgb kCodeText = 0xFF1D1C1D;
 inline constexpr QRgb kCodeMuted = 0xFF616061;
 inline constexpr QRgb kMentionFill = 0x1A1264A3;
 inline constexpr QRgb kMarkFill = 0xFFFFF3C4;
+// A message just opened at (a search hit), for a moment; see-through so it reads on any surface.
+inline constexpr QRgb kOpenedMessageFill = 0x66F2C744;
 // Reaction chips and quick-reaction buttons: the member's own reaction, and anyone else's.
 inline constexpr QRgb kReactedFill = 0xFFE8F5FA;
 inline constexpr QRgb kReactionFill = 0xFFF2F2F2;

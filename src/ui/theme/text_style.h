@@ -73,7 +73,7 @@ inline constexpr TextStyle TextStyle::overline{Family::text, 11, QFont::Black};
 inline constexpr TextStyle TextStyle::badge{Family::text, 11, QFont::Bold};
 inline constexpr TextStyle TextStyle::tiny{Family::text, 10, QFont::Normal};
 inline constexpr TextStyle TextStyle::tinyStrong{Family::text, 10, QFont::Bold};
-inline constexpr TextStyle TextStyle::micro{Family::text, 9, QFont::Normal};
+inline constexpr TextStyle TextStyle::micro{Family::text, 14, QFont::Normal};
 inline constexpr TextStyle TextStyle::initials{Family::text, 18, QFont::Black};
 
 inline constexpr TextStyle TextStyle::iconSmall{Family::icon, 18, QFont::Normal};

@@ -162,7 +162,7 @@ void HoverActions::openMenu()
     if (m_isMine)
         add(icon::bin, QStringLiteral("Delete"), keys::moreDelete, Action::remove);
     styleActionMenu(m_menu);
-    m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
+    popupInWindow(m_menu, m_more->mapToGlobal(QPoint(0, m_more->height())), this);
 }
 
 void HoverActions::paintEvent(QPaintEvent*)

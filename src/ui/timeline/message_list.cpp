@@ -615,11 +615,34 @@ void MessageList::showEvent(QShowEvent* event)
 
 // ---- Painting ----
 
+void MessageList::scrollPage(int direction)
+{
+    verticalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderPageStepSub
+                                                     : QAbstractSlider::SliderPageStepAdd);
+}
+
+void MessageList::flashRow(const QString& ts)
+{
+    if (!m_flashTimer) {
+        m_flashTimer = new QTimer(this);
+        m_flashTimer->setSingleShot(true);
+        m_flashTimer->setInterval(m::openedFlashMs);
+        connect(m_flashTimer, &QTimer::timeout, this, [this] {
+            m_flashedTs.clear();
+            viewport()->update();
+        });
+    }
+    m_flashedTs = ts;
+    m_flashTimer->start();
+    viewport()->update();
+}
+
 RowPaintState MessageList::paintStateFor(const MessageRow& row, qsizetype index) const
 {
     RowPaintState s;
     s.downloads = &DownloadsInProgress::instance().all();
     s.hovered = row.ts() == m_hoveredTs && m_editingTs != row.ts();
+    s.flashed = !m_flashedTs.isEmpty() && row.ts() == m_flashedTs;
     if (s.hovered) {
         s.hoveredKey = m_hoveredKey;
         s.pressedKey = m_pressedKey;

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -67,6 +68,13 @@ public:
     void jumpToLatest();
     // Puts the top of the row of `ts` at the top of the viewport; false when it is not loaded.
     bool scrollToRow(const QString& ts);
+    // Scrolls up (-1) or down (+1) by a page, as the scroll bar's page step does.
+    void scrollPage(int direction);
+    // Fills the row of `ts` with the opened-message tint for a moment (a message someone opened, a
+    // search hit): the eye finds it after the jump.
+    void flashRow(const QString& ts);
+    // The row tinted now, or empty.
+    [[nodiscard]] const QString& flashedTs() const { return m_flashedTs; }
 
     // The rectangle (viewport coordinates) of a keyed element: "msg-{ts}", "thread-summary-{ts}",
     // "unread-divider", or "{key}" of the first laid-out row holding it, or "msg-{ts}/{key}" for
@@ -232,6 +240,8 @@ private:
     qsizetype m_lastCount = 0;
     QString m_lastNewestTs;
     std::optional<QString> m_appliedOpenTs;
+    QString m_flashedTs;
+    QTimer* m_flashTimer = nullptr;
     bool m_openPending = true;
     bool m_snapPending = false;
     bool m_shown = false;

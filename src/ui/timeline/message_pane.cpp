@@ -176,6 +176,10 @@ MessagePane::MessagePane(AppState* state, QWidget* parent)
         m_composer = new Composer(state, {}, {}, this);
         m_composer->setVisible(false);
         column->addWidget(m_composer);
+        connect(m_composer, &Composer::pageRequested, this, [this](int direction) {
+            if (m_list)
+                m_list->scrollPage(direction);
+        });
     }
     if (state)
         connect(state, &AppState::changed, this, &MessagePane::sync);
@@ -243,8 +247,9 @@ void MessagePane::configure()
         config.openAtNewest = plan ? plan->startAtNewest() : true;
         // A message someone asked to open (a search hit) goes before the server's plan.
         const auto& openAt = m_state->openAtRequest();
-        const bool askedAgain = openAt && openAt->conversationId == m_conversationId &&
-                                openAt->serial != m_openAtSerial && m_list->appliedOpenTs() == openAt->ts;
+        const bool newRequest =
+            openAt && openAt->conversationId == m_conversationId && openAt->serial != m_openAtSerial;
+        const bool askedAgain = newRequest && m_list->appliedOpenTs() == openAt->ts;
         if (openAt && openAt->conversationId == m_conversationId) {
             config.openAtTs = openAt->ts;
             config.openAtNewest = false;
@@ -255,6 +260,8 @@ void MessagePane::configure()
         // The same message again: the list already stands at it once, so bring it back by hand.
         if (askedAgain)
             m_list->scrollToRow(openAt->ts);
+        if (newRequest)
+            m_list->flashRow(openAt->ts);
         showLoadState(empty);
     }
 }

@@ -407,6 +407,8 @@ void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& cont
     if (state.hovered) {
         painter.fillRect(m_bodyRect, theme.hover);
     }
+    if (state.flashed)
+        painter.fillRect(m_bodyRect, fixedColor(kOpenedMessageFill));
 
     if (!m_dayRect.isNull()) {
         // A rule across the row with the date in a pill at its middle.

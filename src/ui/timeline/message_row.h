@@ -60,6 +60,8 @@ struct RowElement
 struct RowPaintState
 {
     bool hovered = false;
+    // The row was just opened at (a search hit): tinted for a moment.
+    bool flashed = false;
     QString hoveredKey;
     QString pressedKey;
     // The downloads on their way (file id to the part arrived), drawn on the file cards.
