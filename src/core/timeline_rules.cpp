@@ -51,7 +51,10 @@ QString typingLineText(const QStringList& names)
 
 QString reactionGlyph(const QString& name)
 {
-    const QString glyph = quickEmojiGlyph(name);
+    // The quick table first: its heart has no variation selector, unlike the shortcode table's.
+    QString glyph = quickEmojiGlyph(name);
+    if (glyph.isEmpty())
+        glyph = emojiGlyph(name, QString());
     return glyph.isEmpty() ? u':' + name + u':' : glyph;
 }
 

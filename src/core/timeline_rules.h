@@ -24,7 +24,8 @@ class Message;
 // "" for no one, "{name} is typing..." for one, "{count} people are typing..." for more.
 [[nodiscard]] QString typingLineText(const QStringList& names);
 
-// The text a reaction or quick button shows for `name`: the quick-emoji glyph, else ":{name}:".
+// The text a reaction or quick button shows for `name`: the quick-emoji glyph, else the shortcode
+// table's, else ":{name}:".
 [[nodiscard]] QString reactionGlyph(const QString& name);
 
 } // namespace ostrel

@@ -75,6 +75,9 @@ private slots:
         QCOMPARE(typingLineText({"ann", "bo"}), QStringLiteral("2 people are typing..."));
         QCOMPARE(reactionGlyph("not_an_emoji_name"), QStringLiteral(":not_an_emoji_name:"));
         QCOMPARE(reactionGlyph("heart"), QString(QChar(0x2764)));
+        // Past the quick table, the standard shortcode names: "art" used to show as ":art:".
+        QCOMPARE(reactionGlyph("art"), QString::fromUcs4(U"\U0001F3A8"));
+        QCOMPARE(reactionGlyph("+1"), QString::fromUcs4(U"\U0001F44D"));
     }
 
     void quickReactions_data()
