@@ -205,7 +205,7 @@ public:
     // The same for a conversation the caller names (a composer sends where it was written, whatever is
     // selected by then). Nothing for an empty id or only white space.
     QCoro::Task<std::optional<Message>> sendTo(QString conversationId, QString text, QString threadTs = {});
-    // Typed mentions to their wire form, against the roster.
+    // Typed mentions (against the roster) and bare links to their wire form.
     [[nodiscard]] QString toWire(const QString& text) const;
     // Replaces the message's text; gives the edited message. Errors reach the caller.
     QCoro::Task<Message> editMessage(Message message, QString text);

@@ -27,7 +27,7 @@ QCoro::Task<std::optional<Message>> AppState::send(QString text, QString threadT
 
 QString AppState::toWire(const QString& text) const
 {
-    return mentionsToWire(text, m_data.users.inOrder());
+    return linksToWire(mentionsToWire(text, m_data.users.inOrder()));
 }
 
 QCoro::Task<Message> AppState::editMessage(Message message, QString text)
