@@ -8,6 +8,7 @@
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
+#include "theme/ostrel_theme.h"
 #include "timeline/edit_box.h"
 #include "timeline/hover_actions.h"
 #include "timeline/jump_to_latest_pill.h"
@@ -139,6 +140,43 @@ private slots:
         QTRY_VERIFY(n.isAtBottom());
         QCOMPARE(n.verticalScrollBar()->value(), n.verticalScrollBar()->maximum());
         QVERIFY(n.verticalScrollBar()->maximum() > 0);
+    }
+
+    // A message naming the member, or the whole conversation, is tinted with a bar at its left; one
+    // the member wrote, one naming someone else, and a mention inside code are not.
+    void mentionsOfTheMemberStandOut()
+    {
+        // Mentions on the wire name members by their 36-character ids.
+        const QString me = QStringLiteral("0b8e0e5c-2f0a-4a53-9c3e-6f1d2a7b9c01");
+        const QString other = QStringLiteral("7d41c2aa-5b6e-4f38-8e0d-3c9a1b2f4e77");
+        auto* api = new KavroApi(ws->stub.baseUrl());
+        api->setToken(QStringLiteral("t0k"));
+        api->setIdentity(me, QStringLiteral("T1"));
+        ws->state = std::make_unique<AppState>(api, QRandomGenerator(42));
+        QVERIFY(finish(ws->state->bootstrap()));
+
+        const QStringList texts{"plain words",
+                                "<@" + me + "> can you look?",
+                                "<!here> standup",
+                                "<@" + me + "> note to self",
+                                "`<@" + me + ">` is the form",
+                                "<@" + other + "> thanks"};
+        const QList<bool> marked{false, true, true, false, false, false};
+        QList<Message> list;
+        for (int i = 0; i < texts.size(); ++i)
+            list.append(message(i, i == 3 ? me : other, texts.at(i)));
+        MessageList& l = make(config(list), {600, 700});
+        QTRY_VERIFY(!l.elementRect(keys::messageRow(tsOf(5))).isNull());
+        for (int i = 0; i < texts.size(); ++i) {
+            const QRect bar = l.elementRect(keys::messageRow(tsOf(i)) + u'/' + keys::mentionedBar);
+            QVERIFY2(bar.isNull() != marked.at(i), qPrintable(texts.at(i)));
+        }
+        const QRect bar = l.elementRect(keys::messageRow(tsOf(1)) + u'/' + keys::mentionedBar);
+        const QRect row = l.elementRect(keys::messageRow(tsOf(1)));
+        QCOMPARE(bar.left(), row.left());
+        QCOMPARE(bar.height(), row.height());
+        const QImage shot = l.viewport()->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(bar.center())), fixedColor(kMentionedBar));
     }
 
     void arrivalsAtBottomAndScrolledAway()

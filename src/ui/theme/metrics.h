@@ -46,6 +46,7 @@ inline constexpr int summaryHeight = 26;
 inline constexpr int summaryAvatar = 20;
 inline constexpr int dividerPad = 8; // above and below the unread divider's line
 inline constexpr int dividerHeight = 34;
+inline constexpr int mentionedBarWidth = 3;  // the bar at the left of a message that names the member
 inline constexpr int atBottomTolerance = 40; // "at the bottom" within this many pixels of the end
 inline constexpr int pillBottom = 12;        // the jump pill above the list's bottom edge
 inline constexpr int pillHeight = 32;

@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "common/element_keys.h"
 #include "common/kavro_avatar.h"
+#include "desktop_alerts.h"
 #include "emoji_shortcodes.h"
 #include "message_clock.h"
 #include "theme/metrics.h"
@@ -271,6 +272,14 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
     m_bodyRect = QRectF(0, bodyTop, width, m_height - bodyTop);
     m_elements.first().rect.setHeight(m_height);
     addElement(keys::messageRowBody, m_bodyRect);
+    // A message that names the member (or the whole conversation) stands out with a tint and a bar.
+    // The text is parsed only when it holds a mention's or broadcast's opening at all.
+    const QString me = context.state ? context.state->myId() : QString();
+    const QString& text = m_message.text();
+    m_mentionsMe = !me.isEmpty() && m_message.user() != me &&
+                   (text.contains(u"<!") || text.contains(u"<@")) && addressesMember(text, me);
+    if (m_mentionsMe)
+        addElement(keys::mentionedBar, QRectF(0, bodyTop, m::mentionedBarWidth, m_height - bodyTop));
 
     // The content's own keyed pieces, in row coordinates.
     if (const MessageContentLayout* content = m_content.current(); content && !isEditing()) {
@@ -358,6 +367,11 @@ void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& cont
 
     if (state.hovered) {
         painter.fillRect(m_bodyRect, theme.hover);
+    }
+    if (m_mentionsMe) {
+        painter.fillRect(m_bodyRect, fixedColor(kMentionedTint));
+        painter.fillRect(QRectF(m_bodyRect.topLeft(), QSizeF(m::mentionedBarWidth, m_bodyRect.height())),
+                         fixedColor(kMentionedBar));
     }
 
     if (m_divider) {

@@ -140,6 +140,7 @@ private:
     Message m_message;
     bool m_grouped = false;
     bool m_divider = false;
+    bool m_mentionsMe = false; // decided at layout
     qreal m_editHeight = -1;
 
     qreal m_height = 0;
