@@ -5,6 +5,7 @@
 #include "common/element_keys.h"
 #include "common/emoji_picker.h"
 #include "common/notices.h"
+#include "common/plain_text.h"
 #include "support/by_key.h"
 #include "support/stub_workspace.h"
 #include "support/test_main.h"
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -402,6 +404,22 @@ private slots:
         emit picker->picked(QStringLiteral("rocket"));
         QTRY_COMPARE(countRequests(ws->stub, "POST", reactions), 2);
         QVERIFY(ws->stub.requests().last().body.contains("rocket"));
+    }
+
+    // Hovering a chip names who reacted, by display name, and the shortcode.
+    void reactionChipSaysWhoReacted()
+    {
+        const QJsonObject reaction{
+            {"name", "sweat_smile"}, {"count", 5}, {"users", QJsonArray{"u2", "u3", "u1", "u4", "u5"}}};
+        make(config({message(1, "u2", "ship it", {{"reactions", QJsonArray{reaction}}})}));
+        const QString key = keys::messageRow(tsOf(1)) + QStringLiteral("/reaction-sweat_smile");
+        QTRY_VERIFY(!list->elementRect(key).isNull());
+        const QPoint at = list->elementRect(key).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(),
+                     plainToolTip(QStringLiteral("ann, bo and 3 others reacted with :sweat_smile:")));
+        QToolTip::hideText();
     }
 
     // Enter saves, Shift+Enter breaks the line, Escape cancels; line breaks survive an edit.

@@ -107,7 +107,7 @@ ContentSource MessageRow::contentSource(const RowContext& context) const
         const UserStatus status = context.state->statuses().value(m_message.user());
         if (status.isSet()) {
             leading.statusGlyph = emojiGlyph(status.emoji());
-            leading.statusText = status.text();
+            leading.statusText = statusToolTip(status, QDateTime::currentDateTime(), context.clock24h);
         }
     }
     const QList<KavroFile> files =
@@ -199,7 +199,8 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
             m_statusGlyph = emojiGlyph(status.emoji());
             const qreal w = QFontMetricsF(TextStyle::caption.font()).horizontalAdvance(m_statusGlyph);
             m_statusRect = QRectF(x, cy, w, m::authorLineHeight);
-            addElement(keys::authorStatus, m_statusRect, RowAction::none, {}, status.text());
+            addElement(keys::authorStatus, m_statusRect, RowAction::none, {},
+                       statusToolTip(status, QDateTime::currentDateTime(), context.clock24h));
             x = m_statusRect.right() + m::statusGap;
         }
         if (!context.compact) {
@@ -243,7 +244,11 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
                 cy += m::chipHeight + m::chipGap;
             }
             chip.rect = QRectF(x, cy, w, m::chipHeight);
-            addElement(keys::reaction(r.name()), chip.rect, RowAction::toggleReaction, r.name());
+            QStringList names;
+            for (const QString& id : r.users())
+                names.append(context.state ? context.state->nameFor(id) : id);
+            addElement(keys::reaction(r.name()), chip.rect, RowAction::toggleReaction, r.name(),
+                       reactionToolTip(names, r.count(), r.name()));
             m_chips.append(chip);
             x += w + m::chipGap;
         }
