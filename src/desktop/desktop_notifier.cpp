@@ -85,10 +85,13 @@ void DesktopNotifier::onMessage(const Message& message)
 
     const NameOf nameOf = [&state](const QString& id) { return state.displayName(id); };
     Alert alert;
-    // The label the sidebar shows a direct message by; a channel by "#name" or "🔒 name".
-    alert.title = conversation->isDM()
-                      ? state.sidebarLabel(*conversation)
-                      : conversationLabel(*conversation, state.myId(), nameOf, LabelFor::threads);
+    // Who wrote, and where: a group by the label the sidebar shows it by, a channel by "#name" or
+    // "🔒 name"; a direct message between two needs only the sender.
+    const QString place = conversation->isDM()
+                              ? state.sidebarLabel(*conversation)
+                              : conversationLabel(*conversation, state.myId(), nameOf, LabelFor::threads);
+    alert.title = alertTitle(state.displayName(message.user()), place,
+                             conversation->isDM() && !conversation->isGroupDM());
     alert.body = alertBody(message.text(), state.users());
     alert.ts = message.ts();
     send(conversationId, alert);

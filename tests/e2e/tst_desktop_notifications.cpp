@@ -1,7 +1,8 @@
 // Desktop notifications against a real kavro-server and a private session bus with a notification
-// service on it: what is sent and what is not, one notification per conversation replaced as more
-// arrive, closing it once the conversation is in view, the default action opening the conversation,
-// and a bus without the service.
+// service on it: what is sent and what is not (a muted channel still notifies a mention by name),
+// the title naming sender and place, one notification per conversation replaced as more arrive,
+// closing it once the conversation is in view, the default action opening the conversation, and a
+// bus without the service.
 
 #include "desktop/desktop_integration.h"
 #include "desktop_notifier.h"
@@ -121,13 +122,18 @@ private slots:
         QCOMPARE(dm.replacesId, 0u);
 
         benSays(kGeneral, "plain chatter");                    // a channel, no mention
-        benSays(kRandom, "<@" + ada + "> in a muted channel"); // muted
+        benSays(kRandom, "<!here> in a muted channel");        // muted
+        benSays(kRandom, "<@" + ada + "> in a muted channel"); // muted, but ada is named
         QCOMPARE(outcome(m_ada.state->sendTo(kDm, "my own words")), QStringLiteral("ok"));
         benSays(kGeneral, "<!here> standup in 5");
-        QVERIFY(waitForNotifications(2));
-        QCOMPARE(m_service.received.at(1).summary, QStringLiteral("#general"));
-        QCOMPARE(m_service.received.at(1).body, QStringLiteral("@here standup in 5"));
-        QCOMPARE(m_service.received.at(1).replacesId, 0u);
+        QVERIFY(waitForNotifications(3));
+        // A channel's notification names the sender and the channel.
+        const QString ben = m_ada.state->displayName(m_ben.id());
+        QCOMPARE(m_service.received.at(1).summary, ben + QStringLiteral(" in #random"));
+        QCOMPARE(m_service.received.at(1).body, "@" + m_ada.state->displayName(ada) + " in a muted channel");
+        QCOMPARE(m_service.received.at(2).summary, ben + QStringLiteral(" in #general"));
+        QCOMPARE(m_service.received.at(2).body, QStringLiteral("@here standup in 5"));
+        QCOMPARE(m_service.received.at(2).replacesId, 0u);
     }
 
     void oneNotificationPerConversation()
