@@ -149,4 +149,10 @@ qint64 totalUnread(const QList<Conversation>& conversations)
     return total;
 }
 
+QString windowTitleFor(qint64 unread)
+{
+    const QString name = QStringLiteral("OSTREL");
+    return unread > 0 ? QStringLiteral("(%1) ").arg(unread) + name : name;
+}
+
 } // namespace ostrel

@@ -74,4 +74,8 @@ enum class AlertVerdict {
 // those that are (badges count even when muted, as in the sidebar).
 [[nodiscard]] qint64 totalUnread(const QList<Conversation>& conversations);
 
+// The window's title: "OSTREL", led by the unread total in parentheses when there is one
+// ("(3) OSTREL").
+[[nodiscard]] QString windowTitleFor(qint64 unread);
+
 } // namespace ostrel

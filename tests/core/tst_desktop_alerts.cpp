@@ -190,6 +190,8 @@ private slots:
 
     void titles()
     {
+        QCOMPARE(windowTitleFor(0), QStringLiteral("OSTREL"));
+        QCOMPARE(windowTitleFor(3), QStringLiteral("(3) OSTREL"));
         QCOMPARE(alertTitle(QStringLiteral("Chloé"), QStringLiteral("#design"), false),
                  QStringLiteral("Chloé in #design"));
         QCOMPARE(alertTitle(QStringLiteral("Chloé"), QStringLiteral("Chloé"), true), QStringLiteral("Chloé"));

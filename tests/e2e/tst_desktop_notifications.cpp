@@ -5,6 +5,7 @@
 // bus without the service.
 
 #include "desktop/desktop_integration.h"
+#include "desktop_alerts.h"
 #include "desktop_notifier.h"
 #include "support/session_bus.h"
 #include "support/test_main.h"
@@ -110,8 +111,11 @@ private slots:
     void directMessagesAndMentionsNotify()
     {
         const QString ada = m_ada.id();
+        const qint64 unreadBefore = totalUnread(m_ada.state->conversations());
         benSays(kDm, "*Lunch* at 12? <@" + ada + "> a < b :wave:");
         QVERIFY(waitForNotifications(1));
+        // The window's title counts the new message with the rest.
+        QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("(%1) OSTREL").arg(unreadBefore + 1));
         const ReceivedNotification dm = m_service.received.at(0);
         QCOMPARE(dm.appName, QStringLiteral("OSTREL"));
         // A direct message goes by the other member's name.

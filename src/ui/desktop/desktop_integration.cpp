@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "desktop/unread_tray.h"
+#include "desktop_alerts.h"
 #include "desktop_notifier.h"
 #include "detached.h"
 
@@ -20,6 +21,19 @@ DesktopIntegration::DesktopIntegration(AppState* state, QWidget* window, const Q
     connect(m_notifier, &DesktopNotifier::openRequested, this, &DesktopIntegration::open);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray = new UnreadTray(state, window, this);
+    if (state) {
+        connect(state, &AppState::changed, this, [this](const ChangeSet& what) {
+            if (what.has(StoreChange::conversations))
+                updateWindowTitle();
+        });
+    }
+    updateWindowTitle();
+}
+
+void DesktopIntegration::updateWindowTitle()
+{
+    if (m_window)
+        m_window->setWindowTitle(windowTitleFor(m_state ? totalUnread(m_state->conversations()) : 0));
 }
 
 void DesktopIntegration::open(const QString& conversationId, const QString& ts)

@@ -1,7 +1,8 @@
 #pragma once
 // The application's place on the desktop once the member is in a workspace: desktop notifications
 // for new messages (choosing one brings the window forward and opens the conversation at that
-// message) and, where the platform has a system tray, the tray icon with the unread count.
+// message), the unread count in the window's title and, where the platform has a system tray, the
+// tray icon with the same count.
 
 #include <QDBusConnection>
 #include <QObject>
@@ -29,6 +30,8 @@ public:
 
 private:
     void open(const QString& conversationId, const QString& ts);
+    // The window's title carries the unread total, as the tray icon does.
+    void updateWindowTitle();
 
     QPointer<AppState> m_state;
     QPointer<QWidget> m_window;
