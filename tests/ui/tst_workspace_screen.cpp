@@ -356,13 +356,13 @@ void TstWorkspaceScreen::helpDialogOverBarrier()
     QTest::mouseClick(byKey(screen(), keys::topBarHelpButton), Qt::LeftButton);
     QDialog* help = nullptr;
     QTRY_VERIFY((help = findByKey<QDialog>(screen(), keys::shortcutsHelp)) && help->isVisible());
-    // Five sections, 27 rows, and the window dimmed behind the dialog.
+    // Five sections, 28 rows, and the window dimmed behind the dialog.
     QCOMPARE(help->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^") + keys::shortcutSection({})))
                  .size(),
              5);
     QCOMPARE(
         help->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^") + keys::shortcutRow({}))).size(),
-        27);
+        28);
     auto* barrier = byKey(screen()->window(), keys::modalBarrier);
     QVERIFY(barrier && barrier->isVisible());
     QCOMPARE(barrier->geometry(), screen()->window()->rect());
