@@ -1,5 +1,6 @@
 #include "timeline_rules.h"
 
+#include "conversation.h"
 #include "emoji_shortcodes.h"
 #include "message.h"
 #include "message_clock.h"
@@ -84,6 +85,15 @@ QString reactionToolTip(const QStringList& names, qint64 count, const QString& e
     if (first.isEmpty())
         return rest + tail;
     return first.join(QStringLiteral(", ")) + QStringLiteral(" and ") + rest + tail;
+}
+
+QString historyStartTitle(const Conversation& conversation, const QString& label)
+{
+    const QString start = QStringLiteral("This is the very beginning of ");
+    if (conversation.isDM())
+        return start + QStringLiteral("your direct message history with ") + label;
+    return start + (conversation.isPrivate() ? QStringLiteral("\U0001F512 ") : QStringLiteral("#")) +
+           conversation.name();
 }
 
 QString statusToolTip(const UserStatus& status, const QDateTime& now, bool clock24h)

@@ -10,6 +10,7 @@ class QDateTime;
 
 namespace ostrel {
 
+class Conversation;
 class Message;
 class UserStatus;
 
@@ -40,6 +41,11 @@ class UserStatus;
 // A status glyph's tooltip: the status text (":{emoji}:" when it has none) and, when it ends, a
 // second line "Until {time}": the clock time when it ends today (local date of `now`), else the
 // date and time. An expiry that cannot be read adds nothing.
+// The line at the top of a conversation's whole history: "This is the very beginning of #general"
+// ("🔒 name" for a private channel), or of "your direct message history with {label}" for a
+// direct or group message.
+[[nodiscard]] QString historyStartTitle(const Conversation& conversation, const QString& label);
+
 [[nodiscard]] QString statusToolTip(const UserStatus& status, const QDateTime& now, bool clock24h);
 
 } // namespace ostrel

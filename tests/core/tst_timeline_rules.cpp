@@ -1,6 +1,7 @@
 // The message list's pure rules: author groups, the pill's label, one-click reactions, the typing
 // line, and merging an older page in front of what is loaded.
 
+#include "conversation.h"
 #include "message.h"
 #include "message_list.h"
 #include "support/test_main.h"
@@ -105,6 +106,21 @@ private slots:
         QFETCH(qint64, count);
         QFETCH(QString, tip);
         QCOMPARE(reactionToolTip(names, count, QStringLiteral("tada")), tip);
+    }
+
+    void historyStart()
+    {
+        const auto conv = [](const char* json) {
+            return Conversation::fromJson(QJsonDocument::fromJson(json).object());
+        };
+        QCOMPARE(historyStartTitle(conv(R"({"id":"C1","name":"general"})"), "general"),
+                 QStringLiteral("This is the very beginning of #general"));
+        QCOMPARE(historyStartTitle(conv(R"({"id":"C2","name":"leads","is_private":true})"), "leads"),
+                 QStringLiteral("This is the very beginning of \U0001F512 leads"));
+        QCOMPARE(historyStartTitle(conv(R"({"id":"D1","kind":"im"})"), "ben"),
+                 QStringLiteral("This is the very beginning of your direct message history with ben"));
+        QCOMPARE(historyStartTitle(conv(R"({"id":"G1","kind":"mpim"})"), "ben, Chloé"),
+                 QStringLiteral("This is the very beginning of your direct message history with ben, Chloé"));
     }
 
     void statusToolTips_data()

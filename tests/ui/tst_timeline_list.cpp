@@ -181,6 +181,21 @@ private slots:
         QCOMPARE(QColor(shot.pixel(bar.center())), fixedColor(kMentionedBar));
     }
 
+    // A history shorter than a page is whole: its start stands above the first row. A full page may
+    // have older messages behind it, so it has none.
+    void historyStartOnlyAtTheWholeHistory()
+    {
+        MessageList& l = make(config(messages(0, 5)));
+        QTRY_VERIFY(!l.elementRect(keys::messageRow(tsOf(0))).isNull());
+        const QRect start = l.elementRect(keys::historyStart);
+        QVERIFY(!start.isNull());
+        QVERIFY(start.bottom() <= topOf(l, 0));
+        MessageList& full = make(config(messages(0, 100)));
+        QTRY_VERIFY(full.isAtBottom());
+        full.verticalScrollBar()->setValue(0);
+        QVERIFY(full.elementRect(keys::historyStart).isNull());
+    }
+
     void arrivalsAtBottomAndScrolledAway()
     {
         QList<Message> list60 = messages(0, 60);

@@ -370,6 +370,7 @@ inline constexpr Key jumpToLatest{"jump-to-latest"};
 inline constexpr Key typingLine{"typing-line"};
 inline constexpr Key unreadDivider{"unread-divider"};
 inline constexpr Key mentionedBar{"mentioned-bar"};
+inline constexpr Key historyStart{"history-start"};
 inline constexpr Key messageRowBody{"message-row-body"};
 inline constexpr Key authorAvatar{"author-avatar"};
 inline constexpr Key gutterTime{"gutter-time"};

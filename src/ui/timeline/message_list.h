@@ -191,6 +191,10 @@ private:
     [[nodiscard]] bool wantsOlder() const;
     void maybeLoadOlder();
     [[nodiscard]] QRectF failureRect() const;
+    // The whole history is loaded: the conversation's start is drawn above its first message.
+    [[nodiscard]] bool showsHistoryStart() const;
+    [[nodiscard]] QRectF historyStartRect() const;
+    void paintHistoryStart(QPainter& painter) const;
     [[nodiscard]] RowPaintState paintStateFor(const MessageRow& row, qsizetype index) const;
     [[nodiscard]] MessageRow* rowAtY(qreal contentY, qsizetype* index = nullptr) const;
     // The text point nearest a viewport point (held inside the viewport): the first row's start
