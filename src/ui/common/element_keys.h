@@ -451,6 +451,11 @@ inline QString mentionOption(const QString& keywordOrUserId)
 {
     return QStringLiteral("mention-opt-") + keywordOrUserId;
 }
+// A shortcode offered while typing ":" and its first letters.
+inline QString emojiOption(const QString& name)
+{
+    return QStringLiteral("emoji-opt-") + name;
+}
 inline QString replyChip(int index)
 {
     return QStringLiteral("reply-chip-") + QString::number(index);

@@ -625,10 +625,17 @@ void Composer::startMention()
 
 void Composer::refreshMentions()
 {
-    const auto query = mentionQueryAt(text(), m_field->textCursor().position());
+    const QString typed = text();
+    const int caret = m_field->textCursor().position();
+    auto query = mentionQueryAt(typed, caret);
     QList<MentionOption> options;
-    if (query && m_state)
+    if (query && m_state) {
         options = mentionOptionsFor(query->query, m_state->users().inOrder(), m_state->myId());
+        m_popup->setHeader(QStringLiteral("People and groups"));
+    } else if ((query = emojiQueryAt(typed, caret))) {
+        options = emojiOptionsFor(query->query);
+        m_popup->setHeader(QStringLiteral("Emoji"));
+    }
     if (options.isEmpty()) {
         closeMentions();
         return;
@@ -650,13 +657,15 @@ void Composer::pickMention(int index)
     if (m_mentionStart < 0 || index < 0 || index >= m_mentions.size())
         return;
     const QString label = m_mentions[index].label;
+    // An emoji goes in as its glyph, a mention as "@" and the name.
+    const QString inserted = m_mentions[index].glyph.isEmpty() ? u'@' + label : m_mentions[index].glyph;
     QTextCursor caret = m_field->textCursor();
     const int end = caret.position();
     caret.setPosition(int(m_mentionStart));
     caret.setPosition(end, QTextCursor::KeepAnchor);
     closeMentions();
     m_programmatic = true;
-    caret.insertText(u'@' + label + u' ');
+    caret.insertText(inserted + u' ');
     m_programmatic = false;
     m_field->setTextCursor(caret);
     scheduleDraftSave();
