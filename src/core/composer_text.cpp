@@ -97,15 +97,14 @@ std::optional<MentionQuery> emojiQueryAt(QStringView text, qsizetype caret)
     return MentionQuery{i, text.mid(i + 1, caret - i - 1).toString().toLower()};
 }
 
-QList<MentionOption> emojiOptionsFor(const QString& query)
+QList<MentionOption> emojiOptionsFor(const QString& query, qsizetype limit)
 {
-    constexpr qsizetype kMax = 8;
     QList<MentionOption> out;
     if (query.isEmpty())
         return out;
     QSet<QString> glyphs;
     const auto add = [&](const EmojiEntry& e) {
-        if (out.size() >= kMax || glyphs.contains(e.glyph))
+        if (out.size() >= limit || glyphs.contains(e.glyph))
             return;
         glyphs.insert(e.glyph);
         MentionOption option;

@@ -81,8 +81,8 @@ struct MentionOption
 // (letters, digits, "_", "+", "-") up to the caret. `query` is that text lower-cased.
 [[nodiscard]] std::optional<MentionQuery> emojiQueryAt(QStringView text, qsizetype caret);
 
-// At most 8 emoji for `query`: the names that start with it, then those that contain it, each in
-// the shortcode table's order (the client's own names first); one option per glyph.
-[[nodiscard]] QList<MentionOption> emojiOptionsFor(const QString& query);
+// At most `limit` emoji for `query`: the names that start with it, then those that contain it, each
+// in the shortcode table's order (the client's own names first); one option per glyph.
+[[nodiscard]] QList<MentionOption> emojiOptionsFor(const QString& query, qsizetype limit = 8);
 
 } // namespace ostrel

@@ -18,6 +18,7 @@ inline constexpr Key modalBarrier{"modal-barrier"};
 inline constexpr Key notices{"notices"};
 inline constexpr Key snackBar{"snack-bar"};
 inline constexpr Key emojiPicker{"emoji-picker"};
+inline constexpr Key emojiSearch{"emoji-search"};
 inline QString emoji(const QString& name)
 {
     return QStringLiteral("emoji-") + name;

@@ -695,7 +695,11 @@ void Composer::toggleEmoji()
 
 void Composer::insertEmoji(const QString& name)
 {
-    const QString glyph = quickEmojiGlyph(name);
+    // The quick table's glyph where it has one (its heart has no variation selector), else the
+    // shortcode table's: the picker's search offers every name.
+    QString glyph = quickEmojiGlyph(name);
+    if (glyph.isEmpty())
+        glyph = emojiGlyph(name, QString());
     m_emoji->hide();
     m_emojiButton->setActive(false);
     m_emojiButton->setToolTip(QStringLiteral("Emoji"));
