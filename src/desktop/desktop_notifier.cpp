@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace ostrel {
@@ -94,6 +95,8 @@ void DesktopNotifier::onMessage(const Message& message)
                              conversation->isDM() && !conversation->isGroupDM());
     alert.body = alertBody(message.text(), state.users());
     alert.ts = message.ts();
+    if (m_senderImage)
+        alert.imagePath = m_senderImage(message.user());
     send(conversationId, alert);
 }
 
@@ -109,6 +112,9 @@ void DesktopNotifier::send(const QString& conversationId, const Alert& alert)
 
     QVariantMap hints;
     hints.insert(QStringLiteral("category"), QStringLiteral("im.received"));
+    // Services that show images take it from this hint; the others ignore it.
+    if (!alert.imagePath.isEmpty())
+        hints.insert(QStringLiteral("image-path"), QUrl::fromLocalFile(alert.imagePath).toString());
     QDBusMessage call = notificationsCall(QStringLiteral("Notify"));
     call << QStringLiteral("OSTREL") << shown.id << QString() << alert.title
          << (m_bodyMarkup ? alert.body.toHtmlEscaped() : alert.body)

@@ -4,14 +4,19 @@
 // closing it once the conversation is in view, the default action opening the conversation, and a
 // bus without the service.
 
+#include "common/avatar_photos.h"
 #include "desktop/desktop_integration.h"
 #include "desktop_alerts.h"
 #include "desktop_notifier.h"
+#include "kavro_api.h"
+#include "shell/current_api.h"
 #include "support/session_bus.h"
 #include "support/test_main.h"
 #include "tst_live_fixture.h"
 
+#include <QImage>
 #include <QSignalSpy>
+#include <QUrl>
 #include <QWidget>
 
 using namespace ostrel;
@@ -200,6 +205,28 @@ private slots:
         QTRY_COMPARE(m_ada.state->selectedId(), kDm);
         QTRY_VERIFY(m_ada.state->openAtRequest() && m_ada.state->openAtRequest()->ts == sent->ts());
         QVERIFY(m_window->isVisible());
+    }
+
+    // Once the window has the sender's photo, the notification carries it as its image: a file of
+    // this run holding the same picture.
+    void notificationShowsTheSendersAvatar()
+    {
+        select(kGeneral);
+        deactivateWindow();
+        KavroApi* api = newCurrentApi(m_server->base().toString());
+        api->setToken(m_ada.state->api()->token());
+        QSignalSpy ready(&AvatarPhotos::instance(), &AvatarPhotos::photoReady);
+        QVERIFY(AvatarPhotos::instance().photo(m_ben.id(), 72).isNull()); // starts loading
+        QTRY_VERIFY(!ready.isEmpty());
+        const QImage photo = AvatarPhotos::instance().photo(m_ben.id(), 72);
+        QVERIFY(!photo.isNull());
+
+        const qsizetype before = m_service.received.size();
+        benSays(kDm, "with a face");
+        QVERIFY(waitForNotifications(before + 1));
+        const QUrl image(m_service.received.last().hints.value(QStringLiteral("image-path")).toString());
+        QVERIFY2(image.isLocalFile(), qPrintable(image.toString()));
+        QCOMPARE(QImage(image.toLocalFile()).convertToFormat(photo.format()), photo);
     }
 
     void noServiceFailsNothing()
