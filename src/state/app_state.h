@@ -237,6 +237,12 @@ public:
     QCoro::Task<QString> loadDraft(QString conversationId);
     // Stores the draft; failures are ignored.
     QCoro::Task<> saveDraft(QString conversationId, QString text);
+    // Whether the conversation has a saved draft, as far as this run has loaded or saved one
+    // (the sidebar marks it); changes notify the conversation list.
+    [[nodiscard]] bool hasDraft(const QString& conversationId) const
+    {
+        return m_drafted.contains(conversationId);
+    }
     // Sends the typing signal for the selected conversation, at most once every 3 seconds and only
     // while the socket is open; `threadTs` names the thread whose composer is typing ("" for the
     // conversation itself). Returns whether a signal went out.
@@ -515,6 +521,8 @@ private:
     QHash<QString, QString> m_readMarksWaiting;
     // Where "now" comes from; tests drive typing with their own clock.
     std::function<QDateTime()> m_clock;
+    QSet<QString> m_drafted; // conversations whose saved draft is not empty
+    void _noteDraft(const QString& conversationId, const QString& text);
 
     // ---- Sidebar model and display preferences ----
 

@@ -113,6 +113,11 @@ inline QString conv(const QString& id)
 {
     return convPrefix + id;
 }
+// The pencil on a sidebar row whose conversation has a draft.
+inline QString draftMark(const QString& id)
+{
+    return QStringLiteral("draft-") + id;
+}
 inline QString convOpacity(const QString& id)
 {
     return QStringLiteral("conv-opacity-") + id;
