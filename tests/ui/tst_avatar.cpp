@@ -238,6 +238,17 @@ void TstAvatar::emojiPicker()
     QCOMPARE(picks.size(), 2);
     search->clear();
     QCOMPARE(picker.findChildren<QAbstractButton*>().size(), 16);
+
+    // The member's frequent emoji lead, unknown names left out, and the quick emoji do not repeat
+    // their glyphs.
+    picker.setFrequent({"ramen", "nope", "heart", "ramen", "+1"});
+    QStringList shown;
+    for (const QAbstractButton* b : picker.findChildren<QAbstractButton*>())
+        shown << b->objectName();
+    QCOMPARE(shown.mid(0, 4), (QStringList{keys::emoji("ramen"), keys::emoji("heart"), keys::emoji("+1"),
+                                           keys::emoji("joy")}));
+    QCOMPARE(shown.size(), 17); // "+1" is the quick thumbsup
+    QCOMPARE(shown.count(keys::emoji("heart")), 1);
 }
 
 OSTREL_GUI_TEST_MAIN(TstAvatar)

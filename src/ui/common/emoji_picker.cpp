@@ -23,6 +23,14 @@ constexpr int kCell = 32;
 constexpr int kPadding = 6;
 constexpr qreal kRadius = 8;
 
+// The glyph the picker shows for a name: the quick table's, else the shortcode table's; "" when
+// the name is unknown.
+QString reactionGlyphOf(const QString& name)
+{
+    const QString quick = quickEmojiGlyph(name);
+    return quick.isEmpty() ? emojiGlyph(name, QString()) : quick;
+}
+
 // One emoji: the glyph on a hover tile.
 class EmojiButton : public QAbstractButton
 {
@@ -102,7 +110,19 @@ void EmojiPicker::showFor(const QString& query)
     QList<EmojiEntry> shown;
     const QString typed = query.trimmed().toLower().remove(u':');
     if (typed.isEmpty()) {
-        shown = quickEmoji();
+        // One tile per glyph: "+1" among the frequent ones stands for the quick "thumbsup" too.
+        QStringList glyphs;
+        for (const QString& name : m_frequent) {
+            const QString glyph = reactionGlyphOf(name);
+            if (glyphs.size() < kMostFrequent && !glyph.isEmpty() && !glyphs.contains(glyph)) {
+                glyphs.append(glyph);
+                shown.append({name, glyph});
+            }
+        }
+        for (const EmojiEntry& e : quickEmoji()) {
+            if (!glyphs.contains(e.glyph))
+                shown.append(e);
+        }
     } else {
         for (const MentionOption& o : emojiOptionsFor(typed, kMostFound))
             shown.append({o.label.mid(1, o.label.size() - 2), o.glyph});
@@ -119,6 +139,14 @@ void EmojiPicker::showFor(const QString& query)
         connect(button, &QAbstractButton::clicked, this, [this, name] { choose(name); });
         m_buttons.append(button);
     }
+}
+
+void EmojiPicker::setFrequent(const QStringList& names)
+{
+    if (names == m_frequent)
+        return;
+    m_frequent = names;
+    showFor(m_search->text());
 }
 
 void EmojiPicker::choose(const QString& name)

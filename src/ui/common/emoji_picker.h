@@ -26,6 +26,10 @@ public:
     static constexpr int kMostFound = 48;
 
     [[nodiscard]] QLineEdit* searchField() const { return m_search; }
+    // The member's most used emoji (the server's frequent list, most used first): the first
+    // kMostFrequent known ones lead the quick emoji, which then leave out what they repeat.
+    void setFrequent(const QStringList& names);
+    static constexpr int kMostFrequent = 8;
 
 signals:
     void picked(const QString& name);
@@ -46,6 +50,7 @@ private:
     QLabel* m_nothing; // "No emoji found"
     QList<QAbstractButton*> m_buttons;
     QString m_first; // the first shown emoji's name: what Enter picks
+    QStringList m_frequent;
 };
 
 } // namespace ostrel

@@ -688,6 +688,8 @@ void Composer::closeMentions()
 void Composer::toggleEmoji()
 {
     const bool open = !m_emoji->isVisible();
+    if (open && m_state)
+        m_emoji->setFrequent(m_state->frequentEmoji());
     m_emoji->setVisible(open);
     m_emojiButton->setActive(open);
     m_emojiButton->setToolTip(open ? QStringLiteral("Close emoji") : QStringLiteral("Emoji"));
