@@ -55,8 +55,10 @@ inline constexpr int menuItemHeight = 36;
 inline constexpr int typingLineHeight = 24;
 inline constexpr int editBoxButtonsHeight = 40;
 inline constexpr int failureRowHeight = 36; // "Couldn't load earlier messages. Retry"
-inline constexpr int introHeight = 64;      // "This is the very beginning of …" and the purpose
+// "This is the very beginning of …", the channel's purpose under it, and the gap before the rows.
 inline constexpr int introTitleHeight = 28;
+inline constexpr int introPurposeHeight = 22;
+inline constexpr int introGap = 14;
 inline constexpr int laidOutMargin = 600; // rows within this many pixels of the viewport are laid out
 inline constexpr int keptLayouts = 400;   // content layouts kept for rows that left the viewport
 inline constexpr int jumpAnimationMs = 200;

@@ -265,8 +265,26 @@ void MessageList::regroup(qsizetype from, qsizetype to)
 
 qreal MessageList::topInset() const
 {
-    return m::listInset + (m_olderFailed ? m::failureRowHeight : 0) +
-           (showsHistoryStart() ? m::introHeight : 0);
+    return m::listInset + (m_olderFailed ? m::failureRowHeight : 0) + historyStartHeight();
+}
+
+const Conversation* MessageList::listedConversation() const
+{
+    if (!m_state)
+        return nullptr;
+    const auto& list = m_state->conversations();
+    const auto it = std::find_if(list.cbegin(), list.cend(),
+                                 [&](const Conversation& c) { return c.id() == m_conversationId; });
+    return it == list.cend() ? nullptr : &*it;
+}
+
+qreal MessageList::historyStartHeight() const
+{
+    if (!showsHistoryStart())
+        return 0;
+    const Conversation* conversation = listedConversation();
+    const bool purpose = conversation && !conversation->isDM() && !conversation->purpose().isEmpty();
+    return m::introTitleHeight + (purpose ? m::introPurposeHeight : 0) + m::introGap;
 }
 
 bool MessageList::showsHistoryStart() const
@@ -277,15 +295,13 @@ bool MessageList::showsHistoryStart() const
 QRectF MessageList::historyStartRect() const
 {
     return QRectF(m::rowInset, m::listInset - scrollY(), viewport()->width() - 2 * m::rowInset,
-                  m::introHeight);
+                  historyStartHeight() - m::introGap);
 }
 
 void MessageList::paintHistoryStart(QPainter& painter) const
 {
-    const auto& list = m_state->conversations();
-    const auto it = std::find_if(list.cbegin(), list.cend(),
-                                 [&](const Conversation& c) { return c.id() == m_conversationId; });
-    if (it == list.cend())
+    const Conversation* it = listedConversation();
+    if (!it)
         return;
     const OstrelTheme& theme = *m_context.theme;
     const QRectF r = historyStartRect();
@@ -299,7 +315,7 @@ void MessageList::paintHistoryStart(QPainter& painter) const
         return;
     painter.setFont(TextStyle::label.font());
     painter.setPen(theme.textMuted);
-    const QRectF purpose(r.left(), title.bottom(), r.width(), r.height() - title.height());
+    const QRectF purpose(r.left(), title.bottom(), r.width(), m::introPurposeHeight);
     painter.drawText(purpose, Qt::AlignLeft | Qt::AlignTop,
                      QFontMetricsF(painter.font()).elidedText(it->purpose(), Qt::ElideRight, r.width()));
 }
