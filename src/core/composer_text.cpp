@@ -1,6 +1,9 @@
 #include "composer_text.h"
 
+#include "emoji_shortcodes.h"
 #include "inline_markup.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -77,6 +80,50 @@ std::optional<MentionQuery> mentionQueryAt(QStringView text, qsizetype caret)
     return std::nullopt;
 }
 
+std::optional<MentionQuery> emojiQueryAt(QStringView text, qsizetype caret)
+{
+    caret = std::clamp(caret, qsizetype(0), text.size());
+    const auto inName = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'_' || c == u'+' || c == u'-';
+    };
+    qsizetype i = caret - 1;
+    while (i >= 0 && inName(text[i]))
+        --i;
+    if (i < 0 || text[i] != u':' || caret - i - 1 < 2)
+        return std::nullopt;
+    if (i > 0 && text[i - 1] != u' ' && text[i - 1] != u'\n' && text[i - 1] != u'(')
+        return std::nullopt;
+    return MentionQuery{i, text.mid(i + 1, caret - i - 1).toString().toLower()};
+}
+
+QList<MentionOption> emojiOptionsFor(const QString& query, qsizetype limit)
+{
+    QList<MentionOption> out;
+    if (query.isEmpty())
+        return out;
+    QSet<QString> glyphs;
+    const auto add = [&](const EmojiEntry& e) {
+        if (out.size() >= limit || glyphs.contains(e.glyph))
+            return;
+        glyphs.insert(e.glyph);
+        MentionOption option;
+        option.glyph = e.glyph;
+        option.label = u':' + e.name + u':';
+        out.append(option);
+    };
+    const QList<EmojiEntry>& table = emojiShortcodes();
+    for (const EmojiEntry& e : table) {
+        if (e.name.startsWith(query))
+            add(e);
+    }
+    for (const EmojiEntry& e : table) {
+        if (!e.name.startsWith(query) && e.name.contains(query))
+            add(e);
+    }
+    return out;
+}
+
 QList<MentionOption> mentionOptionsFor(const QString& query, const QList<User>& members, const QString& myId)
 {
     constexpr qsizetype kMax = 8;
@@ -89,7 +136,7 @@ QList<MentionOption> mentionOptionsFor(const QString& query, const QList<User>& 
     for (const auto& [word, detail] : keywords) {
         const QString label = QString::fromUtf16(word);
         if (label.startsWith(query))
-            out.append({std::nullopt, label, QString::fromUtf16(detail), true});
+            out.append({std::nullopt, label, QString::fromUtf16(detail), true, {}});
     }
     for (const User& member : members) {
         if (out.size() >= kMax)
@@ -98,7 +145,7 @@ QList<MentionOption> mentionOptionsFor(const QString& query, const QList<User>& 
             continue;
         const QString name = member.displayName().toLower();
         if (name.startsWith(query) || (!query.isEmpty() && name.contains(query)))
-            out.append({member, member.displayName(), member.email(), false});
+            out.append({member, member.displayName(), member.email(), false, {}});
     }
     if (out.size() > kMax)
         out.resize(kMax);

@@ -66,6 +66,8 @@ struct MentionOption
     QString label;  // the display name or the keyword
     QString detail; // the member's e-mail address or what the keyword does
     bool broadcast = false;
+    // An emoji being completed after ":": its glyph (the label is then ":{name}:"); empty otherwise.
+    QString glyph;
 };
 
 // At most 8 options for `query` (lower-cased): the keywords "here", "channel" and "everyone" that
@@ -73,5 +75,14 @@ struct MentionOption
 // display name starts with the query or, for a non-empty query, contains it.
 [[nodiscard]] QList<MentionOption> mentionOptionsFor(const QString& query, const QList<User>& members,
                                                      const QString& myId);
+
+// The shortcode being typed before `caret`: a ":" at the start of the text or after a space, a
+// line break or an opening parenthesis, followed by at least two characters a shortcode can hold
+// (letters, digits, "_", "+", "-") up to the caret. `query` is that text lower-cased.
+[[nodiscard]] std::optional<MentionQuery> emojiQueryAt(QStringView text, qsizetype caret);
+
+// At most `limit` emoji for `query`: the names that start with it, then those that contain it, each
+// in the shortcode table's order (the client's own names first); one option per glyph.
+[[nodiscard]] QList<MentionOption> emojiOptionsFor(const QString& query, qsizetype limit = 8);
 
 } // namespace ostrel

@@ -50,7 +50,10 @@ bool statusAsksForQuiet(const UserStatus& status, const QDateTime& now)
     return !ends.isValid() || ends > now;
 }
 
-bool addressesMember(const QString& text, const QString& userId)
+namespace {
+
+// Whether `text` holds, outside code, a mention of `userId` or (when `broadcasts`) a broadcast.
+bool mentionsOf(const QString& text, const QString& userId, bool broadcasts)
 {
     bool found = false;
     const RichText rich = RichText::parse(text);
@@ -58,7 +61,7 @@ bool addressesMember(const QString& text, const QString& userId)
         rich,
         [&](QStringView part, std::span<const InlineRun> runs) {
             for (const InlineRun& run : runs) {
-                if (run.kind == InlineKind::broadcast)
+                if (run.kind == InlineKind::broadcast && broadcasts)
                     found = true;
                 else if (run.kind == InlineKind::mention && !userId.isEmpty() &&
                          inlineRunSource(part, run) == userId)
@@ -69,6 +72,25 @@ bool addressesMember(const QString& text, const QString& userId)
     return found;
 }
 
+} // namespace
+
+bool addressesMember(const QString& text, const QString& userId)
+{
+    return mentionsOf(text, userId, true);
+}
+
+bool namesMember(const QString& text, const QString& userId)
+{
+    return mentionsOf(text, userId, false);
+}
+
+QString alertTitle(const QString& senderName, const QString& placeLabel, bool oneToOne)
+{
+    if (oneToOne || placeLabel.isEmpty())
+        return senderName;
+    return senderName + QStringLiteral(" in ") + placeLabel;
+}
+
 AlertVerdict alertVerdict(const Message& message, const Conversation* conversation,
                           const AlertContext& context)
 {
@@ -76,7 +98,8 @@ AlertVerdict alertVerdict(const Message& message, const Conversation* conversati
         return AlertVerdict::ownMessage;
     if (!conversation)
         return AlertVerdict::unknownConversation;
-    if (conversation->isMuted())
+    // Muting quiets a conversation, but not a message that names the member.
+    if (conversation->isMuted() && !namesMember(message.text(), context.me))
         return AlertVerdict::muted;
     if (statusAsksForQuiet(context.myStatus, context.now))
         return AlertVerdict::quietStatus;
@@ -124,6 +147,12 @@ qint64 totalUnread(const QList<Conversation>& conversations)
     for (const Conversation& c : conversations)
         total += c.isMuted() ? c.badgeCount() : qMax(c.unreadDisplay(), c.badgeCount());
     return total;
+}
+
+QString windowTitleFor(qint64 unread)
+{
+    const QString name = QStringLiteral("OSTREL");
+    return unread > 0 ? QStringLiteral("(%1) ").arg(unread) + name : name;
 }
 
 } // namespace ostrel

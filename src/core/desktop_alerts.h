@@ -42,7 +42,8 @@ enum class AlertVerdict {
 
 // Whether `message`, new in `conversation` (null when it is not in the member's list), notifies.
 // A direct or group direct message always concerns the member; elsewhere only a mention of the
-// member or "here"/"channel"/"everyone" (never inside code) does.
+// member or "here"/"channel"/"everyone" (never inside code) does. A muted conversation notifies
+// only a message that mentions the member by name.
 [[nodiscard]] AlertVerdict alertVerdict(const Message& message, const Conversation* conversation,
                                         const AlertContext& context);
 
@@ -52,6 +53,12 @@ enum class AlertVerdict {
 
 // Whether `text` mentions `userId` in wire form or broadcasts to the conversation, outside code.
 [[nodiscard]] bool addressesMember(const QString& text, const QString& userId);
+// Whether `text` mentions `userId` by name in wire form, outside code (broadcasts do not count).
+[[nodiscard]] bool namesMember(const QString& text, const QString& userId);
+
+// A notification's title: the sender and where they wrote ("Chloé in #design"); the sender alone
+// for a direct message between two.
+[[nodiscard]] QString alertTitle(const QString& senderName, const QString& placeLabel, bool oneToOne);
 
 // Message text as a reader hears it: mentions as "@name", emoji as glyphs, links as their labels,
 // markup markers removed, blocks on lines of their own.
@@ -66,5 +73,9 @@ enum class AlertVerdict {
 // The total the tray shows: unread messages of conversations that are not muted, and the badges of
 // those that are (badges count even when muted, as in the sidebar).
 [[nodiscard]] qint64 totalUnread(const QList<Conversation>& conversations);
+
+// The window's title: "OSTREL", led by the unread total in parentheses when there is one
+// ("(3) OSTREL").
+[[nodiscard]] QString windowTitleFor(qint64 unread);
 
 } // namespace ostrel

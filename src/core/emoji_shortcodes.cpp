@@ -1,6 +1,9 @@
 #include "emoji_shortcodes.h"
 
+#include "emoji_name_data.h"
+
 #include <QHash>
+#include <QSet>
 
 namespace ostrel {
 namespace {
@@ -18,7 +21,8 @@ QString emojiPresentation(char32_t codePoint)
     return glyph(codePoint) + QChar(kVs16);
 }
 
-QList<EmojiEntry> buildShortcodes()
+// The client's own 56 names; their glyphs win over the standard data where both have a name.
+QList<EmojiEntry> ownShortcodes()
 {
     return {
         {QStringLiteral("+1"), glyph(0x1F44D)},
@@ -78,6 +82,22 @@ QList<EmojiEntry> buildShortcodes()
         {QStringLiteral("date"), glyph(0x1F4C6)},
         {QStringLiteral("coffee_break"), glyph(0x2615)},
     };
+}
+
+// The own names first, in their order, then every other standard name from the generated data.
+QList<EmojiEntry> buildShortcodes()
+{
+    QList<EmojiEntry> out = ownShortcodes();
+    QSet<QString> taken;
+    for (const EmojiEntry& e : out)
+        taken.insert(e.name);
+    out.reserve(out.size() + kEmojiNameRowCount);
+    for (int i = 0; i < kEmojiNameRowCount; ++i) {
+        const QString name = QString::fromUtf8(kEmojiNameRows[i].name);
+        if (!taken.contains(name))
+            out.append({name, QString::fromUtf8(kEmojiNameRows[i].glyph)});
+    }
+    return out;
 }
 
 QList<EmojiEntry> buildQuickEmoji()

@@ -14,7 +14,8 @@ struct EmojiEntry
     QString glyph;
 };
 
-// The 56 shortcodes the lookup knows, names matched exactly (case-sensitive).
+// Every shortcode the lookup knows, names matched exactly (case-sensitive): the client's own 56 first,
+// in their order and with their glyphs, then the other standard names (about 1,800 with aliases).
 [[nodiscard]] const QList<EmojiEntry>& emojiShortcodes();
 
 // The 16 quick emoji, in the order they are offered. Its heart is U+2764 alone (no variation

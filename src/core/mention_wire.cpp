@@ -82,7 +82,79 @@ std::vector<bool> codeMask(const QString& text)
     return code;
 }
 
+// Where the address starting at `at` ends, its trailing punctuation and unmatched ")" left out.
+qsizetype addressEnd(QStringView text, qsizetype at)
+{
+    qsizetype end = at;
+    while (end < text.size() && !text[end].isSpace() && text[end] != u'<' && text[end] != u'>')
+        ++end;
+    for (;;) {
+        if (end <= at)
+            return end;
+        const QChar last = text[end - 1];
+        if (QStringView(u".,;:!?'\"*_~").contains(last)) {
+            --end;
+            continue;
+        }
+        if (last == u')') {
+            const QStringView address = text.mid(at, end - at);
+            if (address.count(u'(') < address.count(u')')) {
+                --end;
+                continue;
+            }
+        }
+        return end;
+    }
+}
+
+// The length of the scheme ("http://" or "https://", any case) at `at`, or 0.
+qsizetype schemeAt(QStringView text, qsizetype at)
+{
+    for (const QStringView scheme : {QStringView(u"https://"), QStringView(u"http://")}) {
+        if (text.mid(at).startsWith(scheme, Qt::CaseInsensitive))
+            return scheme.size();
+    }
+    return 0;
+}
+
 } // namespace
+
+QString linksToWire(const QString& text)
+{
+    if (!text.contains(u"://"))
+        return text;
+    const auto code = codeMask(text);
+    QString out;
+    out.reserve(text.size() + 8);
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == u'<' && !code[size_t(i)]) {
+            // Already wire form (a link, a mention): copied as it is, up to its closing bracket.
+            const qsizetype close = text.indexOf(u'>', i + 1);
+            i = close < 0 ? i + 1 : close + 1;
+            continue;
+        }
+        const qsizetype scheme =
+            code[size_t(i)] || (i > 0 && isWordChar(text[i - 1])) ? 0 : schemeAt(text, i);
+        if (scheme == 0) {
+            ++i;
+            continue;
+        }
+        const qsizetype end = addressEnd(text, i);
+        if (end <= i + scheme) {
+            i += scheme;
+            continue;
+        }
+        out.append(QStringView(text).mid(copied, i - copied));
+        out.append(u'<');
+        out.append(QStringView(text).mid(i, end - i));
+        out.append(u'>');
+        copied = i = end;
+    }
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
 
 QString mentionsToWire(const QString& text, const QList<User>& members)
 {

@@ -1,6 +1,7 @@
 #pragma once
-// Typed mentions to their wire form: "@" and a member's display name becomes "<@" + id + ">", and
-// "@here", "@channel", "@everyone" become "<!here>", "<!channel>", "<!everyone>".
+// Typed mentions and links to their wire form: "@" and a member's display name becomes "<@" + id +
+// ">", "@here", "@channel", "@everyone" become "<!here>", "<!channel>", "<!everyone>", and a bare
+// web address becomes "<" + address + ">".
 
 #include "user.h"
 
@@ -25,5 +26,13 @@ namespace ostrel {
 // and so on, and the entities are decoded. Mentions in code, of unknown members, or after a letter,
 // digit or underscore stay in their wire form, so mentionsToWire gives them back unchanged.
 [[nodiscard]] QString editableText(const QString& text, const QList<User>& members);
+
+// Wraps every bare "http://" or "https://" address of `text` in angle brackets, so it is sent as a
+// link. An address starts at the start of the text or after a character that is not a letter,
+// digit or underscore, and runs to white space or an angle bracket; a closing parenthesis without
+// its opening one, and trailing punctuation (".,;:!?'\"*_~"), are left outside. Addresses already
+// between angle brackets, and any in code (as for mentions), stay as typed; so does a scheme with
+// nothing after it.
+[[nodiscard]] QString linksToWire(const QString& text);
 
 } // namespace ostrel

@@ -52,6 +52,7 @@ QList<OstrelShortcut> buildTable()
         entry(A::search, C::general, "Search the workspace", Qt::Key_F, "F", primary),
         entry(A::showShortcuts, C::general, "Show keyboard shortcuts", Qt::Key_Slash, "/", primary),
         entry(A::preferences, C::general, "Open preferences", Qt::Key_Comma, ",", primary),
+        entry(A::quit, C::general, "Quit OSTREL", Qt::Key_Q, "Q", primary),
         navTab,
         entry(A::bold, C::formatting, "Bold", Qt::Key_B, "B", primary),
         entry(A::italic, C::formatting, "Italic", Qt::Key_I, "I", primary),
@@ -159,8 +160,9 @@ QString shortcutActionName(ShortcutAction action)
         "nextRegion",
         "prevRegion",
         "toggleSecondaryView",
+        "quit",
     };
-    static_assert(std::size(names) == static_cast<size_t>(ShortcutAction::toggleSecondaryView) + 1);
+    static_assert(std::size(names) == static_cast<size_t>(ShortcutAction::quit) + 1);
     return QString::fromLatin1(names[static_cast<int>(action)]);
 }
 

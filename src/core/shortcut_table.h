@@ -46,6 +46,7 @@ enum class ShortcutAction {
     nextRegion,
     prevRegion,
     toggleSecondaryView,
+    quit,
 };
 
 // "Navigation", "Unreads", "Threads", "General", "Formatting" (the dialog upper-cases them).

@@ -1,6 +1,6 @@
 #include "thread_activity.h"
 
-#include "emoji_shortcodes.h"
+#include "timeline_rules.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -308,9 +308,7 @@ QString activityActionText(const ActivityItem& item, const QString& contextLabel
         text = QStringLiteral(" and %1 other%2")
                    .arg(item.others)
                    .arg(item.others == 1 ? QString() : QStringLiteral("s"));
-    const QString glyph = quickEmojiGlyph(item.emoji);
-    return text + QStringLiteral(" reacted to your message  ") +
-           (glyph.isEmpty() ? QLatin1Char(':') + item.emoji + QLatin1Char(':') : glyph);
+    return text + QStringLiteral(" reacted to your message  ") + reactionGlyph(item.emoji);
 }
 
 } // namespace ostrel

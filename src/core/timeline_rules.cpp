@@ -1,8 +1,14 @@
 #include "timeline_rules.h"
 
+#include "conversation.h"
 #include "emoji_shortcodes.h"
 #include "message.h"
 #include "message_clock.h"
+#include "user_status.h"
+
+#include <QDateTime>
+
+#include <algorithm>
 
 namespace ostrel {
 
@@ -119,8 +125,57 @@ QString typingLineText(const QStringList& names)
 
 QString reactionGlyph(const QString& name)
 {
-    const QString glyph = quickEmojiGlyph(name);
+    // The quick table first: its heart has no variation selector, unlike the shortcode table's.
+    QString glyph = quickEmojiGlyph(name);
+    if (glyph.isEmpty())
+        glyph = emojiGlyph(name, QString());
     return glyph.isEmpty() ? u':' + name + u':' : glyph;
+}
+
+QString reactionToolTip(const QStringList& names, qint64 count, const QString& emojiName)
+{
+    const qint64 total = std::max<qint64>(count, names.size());
+    const QString tail = QStringLiteral(" reacted with :") + emojiName + u':';
+    if (total <= 0)
+        return {};
+    // Past three reactors, two names and a count of the others; otherwise every name.
+    const qsizetype shown = total > 3 ? std::min<qsizetype>(2, names.size()) : names.size();
+    const QStringList first = names.mid(0, shown);
+    const qint64 others = total - shown;
+    if (others == 0) {
+        if (first.size() == 1)
+            return first.first() + tail;
+        return QStringList(first.mid(0, first.size() - 1)).join(QStringLiteral(", ")) +
+               QStringLiteral(" and ") + first.last() + tail;
+    }
+    const QString rest = others == 1 ? QStringLiteral("1 other") : QStringLiteral("%1 others").arg(others);
+    if (first.isEmpty())
+        return rest + tail;
+    return first.join(QStringLiteral(", ")) + QStringLiteral(" and ") + rest + tail;
+}
+
+QString historyStartTitle(const Conversation& conversation, const QString& label)
+{
+    const QString start = QStringLiteral("This is the very beginning of ");
+    if (conversation.isDM())
+        return start + QStringLiteral("your direct message history with ") + label;
+    return start + (conversation.isPrivate() ? QStringLiteral("\U0001F512 ") : QStringLiteral("#")) +
+           conversation.name();
+}
+
+QString statusToolTip(const UserStatus& status, const QDateTime& now, bool clock24h)
+{
+    QString tip =
+        status.text().isEmpty() && !status.emoji().isEmpty() ? u':' + status.emoji() + u':' : status.text();
+    if (!status.expiresAt())
+        return tip;
+    const QDateTime ends = QDateTime::fromString(*status.expiresAt(), Qt::ISODateWithMs);
+    if (!ends.isValid())
+        return tip;
+    const QDateTime local = ends.toLocalTime();
+    const QString when = local.date() == now.toLocalTime().date() ? formatMessageTime(local, clock24h)
+                                                                  : formatAbsoluteTime(local, clock24h);
+    return tip + QStringLiteral("\nUntil ") + when;
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 // The message list's small rules, kept pure so they are tested without a widget: author groups,
-// the jump pill's label, the one-click reactions and the typing line's text.
+// the jump pill's label, the one-click reactions, the typing line's text and the tooltips of
+// reaction chips and status glyphs.
 
 #include "message.h"
 
@@ -10,9 +11,13 @@
 #include <QString>
 #include <QStringList>
 
+class QDateTime;
+
 namespace ostrel {
 
+class Conversation;
 class Message;
+class UserStatus;
 
 // Whether `message` continues the author group of `previous` (the row above it): same author,
 // at most 4 whole minutes later (truncated toward zero, so an earlier time still groups), and
@@ -42,7 +47,23 @@ class Message;
 // "" for no one, "{name} is typing..." for one, "{count} people are typing..." for more.
 [[nodiscard]] QString typingLineText(const QStringList& names);
 
-// The text a reaction or quick button shows for `name`: the quick-emoji glyph, else ":{name}:".
+// The text a reaction or quick button shows for `name`: the quick-emoji glyph, else the shortcode
+// table's, else ":{name}:".
 [[nodiscard]] QString reactionGlyph(const QString& name);
+
+// Who reacted, for a reaction chip's tooltip: "ben reacted with :tada:", "ben and Chloé …",
+// "ben, Chloé and Ada …", and past three "ben, Chloé and 3 others …". `names` are the reactors'
+// names in order; `count` the server's total, which may exceed the names it listed.
+[[nodiscard]] QString reactionToolTip(const QStringList& names, qint64 count, const QString& emojiName);
+
+// A status glyph's tooltip: the status text (":{emoji}:" when it has none) and, when it ends, a
+// second line "Until {time}": the clock time when it ends today (local date of `now`), else the
+// date and time. An expiry that cannot be read adds nothing.
+// The line at the top of a conversation's whole history: "This is the very beginning of #general"
+// ("🔒 name" for a private channel), or of "your direct message history with {label}" for a
+// direct or group message.
+[[nodiscard]] QString historyStartTitle(const Conversation& conversation, const QString& label);
+
+[[nodiscard]] QString statusToolTip(const UserStatus& status, const QDateTime& now, bool clock24h);
 
 } // namespace ostrel

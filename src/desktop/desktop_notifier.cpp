@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace ostrel {
@@ -85,12 +86,17 @@ void DesktopNotifier::onMessage(const Message& message)
 
     const NameOf nameOf = [&state](const QString& id) { return state.displayName(id); };
     Alert alert;
-    // The label the sidebar shows a direct message by; a channel by "#name" or "🔒 name".
-    alert.title = conversation->isDM()
-                      ? state.sidebarLabel(*conversation)
-                      : conversationLabel(*conversation, state.myId(), nameOf, LabelFor::threads);
+    // Who wrote, and where: a group by the label the sidebar shows it by, a channel by "#name" or
+    // "🔒 name"; a direct message between two needs only the sender.
+    const QString place = conversation->isDM()
+                              ? state.sidebarLabel(*conversation)
+                              : conversationLabel(*conversation, state.myId(), nameOf, LabelFor::threads);
+    alert.title = alertTitle(state.displayName(message.user()), place,
+                             conversation->isDM() && !conversation->isGroupDM());
     alert.body = alertBody(message.text(), state.users());
     alert.ts = message.ts();
+    if (m_senderImage)
+        alert.imagePath = m_senderImage(message.user());
     send(conversationId, alert);
 }
 
@@ -106,6 +112,9 @@ void DesktopNotifier::send(const QString& conversationId, const Alert& alert)
 
     QVariantMap hints;
     hints.insert(QStringLiteral("category"), QStringLiteral("im.received"));
+    // Services that show images take it from this hint; the others ignore it.
+    if (!alert.imagePath.isEmpty())
+        hints.insert(QStringLiteral("image-path"), QUrl::fromLocalFile(alert.imagePath).toString());
     QDBusMessage call = notificationsCall(QStringLiteral("Notify"));
     call << QStringLiteral("OSTREL") << shown.id << QString() << alert.title
          << (m_bodyMarkup ? alert.body.toHtmlEscaped() : alert.body)

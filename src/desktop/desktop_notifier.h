@@ -34,6 +34,12 @@ public:
 
     // Whether the application window has the focus now; without a probe it never has.
     void setWindowActiveProbe(std::function<bool()> probe) { m_windowActive = std::move(probe); }
+    // A local image file of a member's avatar, "" when there is none (yet); the notification shows
+    // the sender's as its image. Without a probe notifications carry no image.
+    void setSenderImageProbe(std::function<QString(const QString& userId)> probe)
+    {
+        m_senderImage = std::move(probe);
+    }
 
     // The service's id of the notification shown for the conversation, 0 when none is.
     [[nodiscard]] uint notificationIdFor(const QString& conversationId) const;
@@ -55,6 +61,7 @@ private:
         QString title;
         QString body;
         QString ts;
+        QString imagePath; // the sender's avatar as a local file, or ""
     };
     // What is shown, or on its way, for one conversation.
     struct Shown
@@ -79,6 +86,7 @@ private:
     QPointer<AppState> m_state;
     QDBusConnection m_bus;
     std::function<bool()> m_windowActive;
+    std::function<QString(const QString&)> m_senderImage;
     QHash<QString, Shown> m_shown;
     // Whether the service reads the body as markup; assumed until it says otherwise, so member text
     // is escaped and never becomes markup.

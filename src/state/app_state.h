@@ -217,7 +217,7 @@ public:
     // The same for a conversation the caller names (a composer sends where it was written, whatever is
     // selected by then). Nothing for an empty id or only white space.
     QCoro::Task<std::optional<Message>> sendTo(QString conversationId, QString text, QString threadTs = {});
-    // Typed mentions to their wire form, against the roster.
+    // Typed mentions (against the roster) and bare links to their wire form.
     [[nodiscard]] QString toWire(const QString& text) const;
     // Replaces the message's text; gives the edited message. Errors reach the caller.
     QCoro::Task<Message> editMessage(Message message, QString text);
@@ -250,6 +250,12 @@ public:
     QCoro::Task<QString> loadDraft(QString conversationId);
     // Stores the draft; failures are ignored.
     QCoro::Task<> saveDraft(QString conversationId, QString text);
+    // Whether the conversation has a saved draft, as far as this run has loaded or saved one
+    // (the sidebar marks it); changes notify the conversation list.
+    [[nodiscard]] bool hasDraft(const QString& conversationId) const
+    {
+        return m_drafted.contains(conversationId);
+    }
     // Sends the typing signal for the selected conversation, at most once every 3 seconds and only
     // while the socket is open; `threadTs` names the thread whose composer is typing ("" for the
     // conversation itself). Returns whether a signal went out.
@@ -531,6 +537,8 @@ private:
     QHash<QString, QString> m_readMarksWaiting;
     // Where "now" comes from; tests drive typing with their own clock.
     std::function<QDateTime()> m_clock;
+    QSet<QString> m_drafted; // conversations whose saved draft is not empty
+    void _noteDraft(const QString& conversationId, const QString& text);
 
     // ---- Sidebar model and display preferences ----
 

@@ -28,7 +28,7 @@ QCoro::Task<std::optional<Message>> AppState::send(QString text, QString threadT
 
 QString AppState::toWire(const QString& text) const
 {
-    return mentionsToWire(text, m_data.users.inOrder());
+    return linksToWire(mentionsToWire(text, m_data.users.inOrder()));
 }
 
 QCoro::Task<Message> AppState::editMessage(Message message, QString text)
@@ -111,7 +111,9 @@ QCoro::Task<QList<MessageEdit>> AppState::editHistory(QString conversationId, QS
 QCoro::Task<QString> AppState::loadDraft(QString conversationId)
 {
     try {
-        co_return co_await m_api->draft(conversationId);
+        QString text = co_await m_api->draft(conversationId);
+        _noteDraft(conversationId, text);
+        co_return text;
     } catch (...) {
         qCDebug(lcState) << Q_FUNC_INFO
                          << "failed; carrying on without it:" << failureCode(std::current_exception());
@@ -123,11 +125,24 @@ QCoro::Task<> AppState::saveDraft(QString conversationId, QString text)
 {
     try {
         co_await m_api->saveDraft(conversationId, text);
+        _noteDraft(conversationId, text);
     } catch (...) {
         qCDebug(lcState) << Q_FUNC_INFO
                          << "failed; carrying on without it:" << failureCode(std::current_exception());
         // A draft that did not reach the server is simply not kept.
     }
+}
+
+void AppState::_noteDraft(const QString& conversationId, const QString& text)
+{
+    const bool drafted = !text.trimmed().isEmpty();
+    if (drafted == m_drafted.contains(conversationId))
+        return;
+    if (drafted)
+        m_drafted.insert(conversationId);
+    else
+        m_drafted.remove(conversationId);
+    _notify(StoreChange::conversations);
 }
 
 bool AppState::notifyTyping(const QString& threadTs)

@@ -242,7 +242,7 @@ class Checks:
             lambda e: events.append((e.source.get_role_name(), e.source.get_name())) if e.detail1 else None)
         listener.register("object:state-changed:focused")
         try:
-            window = subprocess.run(["xdotool", "search", "--name", "^OSTREL$"], env=self.s.env,
+            window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "OSTREL$"], env=self.s.env,
                                     capture_output=True, text=True).stdout.split()[0]
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.s.env, check=True)
             seen = []

@@ -71,6 +71,9 @@ private slots:
     void chords_data();
     void chords();
     void upArrowRecall();
+    void emojiQuery_data();
+    void emojiQuery();
+    void emojiOptions();
     void mentionQuery_data();
     void mentionQuery();
     void mentionOptions_data();
@@ -268,6 +271,60 @@ void TstComposerText::mentionQuery()
     QCOMPARE(found ? int(found->start) : -1, start);
     if (found)
         QCOMPARE(found->query, query);
+}
+
+void TstComposerText::emojiQuery_data()
+{
+    QTest::addColumn<QString>("text"); // "|" marks the caret
+    QTest::addColumn<int>("start");    // -1: nothing offered
+    QTest::addColumn<QString>("query");
+    QTest::newRow("two letters at the start") << ":ta|" << 0 << "ta";
+    QTest::newRow("after a space, lower-cased") << "ok :Thu|" << 3 << "thu";
+    QTest::newRow("after a parenthesis") << "(:+1|" << 1 << "+1";
+    QTest::newRow("one letter") << ":t|" << -1 << "";
+    QTest::newRow("inside a word or a clock time") << "at 10:30|" << -1 << "";
+    QTest::newRow("closed shortcode") << ":tada:|" << -1 << "";
+    QTest::newRow("space after") << ":tada |" << -1 << "";
+    QTest::newRow("caret inside") << ":tad|a" << 0 << "tad";
+}
+
+void TstComposerText::emojiQuery()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(QString, query);
+    const qsizetype caret = text.indexOf(u'|');
+    text.remove(caret, 1);
+    const auto found = emojiQueryAt(text, caret);
+    QCOMPARE(found ? int(found->start) : -1, start);
+    if (found)
+        QCOMPARE(found->query, query);
+}
+
+void TstComposerText::emojiOptions()
+{
+    const auto labels = [](const QString& query) {
+        QStringList out;
+        for (const MentionOption& o : emojiOptionsFor(query)) {
+            out << o.label;
+            if (o.glyph.isEmpty() || o.user || o.broadcast)
+                return QStringList{QStringLiteral("bad option")};
+        }
+        return out;
+    };
+    // Names that start with the query first (the client's own before the rest), then the others
+    // that contain it; at most eight, and one per glyph (thumbsup and +1 are one emoji).
+    const QStringList ta = labels(QStringLiteral("ta"));
+    QCOMPARE(ta.size(), 8);
+    QCOMPARE(ta.first(), QStringLiteral(":tada:"));
+    for (const QString& label : ta)
+        QVERIFY2(label.startsWith(QStringLiteral(":ta")), qPrintable(label));
+    const QStringList amen = labels(QStringLiteral("amen"));
+    QVERIFY2(amen.contains(QStringLiteral(":ramen:")), qPrintable(amen.join(u' ')));
+    const QStringList thumbs = labels(QStringLiteral("thumbsup"));
+    QCOMPARE(thumbs, QStringList{QStringLiteral(":thumbsup:")});
+    QCOMPARE(labels(QStringLiteral("qqzz")), QStringList{});
+    QCOMPARE(emojiOptionsFor(QStringLiteral("tada")).value(0).glyph, QString::fromUcs4(U"\U0001F389"));
 }
 
 void TstComposerText::mentionOptions_data()

@@ -94,10 +94,27 @@ private slots:
                                   << "hi" << false << ""
                                   << ""
                                   << "" << AlertVerdict::muted;
+        // Muting does not silence the member's own name; a broadcast stays quiet.
         QTest::newRow("muted channel, mentioned") << "channel" << true << "U2"
                                                   << "<@U1> look" << false << ""
                                                   << ""
-                                                  << "" << AlertVerdict::muted;
+                                                  << "" << notify;
+        QTest::newRow("muted dm, mentioned") << "im" << true << "U2"
+                                             << "<@U1> look" << false << ""
+                                             << ""
+                                             << "" << notify;
+        QTest::newRow("muted channel, <!here>") << "channel" << true << "U2"
+                                                << "<!here> look" << false << ""
+                                                << ""
+                                                << "" << AlertVerdict::muted;
+        QTest::newRow("muted channel, mention in code") << "channel" << true << "U2"
+                                                        << "`<@U1>`" << false << ""
+                                                        << ""
+                                                        << "" << AlertVerdict::muted;
+        QTest::newRow("muted channel, mentioned, quiet status") << "channel" << true << "U2"
+                                                                << "<@U1> look" << false << ""
+                                                                << "no_bell"
+                                                                << "" << AlertVerdict::quietStatus;
         QTest::newRow("channel, plain message") << "channel" << false << "U2"
                                                 << "hello all" << false << ""
                                                 << ""
@@ -169,6 +186,17 @@ private slots:
             context.myStatus = status(statusEmoji, statusEnds);
         context.now = kNow;
         QCOMPARE(alertVerdict(msg(author, text), &c, context), expected);
+    }
+
+    void titles()
+    {
+        QCOMPARE(windowTitleFor(0), QStringLiteral("OSTREL"));
+        QCOMPARE(windowTitleFor(3), QStringLiteral("(3) OSTREL"));
+        QCOMPARE(alertTitle(QStringLiteral("Chloé"), QStringLiteral("#design"), false),
+                 QStringLiteral("Chloé in #design"));
+        QCOMPARE(alertTitle(QStringLiteral("Chloé"), QStringLiteral("Chloé"), true), QStringLiteral("Chloé"));
+        QCOMPARE(alertTitle(QStringLiteral("ben"), QStringLiteral("ben, Chloé"), false),
+                 QStringLiteral("ben in ben, Chloé"));
     }
 
     void unlistedConversationNeverNotifies()

@@ -1,7 +1,9 @@
-// The shortcode lookup, the two emoji tables and the avatar palette.
+// The shortcode lookup, the two emoji tables, emoji-only messages and the avatar palette.
 
 #include "avatar_palette.h"
+#include "emoji_only.h"
 #include "emoji_shortcodes.h"
+#include "rich_text.h"
 #include "support/test_main.h"
 
 #include <QSet>
@@ -16,6 +18,8 @@ private slots:
     void lookup_data();
     void lookup();
     void tables();
+    void jumbo_data();
+    void jumbo();
     void avatarColors_data();
     void avatarColors();
     void photoSizeAndPresence();
@@ -44,7 +48,19 @@ void TstEmoji::lookup_data()
     QTest::newRow("thermometer, astral with selector")
         << ":thermometer:" << QString::fromUcs4(U"\U0001F321\uFE0F");
     QTest::newRow("coffee_break") << "coffee_break" << QString::fromUcs4(U"\u2615");
-    QTest::newRow("sparkles is only a quick emoji") << "sparkles" << QString::fromUcs4(U"\U0001F4AC");
+    // Standard names beyond the client's own, aliases included.
+    QTest::newRow("sparkles") << "sparkles" << QString::fromUcs4(U"\u2728");
+    QTest::newRow("art") << ":art:" << QString::fromUcs4(U"\U0001F3A8");
+    QTest::newRow("sweat_smile") << "sweat_smile" << QString::fromUcs4(U"\U0001F605");
+    QTest::newRow("ramen") << "ramen" << QString::fromUcs4(U"\U0001F35C");
+    QTest::newRow("thread") << "thread" << QString::fromUcs4(U"\U0001F9F5");
+    QTest::newRow("alias -1 of thumbsdown") << "-1" << QString::fromUcs4(U"\U0001F44E");
+    QTest::newRow("keycap sequence") << "one" << QString::fromUcs4(U"1\uFE0F\u20E3");
+    QTest::newRow("flag pair") << "fr" << QString::fromUcs4(U"\U0001F1EB\U0001F1F7");
+    // Where the standard data and the client's own table differ, the own glyph stays.
+    QTest::newRow("calendar keeps its own glyph") << "calendar" << QString::fromUcs4(U"\U0001F4C5");
+    QTest::newRow("date keeps its own glyph") << "date" << QString::fromUcs4(U"\U0001F4C6");
+    QTest::newRow("upper case is not a name") << "ART" << QString::fromUcs4(U"\U0001F4AC");
 }
 
 void TstEmoji::lookup()
@@ -60,14 +76,17 @@ void TstEmoji::tables()
     QCOMPARE(emojiGlyph(QStringLiteral("nope"), QString()), QString());
     QCOMPARE(emojiGlyph(QStringLiteral(":"), QStringLiteral("x")), QString());
 
+    // The client's own 56 lead, in their order; the standard set follows, one glyph per name.
     const QList<EmojiEntry>& codes = emojiShortcodes();
-    QCOMPARE(codes.size(), 56);
+    QVERIFY2(codes.size() > 1800, qPrintable(QString::number(codes.size())));
+    QCOMPARE(codes.at(0).name, QStringLiteral("+1"));
+    QCOMPARE(codes.at(55).name, QStringLiteral("coffee_break"));
     QSet<QString> names;
     for (const EmojiEntry& e : codes) {
         names.insert(e.name);
         QVERIFY2(!e.glyph.isEmpty(), qPrintable(e.name));
     }
-    QCOMPARE(names.size(), 56);
+    QCOMPARE(names.size(), codes.size());
 
     QStringList quick;
     for (const EmojiEntry& e : quickEmoji())
@@ -78,6 +97,41 @@ void TstEmoji::tables()
     QCOMPARE(quickEmojiGlyph(QStringLiteral("heart")), QString(QChar(0x2764))); // no variation selector
     QCOMPARE(quickEmojiGlyph(QStringLiteral("sparkles")), QString(QChar(0x2728)));
     QCOMPARE(quickEmojiGlyph(QStringLiteral("smile")), QString());
+}
+
+void TstEmoji::jumbo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("large");
+
+    QTest::newRow("one shortcode") << ":tada:" << true;
+    QTest::newRow("three with spaces") << " :tada: :art:  :ramen: " << true;
+    QTest::newRow("four is too many") << ":tada::tada::tada::tada:" << false;
+    QTest::newRow("typed characters") << QString::fromUcs4(U"\U0001F680\u2764\uFE0F") << true;
+    QTest::newRow("heart without selector") << QString::fromUcs4(U"\u2764") << true;
+    QTest::newRow("shortcode and character mixed") << QString::fromUcs4(U":+1: \U0001F389") << true;
+    QTest::newRow("joined family is one") << QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467"
+                                                               U"\U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7")
+                                          << true;
+    QTest::newRow("four characters") << QString::fromUcs4(U"\U0001F680\U0001F680\U0001F680\U0001F680")
+                                     << false;
+    QTest::newRow("keycap") << QString::fromUcs4(U"1\uFE0F\u20E3") << true;
+    QTest::newRow("bare digit") << "1" << false;
+    QTest::newRow("a word beside it") << ":tada: yes" << false;
+    QTest::newRow("unknown shortcode") << ":team_logo:" << false;
+    QTest::newRow("in bold") << "*:tada:*" << false;
+    QTest::newRow("two paragraphs") << ":tada:\n\n:tada:" << false;
+    QTest::newRow("in a quote") << "> :tada:" << false;
+    QTest::newRow("line break between") << ":tada:\n:art:" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blank") << "   " << false;
+}
+
+void TstEmoji::jumbo()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, large);
+    QCOMPARE(isJumboEmoji(RichText::parse(text)), large);
 }
 
 void TstEmoji::avatarColors_data()

@@ -196,6 +196,44 @@ private slots:
             QCOMPARE(mentionsToWire(shown, members), stored);
     }
 
+    void linksToWire_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("wire");
+
+        QTest::newRow("bare address") << "see https://ex.com/a?b=1&c=2#d now"
+                                      << "see <https://ex.com/a?b=1&c=2#d> now";
+        QTest::newRow("http, any case, at the start") << "HTTP://ex.com"
+                                                      << "<HTTP://ex.com>";
+        QTest::newRow("two on two lines") << "http://a.io\nhttps://b.io/x"
+                                          << "<http://a.io>\n<https://b.io/x>";
+        QTest::newRow("trailing punctuation stays outside")
+            << "go to https://ex.com/a. Or https://ex.com!?"
+            << "go to <https://ex.com/a>. Or <https://ex.com>!?";
+        QTest::newRow("in parentheses") << "(https://ex.com/a)"
+                                        << "(<https://ex.com/a>)";
+        QTest::newRow("balanced parenthesis kept") << "https://en.wiki.org/A_(b)"
+                                                   << "<https://en.wiki.org/A_(b)>";
+        QTest::newRow("bold marker stays outside") << "*https://ex.com*"
+                                                   << "*<https://ex.com>*";
+        QTest::newRow("already a link") << "<https://ex.com> <https://ex.com|site> <@u1>"
+                                        << "<https://ex.com> <https://ex.com|site> <@u1>";
+        QTest::newRow("inline code and fences") << "`https://ex.com`\n```\nhttps://ex.com\n```"
+                                                << "`https://ex.com`\n```\nhttps://ex.com\n```";
+        QTest::newRow("inside a word") << "xhttps://ex.com"
+                                       << "xhttps://ex.com";
+        QTest::newRow("scheme alone") << "https:// and ftp://ex.com"
+                                      << "https:// and ftp://ex.com";
+        QTest::newRow("ends at an angle bracket") << "https://ex.com<b"
+                                                  << "<https://ex.com><b";
+    }
+    void linksToWire()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wire);
+        QCOMPARE(ostrel::linksToWire(text), wire);
+    }
+
     void uuid4Layout()
     {
         // All-ones and all-zeros bytes show exactly which bits the version and variant force.

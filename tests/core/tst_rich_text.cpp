@@ -260,6 +260,9 @@ void TstRichText::inlineRuns_data()
     // Shortcodes, in plain text only.
     QTest::newRow("shortcode") << ":tada: done"
                                << "emoji:" + kTada + "|plain: done";
+    QTest::newRow("standard shortcodes")
+        << ":sweat_smile: :ramen:"
+        << "emoji:" + QString::fromUcs4(U"\U0001F605") + "|plain: |emoji:" + QString::fromUcs4(U"\U0001F35C");
     QTest::newRow("shortcode inside bold stays typed") << "*:tada:*"
                                                        << "bold::tada:";
     QTest::newRow("shortcode inside a word") << "a:tada:b"

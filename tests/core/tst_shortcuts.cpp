@@ -40,7 +40,8 @@ const ShortcutAction kScreenActions[] = {
     ShortcutAction::nextChannel, ShortcutAction::prevChannel,   ShortcutAction::nextUnread,
     ShortcutAction::prevUnread,  ShortcutAction::search,        ShortcutAction::markRead,
     ShortcutAction::markAllRead, ShortcutAction::showShortcuts, ShortcutAction::preferences,
-    ShortcutAction::nextRegion,  ShortcutAction::prevRegion,    ShortcutAction::toggleSecondaryView};
+    ShortcutAction::nextRegion,  ShortcutAction::prevRegion,    ShortcutAction::toggleSecondaryView,
+    ShortcutAction::quit};
 
 } // namespace
 
@@ -73,7 +74,7 @@ void TstShortcuts::table()
     // Every entry has a description and caps of its own, and no two entries share an action, a
     // description or a key chord (a shared chord would make one of them unreachable).
     const QList<OstrelShortcut>& table = shortcutTable();
-    QCOMPARE(table.size(), 27);
+    QCOMPARE(table.size(), 28);
     QSet<ShortcutAction> actions;
     QSet<QString> descriptions;
     QHash<KeyChord, QString> owners;
@@ -102,7 +103,7 @@ void TstShortcuts::table()
          "quickSwitch threads prevChannel nextChannel switchToTab nextRegion prevRegion toggleSecondaryView"},
         {ShortcutCategory::unreads, "activity prevUnread nextUnread markRead markAllRead"},
         {ShortcutCategory::threads, "openThreadFromList focusThreadComposer"},
-        {ShortcutCategory::general, "search showShortcuts preferences"},
+        {ShortcutCategory::general, "search showShortcuts preferences quit"},
         {ShortcutCategory::formatting,
          "bold italic strikethrough code codeBlock blockquote link bulletedList numberedList"},
     };
@@ -206,6 +207,8 @@ void TstShortcuts::bindings_data()
     QTest::newRow("Control+F") << int(Qt::Key_F) << Qt::KeyboardModifiers(kControl) << "search";
     QTest::newRow("Command+/") << int(Qt::Key_Slash) << Qt::KeyboardModifiers(kCommand) << "showShortcuts";
     QTest::newRow("Control+,") << int(Qt::Key_Comma) << Qt::KeyboardModifiers(kControl) << "preferences";
+    QTest::newRow("Control+Q") << int(Qt::Key_Q) << Qt::KeyboardModifiers(kControl) << "quit";
+    QTest::newRow("Command+Q") << int(Qt::Key_Q) << Qt::KeyboardModifiers(kCommand) << "quit";
     QTest::newRow("F6") << int(Qt::Key_F6) << none << "nextRegion";
     QTest::newRow("Shift+F6") << int(Qt::Key_F6) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "prevRegion";
     QTest::newRow("Control+.") << int(Qt::Key_Period) << Qt::KeyboardModifiers(kControl)

@@ -136,9 +136,9 @@ private slots:
             << ("{" + convs + R"(,"messages":{"C1":[{"ts":"1.0","user":"me","text":"ship it","reactions":[
                 {"name":"thumbsup","count":3,"users":["u2","me","u3"]},
                 {"name":"tada","count":1,"users":["me"]},
-                {"name":"llama","count":1,"users":["u3"]}]}]}})")
+                {"name":"team_logo","count":1,"users":["u3"]}]}]}})")
             << QStringList{"activity-reaction-C1-1.0-thumbsup | Ben and 1 other reacted to your message  👍",
-                           "activity-reaction-C1-1.0-llama | Cy reacted to your message  :llama:"};
+                           "activity-reaction-C1-1.0-team_logo | Cy reacted to your message  :team_logo:"};
         QTest::newRow("a mention both loaded and in the open thread counts once")
             << ("{" + convs + R"(,"selected":"P1","thread_ts":"1.0","messages":{"P1":[
                 {"ts":"1.0","user":"u2","text":"root"},

@@ -1,12 +1,15 @@
 // The message list's pure rules: author groups, the pill's label, one-click reactions, the typing
 // line, and merging an older page in front of what is loaded.
 
+#include "conversation.h"
 #include "message.h"
 #include "message_list.h"
 #include "support/test_main.h"
 #include "timeline_rules.h"
+#include "user_status.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -104,6 +107,78 @@ private slots:
         QCOMPARE(typingLineText({"ann", "bo"}), QStringLiteral("2 people are typing..."));
         QCOMPARE(reactionGlyph("not_an_emoji_name"), QStringLiteral(":not_an_emoji_name:"));
         QCOMPARE(reactionGlyph("heart"), QString(QChar(0x2764)));
+        // Past the quick table, the standard shortcode names: "art" used to show as ":art:".
+        QCOMPARE(reactionGlyph("art"), QString::fromUcs4(U"\U0001F3A8"));
+        QCOMPARE(reactionGlyph("+1"), QString::fromUcs4(U"\U0001F44D"));
+    }
+
+    void reactionToolTips_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("one") << QStringList{"ben"} << qint64(1) << "ben reacted with :tada:";
+        QTest::newRow("two") << QStringList{"ben", "Chloé"} << qint64(2)
+                             << "ben and Chloé reacted with :tada:";
+        QTest::newRow("three named") << QStringList{"ben", "Chloé", "Ada"} << qint64(3)
+                                     << "ben, Chloé and Ada reacted with :tada:";
+        QTest::newRow("five") << QStringList{"ben", "Chloé", "Ada", "Hugo", "Esmé"} << qint64(5)
+                              << "ben, Chloé and 3 others reacted with :tada:";
+        QTest::newRow("count past the names listed")
+            << QStringList{"ben"} << qint64(2) << "ben and 1 other reacted with :tada:";
+        QTest::newRow("no names, a count") << QStringList{} << qint64(4) << "4 others reacted with :tada:";
+        QTest::newRow("nobody") << QStringList{} << qint64(0) << "";
+    }
+    void reactionToolTips()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(qint64, count);
+        QFETCH(QString, tip);
+        QCOMPARE(reactionToolTip(names, count, QStringLiteral("tada")), tip);
+    }
+
+    void historyStart()
+    {
+        const auto conv = [](const char* json) {
+            return Conversation::fromJson(QJsonDocument::fromJson(json).object());
+        };
+        QCOMPARE(historyStartTitle(conv(R"({"id":"C1","name":"general"})"), "general"),
+                 QStringLiteral("This is the very beginning of #general"));
+        QCOMPARE(historyStartTitle(conv(R"({"id":"C2","name":"leads","is_private":true})"), "leads"),
+                 QStringLiteral("This is the very beginning of \U0001F512 leads"));
+        QCOMPARE(historyStartTitle(conv(R"({"id":"D1","kind":"im"})"), "ben"),
+                 QStringLiteral("This is the very beginning of your direct message history with ben"));
+        QCOMPARE(historyStartTitle(conv(R"({"id":"G1","kind":"mpim"})"), "ben, Chloé"),
+                 QStringLiteral("This is the very beginning of your direct message history with ben, Chloé"));
+    }
+
+    void statusToolTips_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("tip");
+        // Local times, so the expected clock texts hold in any time zone the suite runs in.
+        const QDateTime now(QDate(2027, 1, 5), QTime(9, 0));
+        const QString today = now.addSecs(3600 * 8).toUTC().toString(Qt::ISODate);
+        const QString later = now.addDays(3).toUTC().toString(Qt::ISODate);
+        QTest::newRow("no expiry") << R"({"emoji":"palm_tree","text":"Vacationing"})"
+                                   << "Vacationing";
+        QTest::newRow("ends today")
+            << QString(R"({"emoji":"bus","text":"Commuting","expires_at":"%1"})").arg(today)
+            << "Commuting\nUntil 5:00 PM";
+        QTest::newRow("ends another day")
+            << QString(R"({"emoji":"palm_tree","text":"Away","expires_at":"%1"})").arg(later)
+            << "Away\nUntil Jan 8, 9:00 AM";
+        QTest::newRow("emoji only") << R"({"emoji":"zzz"})"
+                                    << ":zzz:";
+        QTest::newRow("unreadable expiry") << R"({"text":"Out","expires_at":"soon"})"
+                                           << "Out";
+    }
+    void statusToolTips()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, tip);
+        const UserStatus status = UserStatus::fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
+        QCOMPARE(statusToolTip(status, QDateTime(QDate(2027, 1, 5), QTime(9, 0)), false), tip);
     }
 
     void quickReactions_data()

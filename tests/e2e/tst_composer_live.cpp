@@ -1,6 +1,6 @@
 // The composer against a real kavro-server: what a member writes reaches the other member in the
-// wire form, a thread composer's typing signal names its thread and its reply lands in the thread,
-// and the conversation's draft is left empty only once the message is stored.
+// wire form (mentions and bare links), a thread composer's typing signal names its thread and its reply lands
+// in the thread, and the conversation's draft is left empty only once the message is stored.
 
 #include "common/element_keys.h"
 #include "composer/composer.h"
@@ -53,9 +53,11 @@ private slots:
 
         QTest::keyClicks(composer->field(), QStringLiteral("hi @be"));
         QTest::keyClick(composer->field(), Qt::Key_Tab);
-        QTest::keyClicks(composer->field(), QStringLiteral("*there*"));
+        QTest::keyClicks(composer->field(), QStringLiteral("*there*, see https://ex.com/a?b=1."));
         QTest::keyClick(composer->field(), Qt::Key_Return);
-        const QString wire = QStringLiteral("hi <@%1> *there*").arg(m_live.ben.id());
+        // The mention and the bare address both go out in their wire form.
+        const QString wire =
+            QStringLiteral("hi <@%1> *there*, see <https://ex.com/a?b=1>.").arg(m_live.ben.id());
         QTRY_VERIFY(findText(m_live.ben.state->currentMessages(), wire));
         // Once stored, the conversation's draft is empty on the server.
         QTRY_COMPARE(run(m_live.ada.state->loadDraft(kGeneral)), QString());

@@ -1,15 +1,22 @@
 // Desktop notifications against a real kavro-server and a private session bus with a notification
-// service on it: what is sent and what is not, one notification per conversation replaced as more
-// arrive, closing it once the conversation is in view, the default action opening the conversation,
-// and a bus without the service.
+// service on it: what is sent and what is not (a muted channel still notifies a mention by name),
+// the title naming sender and place, one notification per conversation replaced as more arrive,
+// closing it once the conversation is in view, the default action opening the conversation, and a
+// bus without the service.
 
+#include "common/avatar_photos.h"
 #include "desktop/desktop_integration.h"
+#include "desktop_alerts.h"
 #include "desktop_notifier.h"
+#include "kavro_api.h"
+#include "shell/current_api.h"
 #include "support/session_bus.h"
 #include "support/test_main.h"
 #include "tst_live_fixture.h"
 
+#include <QImage>
 #include <QSignalSpy>
+#include <QUrl>
 #include <QWidget>
 
 using namespace ostrel;
@@ -109,8 +116,11 @@ private slots:
     void directMessagesAndMentionsNotify()
     {
         const QString ada = m_ada.id();
+        const qint64 unreadBefore = totalUnread(m_ada.state->conversations());
         benSays(kDm, "*Lunch* at 12? <@" + ada + "> a < b :wave:");
         QVERIFY(waitForNotifications(1));
+        // The window's title counts the new message with the rest.
+        QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("(%1) OSTREL").arg(unreadBefore + 1));
         const ReceivedNotification dm = m_service.received.at(0);
         QCOMPARE(dm.appName, QStringLiteral("OSTREL"));
         // A direct message goes by the other member's name.
@@ -121,13 +131,18 @@ private slots:
         QCOMPARE(dm.replacesId, 0u);
 
         benSays(kGeneral, "plain chatter");                    // a channel, no mention
-        benSays(kRandom, "<@" + ada + "> in a muted channel"); // muted
+        benSays(kRandom, "<!here> in a muted channel");        // muted
+        benSays(kRandom, "<@" + ada + "> in a muted channel"); // muted, but ada is named
         QCOMPARE(outcome(m_ada.state->sendTo(kDm, "my own words")), QStringLiteral("ok"));
         benSays(kGeneral, "<!here> standup in 5");
-        QVERIFY(waitForNotifications(2));
-        QCOMPARE(m_service.received.at(1).summary, QStringLiteral("#general"));
-        QCOMPARE(m_service.received.at(1).body, QStringLiteral("@here standup in 5"));
-        QCOMPARE(m_service.received.at(1).replacesId, 0u);
+        QVERIFY(waitForNotifications(3));
+        // A channel's notification names the sender and the channel.
+        const QString ben = m_ada.state->displayName(m_ben.id());
+        QCOMPARE(m_service.received.at(1).summary, ben + QStringLiteral(" in #random"));
+        QCOMPARE(m_service.received.at(1).body, "@" + m_ada.state->displayName(ada) + " in a muted channel");
+        QCOMPARE(m_service.received.at(2).summary, ben + QStringLiteral(" in #general"));
+        QCOMPARE(m_service.received.at(2).body, QStringLiteral("@here standup in 5"));
+        QCOMPARE(m_service.received.at(2).replacesId, 0u);
     }
 
     void oneNotificationPerConversation()
@@ -190,6 +205,28 @@ private slots:
         QTRY_COMPARE(m_ada.state->selectedId(), kDm);
         QTRY_VERIFY(m_ada.state->openAtRequest() && m_ada.state->openAtRequest()->ts == sent->ts());
         QVERIFY(m_window->isVisible());
+    }
+
+    // Once the window has the sender's photo, the notification carries it as its image: a file of
+    // this run holding the same picture.
+    void notificationShowsTheSendersAvatar()
+    {
+        select(kGeneral);
+        deactivateWindow();
+        KavroApi* api = newCurrentApi(m_server->base().toString());
+        api->setToken(m_ada.state->api()->token());
+        QSignalSpy ready(&AvatarPhotos::instance(), &AvatarPhotos::photoReady);
+        QVERIFY(AvatarPhotos::instance().photo(m_ben.id(), 72).isNull()); // starts loading
+        QTRY_VERIFY(!ready.isEmpty());
+        const QImage photo = AvatarPhotos::instance().photo(m_ben.id(), 72);
+        QVERIFY(!photo.isNull());
+
+        const qsizetype before = m_service.received.size();
+        benSays(kDm, "with a face");
+        QVERIFY(waitForNotifications(before + 1));
+        const QUrl image(m_service.received.last().hints.value(QStringLiteral("image-path")).toString());
+        QVERIFY2(image.isLocalFile(), qPrintable(image.toString()));
+        QCOMPARE(QImage(image.toLocalFile()).convertToFormat(photo.format()), photo);
     }
 
     void noServiceFailsNothing()

@@ -2,6 +2,7 @@
 // the top loads older pages above without moving the view, keeps messages that arrive meanwhile,
 // never duplicates a message, and stops at the beginning of the conversation.
 
+#include "common/element_keys.h"
 #include "support/test_main.h"
 #include "timeline/message_list.h"
 #include "timeline/message_pane.h"
@@ -59,6 +60,8 @@ private slots:
         QVERIFY(list);
         QTRY_VERIFY(list->isAtBottom() && list->verticalScrollBar()->maximum() > 0);
         QVERIFY(list->mayHaveOlder());
+        // The history's start is drawn only once there is nothing older to load.
+        QVERIFY(list->elementRect(keys::historyStart).isNull());
 
         // Near the top: the previous page goes in above; the row under the eye stays where it was.
         list->verticalScrollBar()->setValue(list->viewport()->height() / 2);
@@ -77,8 +80,12 @@ private slots:
         for (int guard = 0; guard < 20 && list->mayHaveOlder(); ++guard) {
             const qsizetype before = settled.size();
             list->verticalScrollBar()->setValue(0);
+            const QString first = list->topRowTs();
+            const int firstY = list->elementRect(QStringLiteral("msg-") + first).top();
             QTRY_VERIFY(settled.size() > before);
             QTRY_VERIFY(!list->isLoadingOlder());
+            // Neither the page nor, after the last one, the history's start moves the row in view.
+            QTRY_COMPARE(list->elementRect(QStringLiteral("msg-") + first).top(), firstY);
         }
         QTRY_VERIFY(std::any_of(ada.currentMessages().cbegin(), ada.currentMessages().cend(),
                                 [](const Message& m) { return m.text() == QLatin1String("meanwhile"); }));
@@ -94,6 +101,12 @@ private slots:
             mine += m.text().startsWith(QLatin1String("message "));
         QCOMPARE(mine, 130);
         QCOMPARE(list->rowCount(), ada.currentMessages().size());
+
+        // At the top of the whole history, the channel's start stands above its first message.
+        list->verticalScrollBar()->setValue(0);
+        const QRect start = list->elementRect(keys::historyStart);
+        QVERIFY(!start.isNull());
+        QVERIFY(start.bottom() <= list->elementRect(QStringLiteral("msg-") + ts.first()).top());
     }
 };
 

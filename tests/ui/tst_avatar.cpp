@@ -20,12 +20,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace ostrel;
 using ostrel::test::byKey;
+using ostrel::test::findByKey;
 using ostrel::test::HttpStub;
 using ostrel::test::StubRequest;
 
@@ -218,6 +220,35 @@ void TstAvatar::emojiPicker()
     // Wraps into rows: the ninth emoji sits under the first.
     QCOMPARE(buttons[8]->x(), buttons[0]->x());
     QVERIFY(buttons[8]->y() > buttons[0]->y());
+
+    // Searching shows the shortcodes that match, aliases too, in place of the quick emoji; Enter
+    // picks the first; an empty field brings the quick emoji back.
+    auto* search = byKey<QLineEdit>(picker, keys::emojiSearch);
+    QVERIFY(search);
+    QTest::keyClicks(search, QStringLiteral("ramen"));
+    QVERIFY(findByKey<QAbstractButton>(picker, keys::emoji("ramen")));
+    QVERIFY(!findByKey<QAbstractButton>(picker, keys::emoji("thumbsup")));
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(picks.last(), QStringLiteral("ramen"));
+    search->setText(QStringLiteral(":+1"));
+    QCOMPARE(picker.findChildren<QAbstractButton*>().value(0)->objectName(), keys::emoji("+1"));
+    search->setText(QStringLiteral("nothing-is-called-this"));
+    QVERIFY(picker.findChildren<QAbstractButton*>().isEmpty());
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(picks.size(), 2);
+    search->clear();
+    QCOMPARE(picker.findChildren<QAbstractButton*>().size(), 16);
+
+    // The member's frequent emoji lead, unknown names left out, and the quick emoji do not repeat
+    // their glyphs.
+    picker.setFrequent({"ramen", "nope", "heart", "ramen", "+1"});
+    QStringList shown;
+    for (const QAbstractButton* b : picker.findChildren<QAbstractButton*>())
+        shown << b->objectName();
+    QCOMPARE(shown.mid(0, 4), (QStringList{keys::emoji("ramen"), keys::emoji("heart"), keys::emoji("+1"),
+                                           keys::emoji("joy")}));
+    QCOMPARE(shown.size(), 17); // "+1" is the quick thumbsup
+    QCOMPARE(shown.count(keys::emoji("heart")), 1);
 }
 
 OSTREL_GUI_TEST_MAIN(TstAvatar)

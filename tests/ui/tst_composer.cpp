@@ -118,6 +118,8 @@ private slots:
     void escapeClosesPopupThenCancelsEdit();
     void mentionPopup_data();
     void mentionPopup();
+    void emojiCompletion_data();
+    void emojiCompletion();
     void toolbarButtonsAndSizeClass();
     void arrowToolbarKeys();
 
@@ -390,6 +392,51 @@ void TstComposer::mentionPopup()
     }
     QCOMPARE(composer->text(), text);
     QCOMPARE(composer->field()->textCursor().position(), text.size());
+    QCOMPARE(submitted.size(), 0);
+}
+
+// ":" and two letters offer matching emoji in the same popup; Tab or Enter puts the glyph in,
+// Escape leaves what was typed.
+void TstComposer::emojiCompletion_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");       // 0: none
+    QTest::addColumn<QString>("first"); // the first option's label, empty when the popup is closed
+    QTest::addColumn<QString>("text");
+    const QString tada = QString::fromUcs4(U"\U0001F389");
+    QTest::newRow("two letters open it") << "ok :ta" << 0 << ":tada:"
+                                         << "ok :ta";
+    QTest::newRow("one letter does not") << ":t" << 0 << ""
+                                         << ":t";
+    QTest::newRow("Tab picks") << ":tad" << int(Qt::Key_Tab) << "" << tada + u' ';
+    QTest::newRow("Enter picks, never sends") << "lunch :rame" << int(Qt::Key_Return) << ""
+                                              << "lunch " + QString::fromUcs4(U"\U0001F35C") + u' ';
+    QTest::newRow("Escape closes") << ":tad" << int(Qt::Key_Escape) << ""
+                                   << ":tad";
+    QTest::newRow("a clock time is not a shortcode") << "at 10:30" << 0 << ""
+                                                     << "at 10:30";
+    QTest::newRow("no match") << ":qqzz" << 0 << ""
+                              << ":qqzz";
+}
+
+void TstComposer::emojiCompletion()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, first);
+    QFETCH(QString, text);
+    Composer* composer = open();
+    QVERIFY(composer);
+    QSignalSpy submitted(composer, &Composer::submitted);
+    QTest::keyClicks(composer->field(), typed);
+    if (key != 0)
+        QTest::keyClick(composer->field(), Qt::Key(key));
+    QCOMPARE(byKey(composer, keys::mentionPopup)->isVisible(), !first.isEmpty());
+    if (!first.isEmpty()) {
+        QCOMPARE(composer->mentionOptions().value(0).label, first);
+        QVERIFY(findByKey(composer, keys::emojiOption(first.mid(1, first.size() - 2))));
+    }
+    QCOMPARE(composer->text(), text);
     QCOMPARE(submitted.size(), 0);
 }
 

@@ -15,6 +15,8 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +80,7 @@ private slots:
     void cacheRebuildsOnlyWhenShownThingsChange();
     void codeScrollsSideways();
     void textPositions();
+    void fewEmojiAloneDrawLarge();
     void safeFileNames_data();
     void safeFileNames();
     void freeNames_data();
@@ -396,6 +399,51 @@ void TstMessageContent::textPositions()
             QVERIFY2(QRectF(0, 0, width + 8, layout.height()).contains(r),
                      qPrintable(QString::number(width)));
     }
+}
+
+// One to three emoji with nothing else draw at twice the size; a fourth emoji or a word keeps them
+// at the size of text.
+void TstMessageContent::fewEmojiAloneDrawLarge()
+{
+    const auto firstEmojiWidth = [](const QString& text) {
+        ContentSource s;
+        s.text = text;
+        MessageContentLayout layout(s, context());
+        layout.layout(600);
+        return layout.textRangeRects({0, 0}, {0, 1}).value(0).width();
+    };
+    const qreal normal = firstEmojiWidth(QStringLiteral(":tada: done"));
+    QVERIFY(normal > 0);
+    for (const QString& large : {QStringLiteral(":tada:"), QStringLiteral(":tada: :art: \U0001F680")})
+        QVERIFY2(firstEmojiWidth(large) > 1.8 * normal, qPrintable(large));
+    QCOMPARE(firstEmojiWidth(QStringLiteral(":tada::tada::tada::tada:")), normal);
+
+    // The glyph is painted at that size too, not only given room for it: the height of what the
+    // painter inks for one emoji alone against one beside a word.
+    const auto inkedHeight = [](const QString& text) {
+        ContentSource s;
+        s.text = text;
+        MessageContentLayout layout(s, context());
+        layout.layout(600);
+        QImage image(600, int(layout.height()) + 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        layout.paint(&painter, {});
+        painter.end();
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < 60; ++x) { // the first emoji only
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    top = std::min(top, y);
+                    bottom = y;
+                }
+            }
+        }
+        return bottom - top + 1;
+    };
+    const int small = inkedHeight(QStringLiteral(":tada: done"));
+    QVERIFY(small > 4);
+    QVERIFY2(inkedHeight(QStringLiteral(":tada:")) > 1.6 * small, qPrintable(QString::number(small)));
 }
 
 void TstMessageContent::safeFileNames_data()

@@ -71,6 +71,7 @@ private slots:
     void rows();
     void clickSelects();
     void sectionArrows();
+    void draftsAreMarked();
     void manageMenu();
     void sectionDialogReorders();
     void headerReadable_data();
@@ -234,6 +235,32 @@ void TstSidebarView::sectionArrows()
     QVERIFY2(collapsed > 0, "the collapsed arrow has colours other than the title's");
     QVERIFY2(qAbs(collapsed - open) <= open / 4,
              qPrintable(QStringLiteral("ink %1 vs %2").arg(collapsed).arg(open)));
+}
+
+// A saved draft puts a pencil on the conversation's row, left of its badge; sending it (an empty
+// draft) takes it away, and the open conversation needs none.
+void TstSidebarView::draftsAreMarked()
+{
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    ws.stub.on("PUT", "/kavro/conversations/D1/draft", HttpStub::json("{}"));
+    ws.stub.on("GET", "/kavro/conversations/C2/draft", HttpStub::json(R"({"draft":{"text":"later"}})"));
+    SidebarList list(ws.state.get());
+    list.resize(260, 800);
+    QVERIFY(!rowElement(list, "D1", keys::draftMark("D1")));
+
+    QVERIFY(finish(ws.state->saveDraft("D1", "half a thought")));
+    const auto pencil = rowElement(list, "D1", keys::draftMark("D1"));
+    QVERIFY(pencil);
+    QVERIFY(pencil->rect.right() < rowElement(list, "D1", keys::unreadBadge)->rect.left());
+    // One loaded from the server counts too.
+    QCOMPARE(run(ws.state->loadDraft("C2")), QStringLiteral("later"));
+    QVERIFY(rowElement(list, "C2", keys::draftMark("C2")));
+
+    QVERIFY(finish(ws.state->select("C2")));
+    QVERIFY(!rowElement(list, "C2", keys::draftMark("C2")));
+    QVERIFY(finish(ws.state->saveDraft("D1", "  ")));
+    QVERIFY(!rowElement(list, "D1", keys::draftMark("D1")));
 }
 
 void TstSidebarView::manageMenu()

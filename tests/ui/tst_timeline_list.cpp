@@ -188,6 +188,58 @@ private slots:
         QVERIFY(n.verticalScrollBar()->maximum() > 0);
     }
 
+    // A message naming the member, or the whole conversation, is tinted with a bar at its left; one
+    // the member wrote, one naming someone else, and a mention inside code are not.
+    void mentionsOfTheMemberStandOut()
+    {
+        // Mentions on the wire name members by their 36-character ids.
+        const QString me = QStringLiteral("0b8e0e5c-2f0a-4a53-9c3e-6f1d2a7b9c01");
+        const QString other = QStringLiteral("7d41c2aa-5b6e-4f38-8e0d-3c9a1b2f4e77");
+        auto* api = new KavroApi(ws->stub.baseUrl());
+        api->setToken(QStringLiteral("t0k"));
+        api->setIdentity(me, QStringLiteral("T1"));
+        ws->state = std::make_unique<AppState>(api, QRandomGenerator(42));
+        QVERIFY(finish(ws->state->bootstrap()));
+
+        const QStringList texts{"plain words",
+                                "<@" + me + "> can you look?",
+                                "<!here> standup",
+                                "<@" + me + "> note to self",
+                                "`<@" + me + ">` is the form",
+                                "<@" + other + "> thanks"};
+        const QList<bool> marked{false, true, true, false, false, false};
+        QList<Message> list;
+        for (int i = 0; i < texts.size(); ++i)
+            list.append(message(i, i == 3 ? me : other, texts.at(i)));
+        MessageList& l = make(config(list), {600, 700});
+        QTRY_VERIFY(!l.elementRect(keys::messageRow(tsOf(5))).isNull());
+        for (int i = 0; i < texts.size(); ++i) {
+            const QRect bar = l.elementRect(keys::messageRow(tsOf(i)) + u'/' + keys::mentionedBar);
+            QVERIFY2(bar.isNull() != marked.at(i), qPrintable(texts.at(i)));
+        }
+        const QRect bar = l.elementRect(keys::messageRow(tsOf(1)) + u'/' + keys::mentionedBar);
+        const QRect row = l.elementRect(keys::messageRow(tsOf(1)));
+        QCOMPARE(bar.left(), row.left());
+        QCOMPARE(bar.height(), row.height());
+        const QImage shot = l.viewport()->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(bar.center())), fixedColor(kMentionedBar));
+    }
+
+    // A history shorter than a page is whole: its start stands above the first row. A full page may
+    // have older messages behind it, so it has none.
+    void historyStartOnlyAtTheWholeHistory()
+    {
+        MessageList& l = make(config(messages(0, 5)));
+        QTRY_VERIFY(!l.elementRect(keys::messageRow(tsOf(0))).isNull());
+        const QRect start = l.elementRect(keys::historyStart);
+        QVERIFY(!start.isNull());
+        QVERIFY(start.bottom() <= topOf(l, 0));
+        MessageList& full = make(config(messages(0, 100)));
+        QTRY_VERIFY(full.isAtBottom());
+        full.verticalScrollBar()->setValue(0);
+        QVERIFY(full.elementRect(keys::historyStart).isNull());
+    }
+
     void arrivalsAtBottomAndScrolledAway()
     {
         QList<Message> list60 = messages(0, 60);
@@ -756,6 +808,22 @@ private slots:
         QTRY_COMPARE(countRequests(ws->stub, "POST", reactions), 1);
         const QJsonObject body = QJsonDocument::fromJson(ws->stub.requests().last().body).object();
         QCOMPARE(body.value(QStringLiteral("name")).toString(), QStringLiteral("+1"));
+    }
+
+    // Hovering a chip names who reacted, by display name, and the shortcode.
+    void reactionChipSaysWhoReacted()
+    {
+        const QJsonObject reaction{
+            {"name", "sweat_smile"}, {"count", 5}, {"users", QJsonArray{"u2", "u3", "u1", "u4", "u5"}}};
+        make(config({message(1, "u2", "ship it", {{"reactions", QJsonArray{reaction}}})}));
+        const QString key = keys::messageRow(tsOf(1)) + QStringLiteral("/reaction-sweat_smile");
+        QTRY_VERIFY(!list->elementRect(key).isNull());
+        const QPoint at = list->elementRect(key).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(),
+                     plainToolTip(QStringLiteral("ann, bo and 3 others reacted with :sweat_smile:")));
+        QToolTip::hideText();
     }
 
     // Enter saves, Shift+Enter breaks the line, Escape cancels; line breaks survive an edit.

@@ -95,17 +95,22 @@ void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("selects"); // the conversation selected afterwards, or empty
     QTest::addColumn<int>("quickSwitches");
+    QTest::addColumn<int>("quits");
 
     const int alt = Qt::AltModifier;
     const int shift = Qt::ShiftModifier;
     // The chords start from C2, between C1 and C3.
     for (const QString& focus : {QStringLiteral("sidebar"), QStringLiteral("search")}) {
-        QTest::addRow("%s Alt+Down", qPrintable(focus)) << focus << int(Qt::Key_Down) << alt << "next" << 0;
-        QTest::addRow("%s Alt+Up", qPrintable(focus)) << focus << int(Qt::Key_Up) << alt << "previous" << 0;
+        QTest::addRow("%s Alt+Down", qPrintable(focus))
+            << focus << int(Qt::Key_Down) << alt << "next" << 0 << 0;
+        QTest::addRow("%s Alt+Up", qPrintable(focus))
+            << focus << int(Qt::Key_Up) << alt << "previous" << 0 << 0;
         QTest::addRow("%s Alt+Shift+Down", qPrintable(focus))
-            << focus << int(Qt::Key_Down) << (alt | shift) << "next unread" << 0;
+            << focus << int(Qt::Key_Down) << (alt | shift) << "next unread" << 0 << 0;
         QTest::addRow("%s Ctrl+K", qPrintable(focus))
-            << focus << int(Qt::Key_K) << int(Qt::ControlModifier) << QString() << 1;
+            << focus << int(Qt::Key_K) << int(Qt::ControlModifier) << QString() << 1 << 0;
+        QTest::addRow("%s Ctrl+Q", qPrintable(focus))
+            << focus << int(Qt::Key_Q) << int(Qt::ControlModifier) << QString() << 0 << 1;
     }
 }
 
@@ -130,10 +135,12 @@ void TstWorkspaceKeyboard::chordsReachTheScreenFromAnyFocus()
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
     QSignalSpy quick(screen(), &WorkspaceScreen::quickSwitchRequested);
+    QSignalSpy quits(screen(), &WorkspaceScreen::quitRequested);
 
     QTest::keyClick(target, Qt::Key(fetch<int>("key")), Qt::KeyboardModifiers(fetch<int>("modifiers")));
 
     QCOMPARE(quick.size(), fetch<int>("quickSwitches"));
+    QCOMPARE(quits.size(), fetch<int>("quits"));
     // Steps from C2: next is C3, previous C1; an unread step just has to move.
     const QString expected = selects == u"next"       ? QStringLiteral("C3")
                              : selects == u"previous" ? QStringLiteral("C1")

@@ -356,14 +356,14 @@ void TstWorkspaceScreen::helpDialogOverBarrier()
     QTest::mouseClick(byKey(screen(), keys::topBarHelpButton), Qt::LeftButton);
     QDialog* help = nullptr;
     QTRY_VERIFY((help = findByKey<QDialog>(screen(), keys::shortcutsHelp)) && help->isVisible());
-    // Five sections, a row for each of the 27 entries but the link chord nothing handles, and the
+    // Five sections, a row for each of the 28 entries but the link chord nothing handles, and the
     // window dimmed behind the dialog.
     QCOMPARE(help->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^") + keys::shortcutSection({})))
                  .size(),
              5);
     QCOMPARE(
         help->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^") + keys::shortcutRow({}))).size(),
-        26);
+        27);
     auto* barrier = byKey(screen()->window(), keys::modalBarrier);
     QVERIFY(barrier && barrier->isVisible());
     QCOMPARE(barrier->geometry(), screen()->window()->rect());

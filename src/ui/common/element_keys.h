@@ -19,6 +19,7 @@ inline constexpr Key notices{"notices"};
 inline constexpr Key snackBar{"snack-bar"};
 inline constexpr Key snackBarAction{"snack-bar-action"};
 inline constexpr Key emojiPicker{"emoji-picker"};
+inline constexpr Key emojiSearch{"emoji-search"};
 inline QString emoji(const QString& name)
 {
     return QStringLiteral("emoji-") + name;
@@ -114,6 +115,11 @@ inline QString section(const QString& sectionId)
 inline QString conv(const QString& id)
 {
     return convPrefix + id;
+}
+// The pencil on a sidebar row whose conversation has a draft.
+inline QString draftMark(const QString& id)
+{
+    return QStringLiteral("draft-") + id;
 }
 inline QString convOpacity(const QString& id)
 {
@@ -385,6 +391,8 @@ inline constexpr Key jumpToLatest{"jump-to-latest"};
 inline constexpr Key typingLine{"typing-line"};
 inline constexpr Key unreadDivider{"unread-divider"};
 inline constexpr Key dayDivider{"day-divider"};
+inline constexpr Key mentionedBar{"mentioned-bar"};
+inline constexpr Key historyStart{"history-start"};
 inline constexpr Key messageRowBody{"message-row-body"};
 inline constexpr Key authorAvatar{"author-avatar"};
 inline constexpr Key gutterTime{"gutter-time"};
@@ -471,6 +479,11 @@ inline constexpr Key cancelUpload{"cancel-upload"};
 inline QString mentionOption(const QString& keywordOrUserId)
 {
     return QStringLiteral("mention-opt-") + keywordOrUserId;
+}
+// A shortcode offered while typing ":" and its first letters.
+inline QString emojiOption(const QString& name)
+{
+    return QStringLiteral("emoji-opt-") + name;
 }
 inline QString replyChip(int index)
 {

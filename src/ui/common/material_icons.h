@@ -23,6 +23,7 @@ inline constexpr char16_t keyboard = 0xE312;
 inline constexpr char16_t tune = 0xE429;
 inline constexpr char16_t close = 0xE5CD;
 inline constexpr char16_t hamburger = 0xE5D2; // menu
+inline constexpr char16_t pencil = 0xE3C9;    // edit
 // Message content: file kinds, images, clips.
 inline constexpr char16_t brokenImage = 0xE3AD;
 inline constexpr char16_t image = 0xE3F4;

@@ -641,10 +641,17 @@ void Composer::startMention()
 
 void Composer::refreshMentions()
 {
-    const auto query = mentionQueryAt(text(), m_field->textCursor().position());
+    const QString typed = text();
+    const int caret = m_field->textCursor().position();
+    auto query = mentionQueryAt(typed, caret);
     QList<MentionOption> options;
-    if (query && m_state)
+    if (query && m_state) {
         options = mentionOptionsFor(query->query, m_state->users().inOrder(), m_state->myId());
+        m_popup->setHeader(QStringLiteral("People and groups"));
+    } else if ((query = emojiQueryAt(typed, caret))) {
+        options = emojiOptionsFor(query->query);
+        m_popup->setHeader(QStringLiteral("Emoji"));
+    }
     if (options.isEmpty()) {
         closeMentions();
         return;
@@ -666,13 +673,15 @@ void Composer::pickMention(int index)
     if (m_mentionStart < 0 || index < 0 || index >= m_mentions.size())
         return;
     const QString label = m_mentions[index].label;
+    // An emoji goes in as its glyph, a mention as "@" and the name.
+    const QString inserted = m_mentions[index].glyph.isEmpty() ? u'@' + label : m_mentions[index].glyph;
     QTextCursor caret = m_field->textCursor();
     const int end = caret.position();
     caret.setPosition(int(m_mentionStart));
     caret.setPosition(end, QTextCursor::KeepAnchor);
     closeMentions();
     m_programmatic = true;
-    caret.insertText(u'@' + label + u' ');
+    caret.insertText(inserted + u' ');
     m_programmatic = false;
     m_field->setTextCursor(caret);
     scheduleDraftSave();
@@ -695,6 +704,8 @@ void Composer::closeMentions()
 void Composer::toggleEmoji()
 {
     const bool open = !m_emoji->isVisible();
+    if (open && m_state)
+        m_emoji->setFrequent(m_state->frequentEmoji());
     m_emoji->setVisible(open);
     m_emojiButton->setActive(open);
     m_emojiButton->setToolTip(open ? QStringLiteral("Close emoji") : QStringLiteral("Emoji"));
@@ -709,7 +720,11 @@ void Composer::closeEmoji()
 
 void Composer::insertEmoji(const QString& name)
 {
-    const QString glyph = quickEmojiGlyph(name);
+    // The quick table's glyph where it has one (its heart has no variation selector), else the
+    // shortcode table's: the picker's search offers every name.
+    QString glyph = quickEmojiGlyph(name);
+    if (glyph.isEmpty())
+        glyph = emojiGlyph(name, QString());
     closeEmoji();
     if (glyph.isEmpty())
         return;

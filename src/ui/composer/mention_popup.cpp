@@ -29,7 +29,9 @@ public:
         , m_option(option)
         , m_onClick(std::move(onClick))
     {
-        setObjectName(keys::mentionOption(option.user ? option.user->id() : option.label));
+        setObjectName(!option.glyph.isEmpty()
+                          ? keys::emojiOption(option.label.mid(1, option.label.size() - 2))
+                          : keys::mentionOption(option.user ? option.user->id() : option.label));
         setFixedHeight(kRowHeight);
         setCursor(Qt::PointingHandCursor);
     }
@@ -59,7 +61,11 @@ protected:
         const QColor ink = m_highlighted ? fixedColor(kInkOnFill) : theme.text;
         const QColor muted = m_highlighted ? fixedColor(kInkOnFill) : theme.textMuted;
         const QRectF badge(metrics::gap + 4, (height() - kBadge) / 2.0, kBadge, kBadge);
-        if (m_option.user) {
+        if (!m_option.glyph.isEmpty()) {
+            p.setFont(TextStyle::emoji.font());
+            p.setPen(theme.text);
+            p.drawText(badge, Qt::AlignCenter, m_option.glyph);
+        } else if (m_option.user) {
             paintMemberAvatar(p, badge, m_option.user->id(), m_option.user->initials());
         } else {
             p.setPen(Qt::NoPen);
@@ -106,11 +112,11 @@ MentionPopup::MentionPopup(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, metrics::gap, 0, metrics::gap);
     layout->setSpacing(4);
-    auto* header = new QLabel(QStringLiteral("People and groups"), this);
-    header->setTextFormat(Qt::PlainText);
-    header->setFont(TextStyle::smallStrong.font());
-    header->setContentsMargins(metrics::gap + 4, 0, metrics::gap, 0);
-    layout->addWidget(header);
+    m_header = new QLabel(QStringLiteral("People and groups"), this);
+    m_header->setTextFormat(Qt::PlainText);
+    m_header->setFont(TextStyle::smallStrong.font());
+    m_header->setContentsMargins(metrics::gap + 4, 0, metrics::gap, 0);
+    layout->addWidget(m_header);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(0);
     m_scroll->setWidget(m_rows);
@@ -139,6 +145,11 @@ void MentionPopup::setOptions(const QList<MentionOption>& options, int highlight
     setFixedHeight(std::min(rows + header, kMaxHeight));
     m_highlighted = -1;
     setHighlighted(highlighted);
+}
+
+void MentionPopup::setHeader(const QString& text)
+{
+    m_header->setText(text);
 }
 
 void MentionPopup::setHighlighted(int index)

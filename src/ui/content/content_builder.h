@@ -57,6 +57,8 @@ private:
     void addExcerpt(ContentNode& column, const ContentSource& source);
     // `format` in the excerpt's muted ink when one is set.
     [[nodiscard]] QTextCharFormat inked(const QTextCharFormat& format) const;
+    // A few emoji alone, drawn at twice the body size.
+    void appendJumboEmoji(ContentText& out, QStringView text, std::span<const InlineRun> runs);
     void appendRuns(ContentText& out, QStringView text, std::span<const InlineRun> runs,
                     const InlineKey& keyOf);
     void appendLeading(ContentText& out, const ContentSource::Leading& leading);

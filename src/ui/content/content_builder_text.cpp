@@ -7,6 +7,7 @@
 #include "code_language.h"
 #include "common/material_icons.h"
 #include "content/content_styles.h"
+#include "emoji_only.h"
 #include "entity_decoding.h"
 #include "inline_markup.h"
 #include "member_names.h"
@@ -188,6 +189,12 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
     }
 }
 
+void ContentBuilder::appendJumboEmoji(ContentText& out, QStringView text, std::span<const InlineRun> runs)
+{
+    for (const InlineRun& run : runs)
+        out.append(inlineRunText(text, run), inked(m_styles.jumboEmoji));
+}
+
 QTextCharFormat ContentBuilder::inked(const QTextCharFormat& format) const
 {
     return m_ink ? withColor(format, *m_ink) : format;
@@ -244,6 +251,8 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
     const bool endsWithParagraph = !blocks.isEmpty() && blocks.last().kind() == RichBlockKind::paragraph;
     const bool leadsWithParagraph = !blocks.isEmpty() && blocks.first().kind() == RichBlockKind::paragraph;
 
+    const bool jumbo = isJumboEmoji(rich);
+
     ContentNode column(ContentNode::Kind::column);
     column.spacing = 6;
     if (!source.leading.isEmpty() && !leadsWithParagraph) {
@@ -262,7 +271,10 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
             ContentNode n = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
             if (i == 0)
                 appendLeading(*n.text, source.leading);
-            appendRuns(*n.text, rich.text(block), rich.runs(block), blockKey);
+            if (jumbo)
+                appendJumboEmoji(*n.text, rich.text(block), rich.runs(block));
+            else
+                appendRuns(*n.text, rich.text(block), rich.runs(block), blockKey);
             if (i == blocks.size() - 1 && source.edited)
                 n.text->append(u" (edited)", m_styles.edited);
             column.add(std::move(n));

@@ -30,6 +30,8 @@ ContentStyles make(const OstrelTheme& t)
     s.italic.setFontItalic(true);
     s.strike = s.body;
     s.strike.setFontStrikeOut(true);
+    s.jumboEmoji =
+        formatOf(ContentStyles::font(t.messageBody.pixelSize * 2, t.messageBody.weight), t.messageBody.color);
 
     s.code = formatOf(monospace(13), inlineCodeInk(t));
     s.code.setBackground(inlineCodeFill(t));

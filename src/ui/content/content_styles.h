@@ -18,6 +18,8 @@ struct ContentStyles
     QTextCharFormat bold;
     QTextCharFormat italic;
     QTextCharFormat strike;
+    // A message of a few emoji alone: the body at twice its size.
+    QTextCharFormat jumboEmoji;
     // Inline code, and the fixed colours it keeps in every palette.
     QTextCharFormat code;
     // Member and broadcast mentions in message text: link colour, bold, on a faint blue.

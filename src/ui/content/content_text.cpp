@@ -291,6 +291,7 @@ void ContentText::paint(QPainter* painter, QPointF origin) const
         const EmojiGlyphs::Glyph& glyph = EmojiGlyphs::of(e.cluster, e.pixelSize);
         const qreal baseline = line.y() + line.ascent();
         painter->setPen(e.color);
+        painter->setFont(glyph.font);
         painter->drawStaticText(origin + QPointF(line.cursorToX(e.pos), baseline - glyph.ascent), glyph.text);
     }
     if (!m_emoji.isEmpty())

@@ -83,6 +83,7 @@ const EmojiGlyphs::Glyph& EmojiGlyphs::of(const QString& cluster, int pixelSize)
     g.text.setTextFormat(Qt::PlainText);
     g.text.setText(cluster);
     g.text.prepare(QTransform(), font);
+    g.font = font;
     const QFontMetricsF metrics(font);
     g.advance = metrics.horizontalAdvance(cluster);
     g.ascent = metrics.ascent();

@@ -17,6 +17,9 @@ public:
     struct Glyph
     {
         QStaticText text;
+        // The font it was shaped in: the painter draws a static text in the painter's font, so it
+        // sets this one first.
+        QFont font;
         qreal advance = 0;
         qreal ascent = 0;
     };

@@ -16,6 +16,7 @@
 #include "theme/theme_scope.h"
 #include "theme_controller.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLocale>
@@ -95,6 +96,8 @@ QCoro::Task<> KavroApp::_enterWorkspace(KavroApi* api, QString userId)
     m_workspace = new WorkspaceScreen(state);
     connect(m_workspace, &WorkspaceScreen::signOutRequested, this,
             [this] { startDetached(this, signOut()); });
+    // Quitting ends the event loop; the end of the run then flushes drafts and closes the workspace.
+    connect(m_workspace, &WorkspaceScreen::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
     QWidget* gate = m_route->currentWidget();
     m_route->addWidget(m_workspace);
     m_route->setCurrentWidget(m_workspace);

@@ -262,6 +262,7 @@ WorkspaceScreen::WorkspaceScreen(AppState* state, QWidget* parent)
         {A::markAllRead, [this] { startDetached(_markAllRead()); }},
         {A::showShortcuts, [this] { showShortcutsHelp(); }},
         {A::preferences, [this] { showPreferences(); }},
+        {A::quit, [this] { emit quitRequested(); }},
         {A::nextRegion, [this] { _rotateRegion(false); }},
         {A::prevRegion, [this] { _rotateRegion(true); }},
         {A::toggleSecondaryView,

@@ -87,6 +87,8 @@ signals:
     void addChannelsRequested();
     // The member chose "Sign out" in the workspace menu (the workspace tile at the top of the rail).
     void signOutRequested();
+    // The member pressed the quit chord; the application ends the run as its tray "Quit" does.
+    void quitRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

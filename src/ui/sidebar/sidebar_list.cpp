@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "common/avatar_photos.h"
 #include "common/element_keys.h"
+#include "common/material_icons.h"
 #include "common/presence_dot.h"
 #include "detached.h"
 #include "emoji_shortcodes.h"
@@ -30,6 +31,7 @@ constexpr int kInset = 8;
 constexpr int kLeadingWidth = 20;
 constexpr int kBadgeHeight = 18;
 constexpr int kDotSize = 8;
+constexpr int kPencilSize = 16;
 constexpr qreal kMutedOpacity = 0.64;
 
 QString rowKey(const QString& id)
@@ -170,6 +172,15 @@ QList<SidebarElement> SidebarList::lineElements(qsizetype index) const
         const QRect dot(row.right() - 10 - kDotSize, row.top() + (kRowHeight - kDotSize) / 2, kDotSize,
                         kDotSize);
         out.append(SidebarElement::make(keys::unreadBadgeDot, dot, {}, key, opacity));
+    }
+    // A draft waiting in another conversation: a muted pencil, left of any badge.
+    if (m_state && m_state->hasDraft(conv.id()) && m_state->selectedId() != conv.id()) {
+        int right = row.right() - 8;
+        if (out.last().key == keys::unreadBadge || out.last().key == keys::unreadBadgeDot)
+            right = out.last().rect.left() - 6;
+        const QRect pencil(right - kPencilSize, row.top() + (kRowHeight - kPencilSize) / 2, kPencilSize,
+                           kPencilSize);
+        out.append(SidebarElement::make(keys::draftMark(conv.id()), pencil, {}, key, opacity));
     }
     return out;
 }
@@ -346,6 +357,11 @@ void SidebarList::paintLine(QPainter& p, qsizetype index, int top) const
             p.setBrush(fixedColor(kAlertRed));
             p.drawEllipse(part.rect);
             labelRight = part.rect.left() - 6;
+        } else if (part.key == keys::draftMark(conv.id())) {
+            p.setPen(theme.sidebarSectionHeader);
+            p.setFont(iconFont(kPencilSize - 2));
+            p.drawText(part.rect, Qt::AlignCenter, icons::glyph(icons::pencil));
+            labelRight = std::min(labelRight, part.rect.left() - 6);
         }
     }
     const int labelLeft = leading.right() + 9;

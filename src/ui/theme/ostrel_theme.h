@@ -116,6 +116,10 @@ inline constexpr QRgb kMentionFill = 0x1A1264A3;
 inline constexpr QRgb kMarkFill = 0xFFFFF3C4;
 // A message just opened at (a search hit), for a moment; see-through so it reads on any surface.
 inline constexpr QRgb kOpenedMessageFill = 0x66F2C744;
+// A message that mentions the member: a faint gold over the row, a gold bar at its left edge. The
+// tint is translucent so it reads on light and dark surfaces alike.
+inline constexpr QRgb kMentionedTint = 0x26ECB22E;
+inline constexpr QRgb kMentionedBar = 0xFFECB22E;
 // Reaction chips and quick-reaction buttons: the member's own reaction, and anyone else's.
 inline constexpr QRgb kReactedFill = 0xFFE8F5FA;
 inline constexpr QRgb kReactionFill = 0xFFF2F2F2;

@@ -9,6 +9,7 @@
 #include "content/file_download.h"
 #include "content/transcript_dialog.h"
 #include "content/untrusted_images.h"
+#include "conversation.h"
 #include "detached.h"
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
@@ -137,6 +138,12 @@ void MessageList::setConfig(Config config)
     const bool firstFill = m_lastCount == 0;
 
     qsizetype firstChanged = reconcile(messages);
+    if (firstFill) {
+        // A first page as long as the history's page may have older messages behind it. A thread's
+        // replies come whole: there is no older page, and the conversation's history is not it.
+        // Decided before the tops: a whole history has its start drawn above the first row.
+        m_mayHaveOlder = qsizetype(m_rows.size()) >= 50 && !m_config.inThread;
+    }
     // The list keeps rows, not the store's list: holding it would make the store copy the whole
     // list on its next change.
     m_config.messages.clear();
@@ -157,9 +164,7 @@ void MessageList::setConfig(Config config)
          --i)
         ++arrived;
     if (firstFill) {
-        // A first page as long as the history's page may have older messages behind it. A thread's
-        // replies come whole: there is no older page, and the conversation's history is not it.
-        m_mayHaveOlder = n >= 50 && !m_config.inThread;
+        // Paging was decided above.
     } else if (n < m_lastCount && arrived == 0) {
         m_newCount = 0;
         emit bottomStateChanged();
@@ -275,7 +280,59 @@ void MessageList::regroup(qsizetype from, qsizetype to)
 
 qreal MessageList::topInset() const
 {
-    return m::listInset + (m_olderFailed ? m::failureRowHeight : 0);
+    return m::listInset + (m_olderFailed ? m::failureRowHeight : 0) + historyStartHeight();
+}
+
+const Conversation* MessageList::listedConversation() const
+{
+    if (!m_state)
+        return nullptr;
+    const auto& list = m_state->conversations();
+    const auto it = std::find_if(list.cbegin(), list.cend(),
+                                 [&](const Conversation& c) { return c.id() == m_conversationId; });
+    return it == list.cend() ? nullptr : &*it;
+}
+
+qreal MessageList::historyStartHeight() const
+{
+    if (!showsHistoryStart())
+        return 0;
+    const Conversation* conversation = listedConversation();
+    const bool purpose = conversation && !conversation->isDM() && !conversation->purpose().isEmpty();
+    return m::introTitleHeight + (purpose ? m::introPurposeHeight : 0) + m::introGap;
+}
+
+bool MessageList::showsHistoryStart() const
+{
+    return m_state && !m_config.inThread && !m_rows.empty() && !m_mayHaveOlder && !m_olderFailed;
+}
+
+QRectF MessageList::historyStartRect() const
+{
+    return QRectF(m::rowInset, m::listInset - scrollY(), viewport()->width() - 2 * m::rowInset,
+                  historyStartHeight() - m::introGap);
+}
+
+void MessageList::paintHistoryStart(QPainter& painter) const
+{
+    const Conversation* it = listedConversation();
+    if (!it)
+        return;
+    const OstrelTheme& theme = *m_context.theme;
+    const QRectF r = historyStartRect();
+    const QRectF title(r.left(), r.top(), r.width(), m::introTitleHeight);
+    painter.setFont(TextStyle::titleSmall.font());
+    painter.setPen(theme.text);
+    const QString heading = historyStartTitle(*it, m_state->sidebarLabel(*it));
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(painter.font()).elidedText(heading, Qt::ElideRight, r.width()));
+    if (it->isDM() || it->purpose().isEmpty())
+        return;
+    painter.setFont(TextStyle::label.font());
+    painter.setPen(theme.textMuted);
+    const QRectF purpose(r.left(), title.bottom(), r.width(), m::introPurposeHeight);
+    painter.drawText(purpose, Qt::AlignLeft | Qt::AlignTop,
+                     QFontMetricsF(painter.font()).elidedText(it->purpose(), Qt::ElideRight, r.width()));
 }
 
 void MessageList::rebuildTops(qsizetype from)
@@ -669,6 +726,8 @@ void MessageList::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const OstrelTheme& theme = *m_context.theme;
     painter.fillRect(event->rect(), theme.surface);
+    if (showsHistoryStart())
+        paintHistoryStart(painter);
     if (m_olderFailed) {
         painter.setFont(TextStyle::caption.font());
         painter.setPen(theme.textMuted);
@@ -783,6 +842,8 @@ QRect MessageList::elementRect(const QString& key) const
     const qreal y0 = scrollY();
     if (key == keys::olderRetry || key == keys::olderFailed)
         return m_olderFailed ? failureRect().toAlignedRect() : QRect();
+    if (key == keys::historyStart)
+        return showsHistoryStart() ? historyStartRect().toAlignedRect() : QRect();
     const qsizetype slash = key.indexOf(u'/');
     if (key.startsWith(QStringLiteral("msg-"))) {
         const QString ts = key.mid(4, slash < 0 ? -1 : slash - 4);
@@ -1167,8 +1228,14 @@ void MessageList::loadOlder()
             co_return;
         list->m_olderInFlight = false;
         // A page that brought nothing new ends paging, whatever has_more says.
-        if (!page.hasMore || page.added == 0)
+        if (!page.hasMore || page.added == 0) {
+            const Anchor anchor = list->captureAnchor();
             list->m_mayHaveOlder = false;
+            list->rebuildTops();
+            list->updateScrollRange();
+            list->restoreAnchor(anchor);
+            list->viewport()->update();
+        }
         emit list->olderPageSettled();
         list->maybeLoadOlder();
     };

@@ -28,6 +28,7 @@ class QVariantAnimation;
 namespace ostrel {
 
 class AppState;
+class Conversation;
 class ChangeSet;
 struct ContentElement;
 class EditBox;
@@ -214,6 +215,14 @@ private:
     [[nodiscard]] bool wantsOlder() const;
     void maybeLoadOlder();
     [[nodiscard]] QRectF failureRect() const;
+    // The whole history is loaded: the conversation's start is drawn above its first message.
+    [[nodiscard]] bool showsHistoryStart() const;
+    [[nodiscard]] QRectF historyStartRect() const;
+    // Room the start takes above the first row, its gap below included; 0 when it is not shown.
+    [[nodiscard]] qreal historyStartHeight() const;
+    // The list's conversation as the store lists it, or null.
+    [[nodiscard]] const Conversation* listedConversation() const;
+    void paintHistoryStart(QPainter& painter) const;
     [[nodiscard]] RowPaintState paintStateFor(const MessageRow& row, qsizetype index) const;
     [[nodiscard]] MessageRow* rowAtY(qreal contentY, qsizetype* index = nullptr) const;
     // The text point nearest a viewport point (held inside the viewport): the first row's start

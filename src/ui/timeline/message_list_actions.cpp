@@ -104,6 +104,8 @@ void MessageList::runAction(const QString& ts, int action)
         auto* layer = new DismissLayer(window);
         layer->setGeometry(window->rect());
         auto* picker = new EmojiPicker({}, layer);
+        if (state)
+            picker->setFrequent(state->frequentEmoji());
         picker->adjustSize();
         picker->move(window->width() - 60 - picker->width(), 120);
         const QPointer<MessageList> self(this);

@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "common/element_keys.h"
 #include "common/kavro_avatar.h"
+#include "desktop_alerts.h"
 #include "emoji_shortcodes.h"
 #include "message_clock.h"
 #include "theme/metrics.h"
@@ -126,7 +127,7 @@ ContentSource MessageRow::contentSource(const RowContext& context) const
         const UserStatus status = context.state->statuses().value(m_message.user());
         if (status.isSet()) {
             leading.statusGlyph = emojiGlyph(status.emoji());
-            leading.statusText = status.text();
+            leading.statusText = statusToolTip(status, QDateTime::currentDateTime(), context.clock24h);
         }
     }
     const QList<KavroFile> files =
@@ -229,7 +230,8 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
             m_statusGlyph = emojiGlyph(status.emoji());
             const qreal w = QFontMetricsF(TextStyle::caption.font()).horizontalAdvance(m_statusGlyph);
             m_statusRect = QRectF(x, cy, w, m::authorLineHeight);
-            addElement(keys::authorStatus, m_statusRect, RowAction::none, {}, status.text());
+            addElement(keys::authorStatus, m_statusRect, RowAction::none, {},
+                       statusToolTip(status, QDateTime::currentDateTime(), context.clock24h));
             x = m_statusRect.right() + m::statusGap;
         }
         if (!context.compact) {
@@ -273,7 +275,11 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
                 cy += m::chipHeight + m::chipGap;
             }
             chip.rect = QRectF(x, cy, w, m::chipHeight);
-            addElement(keys::reaction(r.name()), chip.rect, RowAction::toggleReaction, r.name());
+            QStringList names;
+            for (const QString& id : r.users())
+                names.append(context.state ? context.state->nameFor(id) : id);
+            addElement(keys::reaction(r.name()), chip.rect, RowAction::toggleReaction, r.name(),
+                       reactionToolTip(names, r.count(), r.name()));
             m_chips.append(chip);
             x += w + m::chipGap;
         }
@@ -302,6 +308,14 @@ qreal MessageRow::layout(const RowContext& context, qreal width)
     m_bodyRect = QRectF(0, bodyTop, width, m_height - bodyTop);
     m_elements.first().rect.setHeight(m_height);
     addElement(keys::messageRowBody, m_bodyRect);
+    // A message that names the member (or the whole conversation) stands out with a tint and a bar.
+    // The text is parsed only when it holds a mention's or broadcast's opening at all.
+    const QString me = context.state ? context.state->myId() : QString();
+    const QString& text = m_message.text();
+    m_mentionsMe = !me.isEmpty() && m_message.user() != me &&
+                   (text.contains(u"<!") || text.contains(u"<@")) && addressesMember(text, me);
+    if (m_mentionsMe)
+        addElement(keys::mentionedBar, QRectF(0, bodyTop, m::mentionedBarWidth, m_height - bodyTop));
 
     // The content's own keyed pieces, in row coordinates.
     if (const MessageContentLayout* content = m_content.current(); content && !isEditing()) {
@@ -427,6 +441,12 @@ void MessageRow::paint(QPainter& painter, QPointF origin, const RowContext& cont
         painter.setFont(font);
         painter.setPen(theme.text);
         painter.drawText(pill, Qt::AlignCenter, m_dayLabel);
+    }
+
+    if (m_mentionsMe) {
+        painter.fillRect(m_bodyRect, fixedColor(kMentionedTint));
+        painter.fillRect(QRectF(m_bodyRect.topLeft(), QSizeF(m::mentionedBarWidth, m_bodyRect.height())),
+                         fixedColor(kMentionedBar));
     }
 
     if (m_divider) {

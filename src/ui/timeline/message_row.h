@@ -157,6 +157,7 @@ private:
     bool m_grouped = false;
     bool m_divider = false;
     QString m_dayLabel;
+    bool m_mentionsMe = false; // decided at layout
     qreal m_editHeight = -1;
 
     qreal m_height = 0;
