@@ -11,8 +11,10 @@
 #include "composer/composer_field.h"
 #include "conversation/thread_panel.h"
 #include "detached.h"
+#include "dialogs/display_name_prompt.h"
 #include "dialogs/preferences_dialog.h"
 #include "dialogs/shortcuts_help_dialog.h"
+#include "dialogs/status_dialog.h"
 #include "navigation/activity_view.h"
 #include "navigation/search_panel.h"
 #include "shell/nav_tab_strip.h"
@@ -187,11 +189,16 @@ class TstTextContrast : public QObject
                 }))
                 return {};
             MessageList* list = panel->list();
+            ComposerField* hint = panel->composer()->field();
+            if (!hint->toPlainText().isEmpty() || hint->placeholderText().isEmpty())
+                return {};
             const QRect reply = list->elementRect(QStringLiteral("msg-100.000010")).adjusted(60, 0, -20, 0);
-            return {{QStringLiteral("reply"), inWindow(list->viewport(), reply), Sample::Kind::lines, 2},
-                    {QStringLiteral("reply author"),
-                     inWindow(list->viewport(),
-                              list->elementRect(QStringLiteral("msg-100.000010/author-name")))}};
+            return {
+                {QStringLiteral("reply"), inWindow(list->viewport(), reply), Sample::Kind::lines, 2},
+                {QStringLiteral("reply author"),
+                 inWindow(list->viewport(), list->elementRect(QStringLiteral("msg-100.000010/author-name")))},
+                {QStringLiteral("reply box placeholder"),
+                 inWindow(hint->viewport(), hint->viewport()->rect().adjusted(0, 0, -200, 0))}};
         }
         if (surface == u"threads") {
             go("threads");
@@ -232,9 +239,13 @@ class TstTextContrast : public QObject
             return {{QStringLiteral("search placeholder"),
                      inWindow(field, field->rect().adjusted(28, 4, -28, -4))}};
         }
-        if (surface == u"preferences dialog" || surface == u"shortcuts dialog") {
+        if (surface.endsWith(u"dialog")) {
             if (surface == u"preferences dialog")
                 m_dialog = std::make_unique<PreferencesDialog>(m_fx.state());
+            else if (surface == u"status dialog")
+                m_dialog = std::make_unique<StatusDialog>(m_fx.state());
+            else if (surface == u"display name dialog")
+                m_dialog = std::make_unique<DisplayNamePrompt>(QString());
             else
                 m_dialog = std::make_unique<ShortcutsHelpDialog>();
             m_dialog->resize(520, 900);
@@ -246,13 +257,23 @@ class TstTextContrast : public QObject
             QList<Sample> samples;
             for (QLabel* label : m_dialog->findChildren<QLabel*>()) {
                 const QRect r = inWindow(label);
-                if (label->isVisible() && !label->text().isEmpty() && m_dialog->rect().contains(r)) {
+                // A colour emoji is a picture, not ink.
+                const bool emoji = !label->text().isEmpty() &&
+                                   QChar::category(label->text().toUcs4().front()) == QChar::Symbol_Other;
+                if (label->isVisible() && !label->text().isEmpty() && !emoji &&
+                    m_dialog->rect().contains(r)) {
                     const bool glyph = label->text().front().category() == QChar::Other_PrivateUse;
                     samples.append(
                         {glyph ? QStringLiteral("icon") : QStringLiteral("\"%1\"").arg(label->text()), r});
                 }
             }
-            return samples.size() >= 8 ? samples : QList<Sample>{};
+            // And the hint of every empty field.
+            for (QLineEdit* field : m_dialog->findChildren<QLineEdit*>()) {
+                if (field->isVisible() && field->text().isEmpty() && !field->placeholderText().isEmpty())
+                    samples.append(
+                        {field->placeholderText(), inWindow(field, field->rect().adjusted(4, 4, -4, -4))});
+            }
+            return samples.size() >= 2 ? samples : QList<Sample>{};
         }
         return {};
     }
@@ -287,7 +308,8 @@ void TstTextContrast::textReads_data()
     };
     for (const char* surface :
          {"sidebar", "conversation", "composer placeholder", "composer text", "thread panel", "threads",
-          "activity", "search", "top bar", "preferences dialog", "shortcuts dialog"}) {
+          "activity", "search", "top bar", "preferences dialog", "shortcuts dialog", "status dialog",
+          "display name dialog"}) {
         for (const auto& p : palettes) {
             QTest::addRow("%s, %s", surface, p.name) << QString::fromLatin1(surface) << p.mode << p.theme;
         }
