@@ -139,7 +139,7 @@ CodeTokenStyle codeTokenStyle(CodeTokenKind kind)
 {
     switch (kind) {
     case CodeTokenKind::comment:
-        return {0xFF6E7781, false, true};
+        return {0xFF636C76, false, true};
     case CodeTokenKind::string:
         return {0xFF067D17, false, false};
     case CodeTokenKind::number:

@@ -21,7 +21,7 @@ struct CodeToken
     bool operator==(const CodeToken&) const = default;
 };
 
-// The fixed look of a token kind; it does not follow the theme.
+// The look of a token kind on the light code box (the dark palette lightens the colours).
 struct CodeTokenStyle
 {
     quint32 color = 0; // 0xAARRGGBB

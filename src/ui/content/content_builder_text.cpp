@@ -26,10 +26,10 @@ QString ordinalKey(QLatin1StringView base, qsizetype ordinal)
     return key;
 }
 
-QTextCharFormat tokenFormat(QTextCharFormat format, CodeTokenKind kind)
+QTextCharFormat tokenFormat(QTextCharFormat format, CodeTokenKind kind, const OstrelTheme& theme)
 {
     const CodeTokenStyle style = codeTokenStyle(kind);
-    format.setForeground(QColor::fromRgba(style.color));
+    format.setForeground(codeTokenInk(theme, kind));
     if (style.bold)
         format.setFontWeight(QFont::Bold);
     if (style.italic)
@@ -362,7 +362,7 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
             for (const CodeToken& token : CodeLanguage::forTag(lang).highlight(body)) {
                 code.text->append(body.sliced(at, token.start - at), m_styles.codeBase);
                 code.text->append(body.sliced(token.start, token.end - token.start),
-                                  tokenFormat(m_styles.codeBase, token.kind));
+                                  tokenFormat(m_styles.codeBase, token.kind, m_theme));
                 at = token.end;
             }
             code.text->append(body.sliced(at), m_styles.codeBase);

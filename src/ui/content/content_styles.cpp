@@ -49,14 +49,14 @@ ContentStyles make(const OstrelTheme& t)
 
     s.codeFont = monospace(13);
     s.codeLineHeight = 13 * 1.45;
-    s.codeBase = formatOf(s.codeFont, QColor::fromRgba(kCodeText));
+    s.codeBase = formatOf(s.codeFont, t.text);
     s.codeLangFont = ContentStyles::font(11, QFont::Bold);
     s.codeLangFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    s.codeLang = formatOf(s.codeLangFont, QColor::fromRgba(kCodeMuted));
-    s.codeFill = QColor::fromRgba(kCodeFill);
-    s.codeBorder = QColor::fromRgba(kCodeBorder);
+    s.codeLang = formatOf(s.codeLangFont, t.textMuted);
+    s.codeFill = codeBlockFill(t);
+    s.codeBorder = codeBlockBorder(t);
 
-    s.brandInk = t.isDark ? t.accent : t.brand;
+    s.brandInk = brandInk(t);
 
     s.headerFont = ContentStyles::font(17, QFont::Black);
     s.buttonFont = ContentStyles::font(14, QFont::Bold);

@@ -33,7 +33,7 @@ struct ContentStyles
     QTextCharFormat senderName;
     QTextCharFormat statusGlyph;
 
-    // Fenced code: a fixed light box whatever the palette, so its text keeps fixed dark colours.
+    // Fenced code: a light box with dark text, or a dark box with light text in the dark palette.
     QFont codeFont;
     qreal codeLineHeight = 0;
     QTextCharFormat codeBase;

@@ -234,7 +234,7 @@ void PreferencesDialog::restyle()
     // Colours set as style sheets follow the palette here, so choosing "Dark" recolours the open
     // dialog at once.
     const OstrelTheme& theme = OstrelTheme::of(this);
-    m_icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.brand)));
+    m_icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(brandInk(theme))));
     for (QLabel* label : std::as_const(m_mutedLabels))
         label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.textMuted)));
     update();

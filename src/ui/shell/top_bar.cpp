@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kSearchWidth = 520;
 constexpr int kSearchHeight = metrics::fieldHeight;
+// The search hint: white at this alpha reads on the field over either brand colour.
+constexpr int kSearchHintAlpha = 215;
 
 } // namespace
 
@@ -50,16 +52,19 @@ TopBar::TopBar(QWidget* parent)
     // The field shows the picture as a button; a screen reader needs its name.
     lens->setText(QStringLiteral("Search"));
     const QColor ink = fixedColor(kInkOnFill);
+    // The ink goes through the palette, not the style sheet: a sheet's text colour would replace
+    // the placeholder's with a half-transparent one that does not read on the bar.
     m_search->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                       " padding: 0 %5px; }"
-                       "QLineEdit:focus { background: %6; }")
-            .arg(cssColorAt(ink, 0.16), cssColor(ink), cssColorAt(ink, 0.28))
+        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: %3px;"
+                       " padding: 0 %4px; }"
+                       "QLineEdit:focus { background: %5; }")
+            .arg(cssColorAt(ink, 0.16), cssColorAt(ink, 0.28))
             .arg(metrics::radius)
             .arg(metrics::fieldPadding)
             .arg(cssColorAt(ink, 0.24)));
     QPalette palette = m_search->palette();
-    palette.setColor(QPalette::PlaceholderText, fixedColor(kInkOnFill, 190));
+    palette.setColor(QPalette::Text, ink);
+    palette.setColor(QPalette::PlaceholderText, fixedColor(kInkOnFill, kSearchHintAlpha));
     m_search->setPalette(palette);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(m_search->text()); });
 

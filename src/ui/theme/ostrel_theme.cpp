@@ -202,6 +202,38 @@ QColor inlineCodeFill(const OstrelTheme& theme)
     return QColor::fromRgba(theme.isDark ? kInlineCodeFillDark : kInlineCodeFill);
 }
 
+QColor codeBlockFill(const OstrelTheme& theme)
+{
+    return QColor::fromRgba(theme.isDark ? kCodeFillDark : kCodeFill);
+}
+
+QColor codeBlockBorder(const OstrelTheme& theme)
+{
+    return QColor::fromRgba(theme.isDark ? kCodeBorderDark : kCodeBorder);
+}
+
+QColor codeTokenInk(const OstrelTheme& theme, CodeTokenKind kind)
+{
+    if (!theme.isDark)
+        return QColor::fromRgba(codeTokenStyle(kind).color);
+    switch (kind) {
+    case CodeTokenKind::comment:
+        return QColor::fromRgba(0xFF9198A1);
+    case CodeTokenKind::string:
+        return QColor::fromRgba(0xFF7CC98A);
+    case CodeTokenKind::number:
+        return QColor::fromRgba(0xFF79B8FF);
+    case CodeTokenKind::keyword:
+        break;
+    }
+    return QColor::fromRgba(0xFFC49BFF);
+}
+
+QColor brandInk(const OstrelTheme& theme)
+{
+    return theme.isDark ? theme.accent : theme.brand;
+}
+
 QColor reactionFill(const OstrelTheme& theme, bool reacted)
 {
     if (!theme.isDark)

@@ -1,6 +1,7 @@
 #pragma once
 // The palette record every view paints with: colour tokens, text styles and shadows.
 
+#include "code_language.h"
 #include "theme_modes.h"
 
 #include <QColor>
@@ -110,8 +111,12 @@ inline constexpr QRgb kInlineCodeTextDark = 0xFFE8912D;
 inline constexpr QRgb kInlineCodeFillDark = 0xFF2C2E33;
 inline constexpr QRgb kCodeFill = 0xFFF6F6F6;
 inline constexpr QRgb kCodeBorder = 0xFFE0E0E0;
+// On a dark surface a code block is a slightly raised dark box, so that light text reads in it and
+// the box does not glare.
+inline constexpr QRgb kCodeFillDark = 0xFF222529;
+inline constexpr QRgb kCodeBorderDark = 0xFF383B40;
+// Dark ink on the fixed light highlight of a search hit's marked words.
 inline constexpr QRgb kCodeText = 0xFF1D1C1D;
-inline constexpr QRgb kCodeMuted = 0xFF616061;
 inline constexpr QRgb kMentionFill = 0x1A1264A3;
 inline constexpr QRgb kMarkFill = 0xFFFFF3C4;
 // A message just opened at (a search hit), for a moment; see-through so it reads on any surface.
@@ -139,6 +144,16 @@ inline constexpr QRgb kHuddleGreen = 0xFF2BAC76;
 // Inline code's ink and box in this palette.
 [[nodiscard]] QColor inlineCodeInk(const OstrelTheme& theme);
 [[nodiscard]] QColor inlineCodeFill(const OstrelTheme& theme);
+// A code block's box and border in this palette.
+[[nodiscard]] QColor codeBlockFill(const OstrelTheme& theme);
+[[nodiscard]] QColor codeBlockBorder(const OstrelTheme& theme);
+// A highlighted token's ink in a code block of this palette: the fixed colours on the light box,
+// lightened to read on the dark one.
+[[nodiscard]] QColor codeTokenInk(const OstrelTheme& theme, CodeTokenKind kind);
+// Quote bars, icons and marks drawn in the brand colour: the link colour where the brand colour
+// would vanish into a dark surface.
+[[nodiscard]] QColor brandInk(const OstrelTheme& theme);
+
 // A reaction chip's fill: the member's own reaction, or anyone else's. On a dark surface the pale
 // fills would glare under light text, so the link colour is tinted in or the raised surface used.
 [[nodiscard]] QColor reactionFill(const OstrelTheme& theme, bool reacted);
