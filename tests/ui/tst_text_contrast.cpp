@@ -156,8 +156,10 @@ class TstTextContrast : public QObject
                 {QStringLiteral("code block lines"), inWindow(list->viewport(), codeLines),
                  Sample::Kind::lines, 3},
             };
-            // The body and the reply count under it, right of the avatar.
-            const QRect root = list->elementRect(QStringLiteral("msg-100.000001")).adjusted(60, 24, -40, 0);
+            // The body and the reply count under it, right of the avatar and below the author line (the
+            // day's date sits above that line on the first message of a day).
+            QRect root = list->elementRect(QStringLiteral("msg-100.000001")).adjusted(60, 0, -40, 0);
+            root.setTop(list->elementRect(QStringLiteral("msg-100.000001/author-name")).bottom() + 1);
             samples.append({QStringLiteral("body and replies"), inWindow(list->viewport(), root),
                             Sample::Kind::lines, 2});
             const QRect code = list->elementRect(QStringLiteral("msg-100.000004")).adjusted(60, 0, 0, 0);
