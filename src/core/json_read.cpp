@@ -123,21 +123,25 @@ QJsonObject::const_iterator JsonObjectReader::find(QAnyStringView key)
 {
     if (m_unread == 0)
         return m_obj.constEnd();
-    const auto it = key.visit([this](auto view) -> QJsonObject::const_iterator {
+    const auto at = key.visit([this](auto view) -> QCborMap::const_iterator {
         using View = decltype(view);
-        if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
-            return m_obj.constFind(view);
+        if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            return m_keys.constFind(view);
+        } else if constexpr (std::is_same_v<View, QStringView>) {
+            return m_keys.constFind(view.toString());
         } else {
             const bool ascii = std::all_of(view.begin(), view.end(), [](auto c) { return uchar(c) < 0x80; });
             if (ascii)
-                return m_obj.constFind(
+                return m_keys.constFind(
                     QLatin1StringView(reinterpret_cast<const char*>(view.data()), view.size()));
-            return m_obj.constFind(view.toString());
+            return m_keys.constFind(view.toString());
         }
     });
-    if (it != m_obj.constEnd())
-        --m_unread;
-    return it;
+    if (at == m_keys.constEnd())
+        return m_obj.constEnd();
+    --m_unread;
+    // Both views share one parsed container, so the map's position is the object's position.
+    return QJsonObject::const_iterator(&m_obj, at - m_keys.constBegin());
 }
 
 // Calls `read` on the value under `key`; missing and null both give `fallback`.

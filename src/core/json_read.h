@@ -6,6 +6,7 @@
 // wrong type always fails with a DecodeError naming the key.
 
 #include <QAnyStringView>
+#include <QCborMap>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -73,6 +74,7 @@ class JsonObjectReader
 public:
     explicit JsonObjectReader(const QJsonObject& obj)
         : m_obj(obj)
+        , m_keys(QCborMap::fromJsonObject(obj))
         , m_unread(obj.size())
     {}
     // The reader keeps a reference: a temporary object would be gone before the first read.
@@ -103,6 +105,10 @@ private:
     template <typename Read> auto required(QAnyStringView key, Read read);
 
     const QJsonObject& m_obj;
+    // The same parsed data seen as a map, which finds a key by comparing it in place with each
+    // stored key; the object's own lookup builds comparisons through a generic path that costs
+    // several times more on the few keys a record has.
+    QCborMap m_keys;
     qsizetype m_unread;
 };
 
