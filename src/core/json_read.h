@@ -72,11 +72,7 @@ private:
 class JsonObjectReader
 {
 public:
-    explicit JsonObjectReader(const QJsonObject& obj)
-        : m_obj(obj)
-        , m_keys(QCborMap::fromJsonObject(obj))
-        , m_unread(obj.size())
-    {}
+    explicit JsonObjectReader(const QJsonObject& obj);
     // The reader keeps a reference: a temporary object would be gone before the first read.
     explicit JsonObjectReader(QJsonObject&&) = delete;
 
@@ -105,9 +101,9 @@ private:
     template <typename Read> auto required(QAnyStringView key, Read read);
 
     const QJsonObject& m_obj;
-    // The same parsed data seen as a map, which finds a key by comparing it in place with each
-    // stored key; the object's own lookup builds comparisons through a generic path that costs
-    // several times more on the few keys a record has.
+    // A small object's parsed data seen as a map, which finds a key by comparing it in place with
+    // each stored key: on the few keys most records have that costs a fraction of the object's own
+    // lookup, whose every comparison goes through a generic path.
     QCborMap m_keys;
     qsizetype m_unread;
 };
