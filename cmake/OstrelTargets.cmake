@@ -26,6 +26,9 @@ function(ostrel_library name dir)
   add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${dir})
   target_link_libraries(${name} PUBLIC ${ARGN})
+  # A layer's calls to its own functions are bound when it is linked, not looked up by name each
+  # time the program starts.
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   ostrel_warnings(${name})
   ostrel_strict(${name})
   ostrel_precompile(${name} ${name})

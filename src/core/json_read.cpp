@@ -117,27 +117,61 @@ DecodeError DecodeError::nestedIn(const QString& outer) const
                        m_reason);
 }
 
+namespace {
+
 // Keys written as literals arrive as UTF-8; when they are plain ASCII (all of ours are) they are
 // looked up as Latin-1 without building a QString.
+template <typename Container> auto findIn(const Container& container, QAnyStringView key)
+{
+    return key.visit([&container](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            return container.constFind(view);
+        } else if constexpr (std::is_same_v<View, QStringView>) {
+            if constexpr (std::is_same_v<Container, QJsonObject>)
+                return container.constFind(view);
+            else
+                return container.constFind(view.toString());
+        } else {
+            const bool ascii = std::all_of(view.begin(), view.end(), [](auto c) { return uchar(c) < 0x80; });
+            if (ascii)
+                return container.constFind(
+                    QLatin1StringView(reinterpret_cast<const char*>(view.data()), view.size()));
+            return container.constFind(view.toString());
+        }
+    });
+}
+
+// Up to this many keys, comparing the key in place with each stored key is the cheapest lookup;
+// a larger object is searched by halves through its own sorted lookup.
+constexpr qsizetype kInPlaceKeys = 8;
+
+} // namespace
+
+JsonObjectReader::JsonObjectReader(const QJsonObject& obj)
+    : m_obj(obj)
+    , m_unread(obj.size())
+{
+    if (m_unread <= kInPlaceKeys)
+        m_keys = QCborMap::fromJsonObject(obj);
+}
+
 QJsonObject::const_iterator JsonObjectReader::find(QAnyStringView key)
 {
     if (m_unread == 0)
         return m_obj.constEnd();
-    const auto it = key.visit([this](auto view) -> QJsonObject::const_iterator {
-        using View = decltype(view);
-        if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
-            return m_obj.constFind(view);
-        } else {
-            const bool ascii = std::all_of(view.begin(), view.end(), [](auto c) { return uchar(c) < 0x80; });
-            if (ascii)
-                return m_obj.constFind(
-                    QLatin1StringView(reinterpret_cast<const char*>(view.data()), view.size()));
-            return m_obj.constFind(view.toString());
-        }
-    });
-    if (it != m_obj.constEnd())
-        --m_unread;
-    return it;
+    if (m_obj.size() > kInPlaceKeys) {
+        const auto it = findIn(m_obj, key);
+        if (it != m_obj.constEnd())
+            --m_unread;
+        return it;
+    }
+    const auto at = findIn(m_keys, key);
+    if (at == m_keys.constEnd())
+        return m_obj.constEnd();
+    --m_unread;
+    // Both views share one parsed container, so the map's position is the object's position.
+    return QJsonObject::const_iterator(&m_obj, at - m_keys.constBegin());
 }
 
 // Calls `read` on the value under `key`; missing and null both give `fallback`.

@@ -6,6 +6,7 @@
 // wrong type always fails with a DecodeError naming the key.
 
 #include <QAnyStringView>
+#include <QCborMap>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -71,10 +72,7 @@ private:
 class JsonObjectReader
 {
 public:
-    explicit JsonObjectReader(const QJsonObject& obj)
-        : m_obj(obj)
-        , m_unread(obj.size())
-    {}
+    explicit JsonObjectReader(const QJsonObject& obj);
     // The reader keeps a reference: a temporary object would be gone before the first read.
     explicit JsonObjectReader(QJsonObject&&) = delete;
 
@@ -103,6 +101,10 @@ private:
     template <typename Read> auto required(QAnyStringView key, Read read);
 
     const QJsonObject& m_obj;
+    // A small object's parsed data seen as a map, which finds a key by comparing it in place with
+    // each stored key: on the few keys most records have that costs a fraction of the object's own
+    // lookup, whose every comparison goes through a generic path.
+    QCborMap m_keys;
     qsizetype m_unread;
 };
 

@@ -51,6 +51,7 @@ private slots:
     void nestedKeyPaths();
     void keysAsQString();
     void readerSkipsOnlyWhenNothingIsLeft();
+    void readerFindsEachKeysOwnValue();
 };
 
 void TestJsonRead::integers_data()
@@ -239,6 +240,43 @@ void TestJsonRead::readerSkipsOnlyWhenNothingIsLeft()
     JsonObjectReader wrong(wrongSource);
     QCOMPARE(wrong.optText("a"), QStringLiteral("1"));
     QCOMPARE(failingKey([&] { (void)wrong.optText("b"); }), QStringLiteral("b"));
+}
+
+void TestJsonRead::readerFindsEachKeysOwnValue()
+{
+    // Every value must come from its own key, however the object was made: parsed with keys out of
+    // order and repeated (the last one counts), built in code, or changed after parsing.
+    QJsonObject edited = obj(R"({"b": "2", "a": "1", "c": "3"})");
+    edited.remove(QStringLiteral("a"));
+    edited.insert(QStringLiteral("aa"), QStringLiteral("4"));
+    const struct
+    {
+        const char* name;
+        QJsonObject source;
+        QList<std::pair<QString, QString>> expected;
+    } rows[] = {
+        {"parsed",
+         obj(R"({"zeta": "z", "ts": "t", "alpha": "a", "text": "x", "mid": "m"})"),
+         {{"text", "x"}, {"alpha", "a"}, {"zeta", "z"}, {"mid", "m"}, {"ts", "t"}}},
+        {"many keys",
+         obj(R"({"k9": "9", "k1": "1", "k8": "8", "k2": "2", "k7": "7", "k3": "3", "k6": "6", "k4": "4",
+                 "k5": "5", "k0": "0"})"),
+         {{"k5", "5"}, {"k0", "0"}, {"k9", "9"}, {"k3", "3"}}},
+        {"repeated key", obj(R"({"k": "first", "j": "j", "k": "last"})"), {{"j", "j"}, {"k", "last"}}},
+        {"non-ASCII keys",
+         obj(R"({"ü": "1", "u": "2", "é": "3"})"),
+         {{QStringLiteral("é"), "3"}, {"u", "2"}, {QStringLiteral("ü"), "1"}}},
+        {"built in code",
+         QJsonObject{{"y", "why"}, {"b", "bee"}, {"m", "em"}},
+         {{"m", "em"}, {"b", "bee"}, {"y", "why"}}},
+        {"changed after parsing", edited, {{"c", "3"}, {"aa", "4"}, {"b", "2"}}},
+    };
+    for (const auto& row : rows) {
+        JsonObjectReader in(row.source);
+        for (const auto& [key, value] : row.expected)
+            QVERIFY2(in.optText(key) == value, qPrintable(QStringLiteral("%1: %2").arg(row.name, key)));
+        QVERIFY2(in.optText("absent", QStringLiteral("-")) == QStringLiteral("-"), row.name);
+    }
 }
 
 OSTREL_TEST_MAIN(TestJsonRead)
