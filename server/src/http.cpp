@@ -108,14 +108,47 @@ Response Response::error(int status, const QString& code, const QString& detail)
     return json(o, status);
 }
 
-void Router::add(const QByteArray& method, const QString& path, Handler h, Access access, qint64 maxBody)
+QByteArray Response::toClosingHttp() const
+{
+    QByteArray reason;
+    switch (status) {
+    case 400:
+        reason = "Bad Request";
+        break;
+    case 401:
+        reason = "Unauthorized";
+        break;
+    case 403:
+        reason = "Forbidden";
+        break;
+    case 404:
+        reason = "Not Found";
+        break;
+    case 405:
+        reason = "Method Not Allowed";
+        break;
+    default:
+        reason = "Error";
+        break;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                     "\r\nContent-Type: " + contentType +
+                     "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
+    for (const auto& [name, value] : headers)
+        out += name + ": " + value + "\r\n";
+    return out + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+           body;
+}
+
+void Router::add(const QByteArray& method, const QString& path, Handler h, Access access, qint64 maxBody,
+                 Handler headCheck)
 {
     QString pattern = QRegularExpression::escape(path);
     // escape() turned "{id}" into "\{id\}"; each becomes one captured path segment.
     static const QRegularExpression placeholder(QStringLiteral("\\\\\\{[a-z_]+\\\\\\}"));
     pattern.replace(placeholder, QStringLiteral("([^/]+)"));
     m_routes.push_back(Route{method, QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$')),
-                             access, maxBody, std::move(h)});
+                             access, maxBody, std::move(h), std::move(headCheck)});
 }
 
 Router::Match Router::match(const QByteArray& method, const QString& path) const

@@ -42,6 +42,9 @@ struct Response
     static Response json(const QJsonObject& object, int status = 200);
     static Response error(int status, const QString& code, const QString& detail = {});
     static Response ok() { return json({{QStringLiteral("ok"), true}}); }
+
+    // The whole answer as it goes on the wire, ending the connection after it.
+    [[nodiscard]] QByteArray toClosingHttp() const;
 };
 
 // Who may call a route: anyone, the bearer of a token in the header, or also with ?token=.
@@ -56,6 +59,9 @@ struct Route
     Access access;
     qint64 maxBody;
     Handler handler;
+    // Run from the request head alone, before any body is read: throws what the handler would
+    // refuse without looking at the body (no such conversation, no right to post there).
+    Handler headCheck;
 };
 
 // A table of routes; paths use "{name}" for one path segment, which must be a plain id or a ts.
@@ -73,7 +79,7 @@ public:
     void patch(const QString& path, Handler h) { add("PATCH", path, std::move(h), Access::token); }
     void del(const QString& path, Handler h) { add("DELETE", path, std::move(h), Access::token); }
     void add(const QByteArray& method, const QString& path, Handler h, Access access,
-             qint64 maxBody = kDefaultMaxBody);
+             qint64 maxBody = kDefaultMaxBody, Handler headCheck = {});
 
     struct Match
     {
@@ -101,14 +107,13 @@ public:
     HttpFront(Dispatcher dispatcher, SocketAcceptor acceptor, QObject* parent = nullptr);
 
     void setLogging(bool on) { m_logging = on; }
+    void log(const Request& req, int status, qint64 nanos) const;
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    void log(const Request& req, int status, qint64 nanos) const;
-
     Dispatcher m_dispatcher;
     SocketAcceptor m_acceptor;
     bool m_logging = true;

@@ -168,7 +168,9 @@ void GuardedSocket::inspect()
 
 void GuardedSocket::refuseRequest()
 {
-    sendAndLinger(this, refusalText(StreamGuard::httpStatus(m_guard.verdict())));
+    sendAndLinger(this, m_guard.verdict() == StreamGuard::Verdict::refusedByHead
+                            ? m_guard.refusal()
+                            : refusalText(StreamGuard::httpStatus(m_guard.verdict())));
 }
 
 void GuardedSocket::refuseFrames()

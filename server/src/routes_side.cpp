@@ -287,11 +287,24 @@ QString cleanFileName(QString name)
                                                                                     : out;
 }
 
-Response upload(Ctx& ctx)
+// What an upload is refused for before its bytes are read.
+ConversationRef requireUploadTarget(Ctx& ctx)
 {
     const ConversationRef c = requireConversation(ctx, ctx.arg(0));
     if (c.isArchived)
         fail(403, QStringLiteral("is_archived"));
+    return c;
+}
+
+Response uploadHead(Ctx& ctx)
+{
+    (void)requireUploadTarget(ctx);
+    return Response::ok();
+}
+
+Response upload(Ctx& ctx)
+{
+    const ConversationRef c = requireUploadTarget(ctx);
     const FilePart part = filePart(ctx.req);
     if (!part.found)
         fail(400, QStringLiteral("invalid_form"), QStringLiteral("no part named \"file\""));
@@ -397,7 +410,8 @@ void addSideRoutes(Router& r)
     r.post("/kavro/conversations/{id}/bookmarks", addBookmark);
     r.del("/kavro/conversations/{id}/bookmarks/{bookmark}", removeBookmark);
     r.get("/kavro/conversations/{id}/files", files);
-    r.add("POST", "/kavro/conversations/{id}/files", upload, Access::token, kMaxFileBytes + 1024 * 1024);
+    r.add("POST", "/kavro/conversations/{id}/files", upload, Access::token, kMaxFileBytes + 1024 * 1024,
+          uploadHead);
     r.get("/kavro/files/{file}", download, Access::tokenOrQuery);
     r.get("/kavro/files/{file}/transcript", transcript);
     r.get("/kavro/search", searchRoute);

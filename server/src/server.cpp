@@ -6,6 +6,7 @@
 #include "workspace.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -106,6 +107,10 @@ bool Server::start(const ServerOptions& options, QString* error)
     limits.stream.bodyLimit = [this](QByteArrayView method, QByteArrayView path) {
         return m_router.bodyLimit(method.toByteArray(), QString::fromLatin1(path));
     };
+    limits.stream.headCheck = [this](QByteArrayView method, QByteArrayView target,
+                                     const StreamGuard::Headers& headers) {
+        return checkHead(method, target, headers);
+    };
     auto* tcp = new Listener(std::move(limits), m_front.get());
     m_listener = tcp;
     if (!tcp->listen(m_options.address, m_options.port)) {
@@ -146,7 +151,30 @@ bool Server::isAllowedHost(const QByteArray& hostHeader) const
     return !address.isNull() && address.isLoopback();
 }
 
+QByteArray Server::checkHead(QByteArrayView method, QByteArrayView target,
+                             const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QUrl url = QUrl::fromEncoded(target.toByteArray());
+    Request req;
+    req.method = method.toByteArray();
+    req.path = url.path(QUrl::FullyEncoded);
+    req.query = QUrlQuery(url);
+    req.headers = headers;
+    const Response resp = run(req, true);
+    if (resp.status < 400)
+        return {};
+    m_front->log(req, resp.status, timer.nsecsElapsed());
+    return resp.toClosingHttp();
+}
+
 Response Server::dispatch(const Request& req)
+{
+    return run(req, false);
+}
+
+Response Server::run(const Request& req, bool headOnly)
 {
     // The sign-on page lists members and hands out codes: a page on another site that rebinds
     // its own name to this address must not reach it.
@@ -168,7 +196,7 @@ Response Server::dispatch(const Request& req)
         }
         if (req.body.size() > route.maxBody)
             fail(413, QStringLiteral("body_too_large"));
-        Transaction tx(m_db, req.method != "GET");
+        Transaction tx(m_db, !headOnly && req.method != "GET");
         if (route.access != Access::open) {
             QString token = req.bearerToken();
             if (token.isEmpty() && route.access == Access::tokenOrQuery)
@@ -178,6 +206,11 @@ Response Server::dispatch(const Request& req)
             ctx.me = auth::userForToken(m_db, token);
             if (ctx.me.isEmpty())
                 fail(401, QStringLiteral("invalid_auth"));
+        }
+        if (headOnly) {
+            if (route.headCheck)
+                (void)route.headCheck(ctx);
+            return Response::ok();
         }
         Response resp = route.handler(ctx);
         tx.commit();

@@ -53,6 +53,12 @@ public:
     Response dispatch(const Request& req);
 
 private:
+    // What the head alone of a request with a body earns: the closing answer that refuses it
+    // (unknown route, no or bad token, no right to post there), or empty to read the body.
+    QByteArray checkHead(QByteArrayView method, QByteArrayView target,
+                         const QList<QPair<QByteArray, QByteArray>>& headers);
+    // The route's handler, or with `headOnly` its checks that need no body.
+    Response run(const Request& req, bool headOnly);
     bool acceptSocket(const Request& req);
     [[nodiscard]] bool isAllowedHost(const QByteArray& hostHeader) const;
     [[nodiscard]] QStringList connectedMembers(const QString& conversationId);

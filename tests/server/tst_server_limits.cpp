@@ -58,6 +58,60 @@ private slots:
         QVERIFY(raw.waitClosed());
     }
 
+    void uploadsAreRefusedFromTheirHeadAlone_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no token") << ""
+                                  << "general" << 401 << "not_authed";
+        QTest::newRow("unknown token") << "forged"
+                                       << "general" << 401 << "invalid_auth";
+        QTest::newRow("private, not a member") << "cat"
+                                               << "secret" << 404 << "channel_not_found";
+        QTest::newRow("no such conversation") << "cat"
+                                              << "C404" << 404 << "channel_not_found";
+        QTest::newRow("archived") << "ada"
+                                  << "archived" << 403 << "is_archived";
+    }
+
+    void uploadsAreRefusedFromTheirHeadAlone()
+    {
+        // A 50 MB upload declared, a sliver of it sent: the answer must not wait for the rest.
+        QFETCH(QString, who);
+        QFETCH(QString, conversation);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        Workspace w;
+        QVERIFY(w.ready());
+        const QString archived = w.a->post(QStringLiteral("/kavro/conversations"), {{"name", "old"}})
+                                     .object("conversation")
+                                     .value("id")
+                                     .toString();
+        w.server.server.db().exec(QStringLiteral("UPDATE conversations SET is_archived = 1 WHERE id = ?"),
+                                  {archived});
+        const QMap<QString, QString> ids{
+            {"general", w.general}, {"secret", w.secret}, {"archived", archived}};
+        const QMap<QString, QString> tokens{{"ada", w.a->token}, {"cat", w.c->token}, {"forged", "x"}};
+        QByteArray head = "POST /kavro/conversations/" + ids.value(conversation, conversation).toUtf8() +
+                          "/files HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 52428800\r\n";
+        if (!who.isEmpty())
+            head += "Authorization: Bearer " + tokens.value(who).toUtf8() + "\r\n";
+        RawConnection raw;
+        QVERIFY(raw.open(w.server.server.port()));
+        raw.send(head + "\r\n" + QByteArray(64 * 1024, 'x'));
+        QCOMPARE(raw.waitForStatus(), status);
+        QCOMPARE(QJsonDocument::fromJson(raw.received.mid(raw.received.indexOf("\r\n\r\n") + 4))
+                     .object()
+                     .value("error")
+                     .toString(),
+                 error);
+        QVERIFY(raw.received.contains("Connection: close"));
+        QVERIFY(raw.waitClosed());
+    }
+
     void bodiesWithinTheCapStillPass()
     {
         // Two requests on one connection, the second chunked: the guard follows where each ends.
