@@ -6,8 +6,11 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTcpSocket>
 
 #include <cstdio>
+#include <memory>
 
 namespace kavro {
 
@@ -108,7 +111,7 @@ Response Response::error(int status, const QString& code, const QString& detail)
     return json(o, status);
 }
 
-QByteArray Response::toClosingHttp() const
+QByteArray Response::toHttp(bool closing) const
 {
     QByteArray reason;
     switch (status) {
@@ -127,6 +130,12 @@ QByteArray Response::toClosingHttp() const
     case 405:
         reason = "Method Not Allowed";
         break;
+    case 200:
+        reason = "OK";
+        break;
+    case 500:
+        reason = "Internal Server Error";
+        break;
     default:
         reason = "Error";
         break;
@@ -136,8 +145,8 @@ QByteArray Response::toClosingHttp() const
                      "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
     for (const auto& [name, value] : headers)
         out += name + ": " + value + "\r\n";
-    return out + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
-           body;
+    return out + "Content-Length: " + QByteArray::number(body.size()) +
+           (closing ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n") + body;
 }
 
 void Router::add(const QByteArray& method, const QString& path, Handler h, Access access, qint64 maxBody,
@@ -195,10 +204,27 @@ bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         log(req, 101, timer.nsecsElapsed());
         return true;
     }
-    const Response resp = m_dispatcher(req);
-    QHttpServerResponder responder = makeResponder(request, socket);
-    write(responder, resp);
-    log(req, resp.status, timer.nsecsElapsed());
+    // Within this call the answer goes through the responder, as the request expects; later
+    // (from a worker) it is written straight to the connection, if that is still open.
+    const auto inCall = std::make_shared<bool>(true);
+    const QPointer<QTcpSocket> peer(socket);
+    const bool closing = req.header("connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
+    const QHttpServerRequest* const head = &request;
+    m_dispatcher(req, [this, inCall, head, peer, closing, req, timer](const Response& resp) {
+        if (*inCall) {
+            *inCall = false;
+            QHttpServerResponder responder = makeResponder(*head, peer.data());
+            write(responder, resp);
+        } else {
+            if (!peer || peer->state() != QAbstractSocket::ConnectedState)
+                return;
+            peer->write(resp.toHttp(closing));
+            if (closing)
+                peer->disconnectFromHost();
+        }
+        log(req, resp.status, timer.nsecsElapsed());
+    });
+    *inCall = false;
     return true;
 }
 

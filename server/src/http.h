@@ -43,8 +43,8 @@ struct Response
     static Response error(int status, const QString& code, const QString& detail = {});
     static Response ok() { return json({{QStringLiteral("ok"), true}}); }
 
-    // The whole answer as it goes on the wire, ending the connection after it.
-    [[nodiscard]] QByteArray toClosingHttp() const;
+    // The whole answer as it goes on the wire, saying whether the connection ends after it.
+    [[nodiscard]] QByteArray toHttp(bool closing) const;
 };
 
 // Who may call a route: anyone, the bearer of a token in the header, or also with ?token=.
@@ -62,6 +62,9 @@ struct Route
     // Run from the request head alone, before any body is read: throws what the handler would
     // refuse without looking at the body (no such conversation, no right to post there).
     Handler headCheck;
+    // Answered on a worker thread with its own database connection, so that a slow one holds
+    // no one else up; its handler may use only the request, the member and the database.
+    bool offThread = false;
 };
 
 // A table of routes; paths use "{name}" for one path segment, which must be a plain id or a ts.
@@ -71,6 +74,11 @@ public:
     static constexpr qint64 kDefaultMaxBody = 1024 * 1024;
 
     void get(const QString& path, Handler h, Access a = Access::token) { add("GET", path, std::move(h), a); }
+    void getOffThread(const QString& path, Handler h)
+    {
+        add("GET", path, std::move(h), Access::token);
+        m_routes.back().offThread = true;
+    }
     void post(const QString& path, Handler h, Access a = Access::token)
     {
         add("POST", path, std::move(h), a);
@@ -101,7 +109,9 @@ class HttpFront : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
-    using Dispatcher = std::function<Response(const Request&)>;
+    using Reply = std::function<void(const Response&)>;
+    // Answers through the reply, now or later on this thread.
+    using Dispatcher = std::function<void(const Request&, Reply)>;
     using SocketAcceptor = std::function<bool(const Request&)>;
 
     HttpFront(Dispatcher dispatcher, SocketAcceptor acceptor, QObject* parent = nullptr);

@@ -393,7 +393,22 @@ Response searchRoute(Ctx& ctx)
     const QString q = ctx.req.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
     if (q.size() > 500)
         fail(400, QStringLiteral("invalid_arguments"), QStringLiteral("q: at most 500 characters"));
-    return Response::json(searchMessages(ctx.db, ctx.me, q, limit));
+    // A query that would run long is stopped rather than left to hold its thread.
+    ctx.db.limitTime(ctx.server.options().searchTimeLimitMs);
+    try {
+        QJsonObject found = searchMessages(ctx.db, ctx.me, q, limit);
+        ctx.db.limitTime(0);
+        return Response::json(found);
+    } catch (const DbError&) {
+        const bool tooLong = ctx.db.ranOutOfTime();
+        ctx.db.limitTime(0);
+        if (tooLong)
+            fail(400, QStringLiteral("query_too_costly"), QStringLiteral("the search took too long"));
+        throw;
+    } catch (...) {
+        ctx.db.limitTime(0);
+        throw;
+    }
 }
 
 } // namespace
@@ -414,7 +429,7 @@ void addSideRoutes(Router& r)
           uploadHead);
     r.get("/kavro/files/{file}", download, Access::tokenOrQuery);
     r.get("/kavro/files/{file}/transcript", transcript);
-    r.get("/kavro/search", searchRoute);
+    r.getOffThread("/kavro/search", searchRoute);
 }
 
 } // namespace kavro

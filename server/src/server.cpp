@@ -56,10 +56,12 @@ Server::Server(QObject* parent)
     addMessageRoutes(m_router);
     addPeopleRoutes(m_router);
     addSideRoutes(m_router);
+    m_workers.setMaxThreadCount(2);
 }
 
 Server::~Server()
 {
+    m_workers.waitForDone();
     m_front.reset();
     m_hub.reset();
 }
@@ -95,8 +97,9 @@ bool Server::start(const ServerOptions& options, QString* error)
     m_hub->setFrameHandler([this](const QString& u, const QJsonObject& f) { onFrame(u, f); });
     m_hub->setPresenceHandler([this](const QString& u, bool online) { onPresence(u, online); });
 
-    m_front = std::make_unique<HttpFront>([this](const Request& r) { return dispatch(r); },
-                                          [this](const Request& r) { return acceptSocket(r); });
+    m_front = std::make_unique<HttpFront>(
+        [this](const Request& r, const HttpFront::Reply& reply) { answer(r, reply); },
+        [this](const Request& r) { return acceptSocket(r); });
     m_front->setLogging(m_options.logRequests);
     connect(m_front.get(), &QAbstractHttpServer::newWebSocketConnection, this, &Server::onNewSocket);
 
@@ -166,7 +169,7 @@ QByteArray Server::checkHead(QByteArrayView method, QByteArrayView target,
     if (resp.status < 400)
         return {};
     m_front->log(req, resp.status, timer.nsecsElapsed());
-    return resp.toClosingHttp();
+    return resp.toHttp(true);
 }
 
 Response Server::dispatch(const Request& req)
@@ -174,7 +177,49 @@ Response Server::dispatch(const Request& req)
     return run(req, false);
 }
 
-Response Server::run(const Request& req, bool headOnly)
+void Server::answer(const Request& req, const HttpFront::Reply& reply)
+{
+    const Router::Match match = m_router.match(req.method, req.path);
+    if (!match.route || !match.route->offThread) {
+        reply(run(req, false));
+        return;
+    }
+    QString me;
+    const Response admitted = run(req, true, &me);
+    if (admitted.status >= 400) {
+        reply(admitted);
+        return;
+    }
+    m_workers.start([this, route = match.route, req, args = match.args, me, reply] {
+        const Response resp = runOnWorker(*route, req, args, me);
+        QMetaObject::invokeMethod(
+            this, [reply, resp] { reply(resp); }, Qt::QueuedConnection);
+    });
+}
+
+Response Server::runOnWorker(const Route& route, const Request& req, const QStringList& args,
+                             const QString& me)
+{
+    Database db;
+    QString error;
+    if (!db.open(m_options.dataDir + QStringLiteral("/kavro.sqlite3"), &error)) {
+        qWarning("kavro-server: a worker cannot open the store: %s", qPrintable(error));
+        return Response::error(500, QStringLiteral("internal_error"));
+    }
+    Ctx ctx(*this, db, req, args);
+    ctx.me = me;
+    try {
+        Transaction tx(db, false);
+        return route.handler(ctx);
+    } catch (const ApiError& e) {
+        return Response::error(e.status, e.code, e.detail);
+    } catch (const std::exception& e) {
+        qWarning("kavro-server: %s %s failed: %s", req.method.constData(), qPrintable(req.path), e.what());
+        return Response::error(500, QStringLiteral("internal_error"));
+    }
+}
+
+Response Server::run(const Request& req, bool headOnly, QString* me)
 {
     // The sign-on page lists members and hands out codes: a page on another site that rebinds
     // its own name to this address must not reach it.
@@ -210,6 +255,8 @@ Response Server::run(const Request& req, bool headOnly)
         if (headOnly) {
             if (route.headCheck)
                 (void)route.headCheck(ctx);
+            if (me)
+                *me = ctx.me;
             return Response::ok();
         }
         Response resp = route.handler(ctx);

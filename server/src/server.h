@@ -9,6 +9,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ struct ServerOptions
     int pingIntervalMs = 30000;
     // Bounds on what one peer can make the server hold.
     int maxConnections = 500;
+    // How long one search may run before it is answered 400 "query_too_costly".
+    int searchTimeLimitMs = 400;
     int requestTimeoutMs = 20000;
     int maxFrameBytes = 8 * 1024;
     qint64 maxPendingOutputBytes = 4 * 1024 * 1024;
@@ -47,18 +50,25 @@ public:
     [[nodiscard]] Hub& hub() { return *m_hub; }
     [[nodiscard]] int openConnections() const;
     [[nodiscard]] QString dataDir() const { return m_options.dataDir; }
+    [[nodiscard]] const ServerOptions& options() const { return m_options; }
     [[nodiscard]] QString filesDir() const;
 
     // Answers one request (also used directly by tests of the route table).
     Response dispatch(const Request& req);
+    // Answers one request through the reply: at once, or for routes that run off this thread,
+    // later on it once a worker has the answer.
+    void answer(const Request& req, const HttpFront::Reply& reply);
 
 private:
     // What the head alone of a request with a body earns: the closing answer that refuses it
     // (unknown route, no or bad token, no right to post there), or empty to read the body.
     QByteArray checkHead(QByteArrayView method, QByteArrayView target,
                          const QList<QPair<QByteArray, QByteArray>>& headers);
-    // The route's handler, or with `headOnly` its checks that need no body.
-    Response run(const Request& req, bool headOnly);
+    // The route's handler, or with `headOnly` its checks that need no body (the member they
+    // found goes to `me`).
+    Response run(const Request& req, bool headOnly, QString* me = nullptr);
+    // The route's handler on a worker's own connection to the store.
+    Response runOnWorker(const Route& route, const Request& req, const QStringList& args, const QString& me);
     bool acceptSocket(const Request& req);
     [[nodiscard]] bool isAllowedHost(const QByteArray& hostHeader) const;
     [[nodiscard]] QStringList connectedMembers(const QString& conversationId);
@@ -73,6 +83,7 @@ private:
     std::unique_ptr<HttpFront> m_front;
     Listener* m_listener = nullptr;
     quint16 m_port = 0;
+    QThreadPool m_workers;
 };
 
 // One queued socket event, sent after the request's transaction has committed.
@@ -88,8 +99,11 @@ class Ctx
 {
 public:
     Ctx(Server& server, const Request& req, QStringList args)
+        : Ctx(server, server.db(), req, std::move(args))
+    {}
+    Ctx(Server& server, Database& db, const Request& req, QStringList args)
         : server(server)
-        , db(server.db())
+        , db(db)
         , req(req)
         , args(std::move(args))
     {}
