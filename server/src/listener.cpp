@@ -129,7 +129,7 @@ void GuardedSocket::inspect()
 {
     if (m_refused) {
         // Refused: whatever else arrives is read and dropped before anyone else sees it.
-        readAll();
+        drop();
         return;
     }
     const qint64 available = bytesAvailable();
@@ -144,7 +144,7 @@ void GuardedSocket::inspect()
         // Read by someone before the guard saw them: it can no longer follow this connection.
         qCWarning(lcListener) << "connection read past its guard; closing it";
         m_refused = true;
-        readAll();
+        drop();
         abort();
         return;
     }
@@ -152,7 +152,7 @@ void GuardedSocket::inspect()
     if (m_guard.verdict() != StreamGuard::Verdict::ok) {
         m_refused = true;
         // Dropped unread, so the code after this slot never acts on the refused bytes.
-        readAll();
+        drop();
         if (m_guard.isWebSocket()) {
             refuseFrames();
         } else {
@@ -164,6 +164,14 @@ void GuardedSocket::inspect()
     if (waiting && !m_waitingForHead)
         m_sinceHeadWait.restart();
     m_waitingForHead = waiting;
+}
+
+void GuardedSocket::drop()
+{
+    // The HTTP code reads inside a transaction, which would keep every byte read since it began.
+    if (isTransactionStarted())
+        commitTransaction();
+    readAll();
 }
 
 void GuardedSocket::refuseRequest()

@@ -50,6 +50,8 @@ protected:
 
 private:
     void watch();
+    // Reads and forgets what is waiting, kept by no one.
+    void drop();
     void refuseRequest();
     void refuseFrames();
 

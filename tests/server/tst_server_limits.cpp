@@ -8,7 +8,27 @@
 
 #include "hub.h"
 
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 using namespace kavro::test;
+
+namespace {
+
+// Bytes the process has allocated and not freed, whatever the allocator keeps for reuse.
+qint64 heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+} // namespace
 
 class TstServerLimits : public QObject
 {
@@ -110,6 +130,63 @@ private slots:
                  error);
         QVERIFY(raw.received.contains("Connection: close"));
         QVERIFY(raw.waitClosed());
+    }
+
+    void refusedBodiesAreNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("length");
+        QTest::addColumn<int>("status");
+        QTest::newRow("refused by its head") << QByteArray("52428800") << 401;
+        QTest::newRow("refused by its length") << QByteArray("2000000000") << 413;
+    }
+
+    void refusedBodiesAreNotKept()
+    {
+        // What the peer goes on sending after the refusal is read and forgotten, not piled up.
+        // A plain blocking socket on its own thread sends, so that no client buffer is counted.
+        QFETCH(QByteArray, length);
+        QFETCH(int, status);
+        TestServer server;
+        QVERIFY(server.started());
+        const QByteArray head = "POST /kavro/conversations/C1/files HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                                length + "\r\n\r\n";
+        const QByteArray megabyte(1024 * 1024, 'x');
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.server.port());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+        const qint64 before = heapInUse();
+        std::atomic<int> sent = 0;
+        std::atomic<bool> done = false;
+        std::thread sender([&] {
+            (void)::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+            for (int i = 0; i < 32; ++i) {
+                if (::send(fd, megabyte.constData(), size_t(megabyte.size()), MSG_NOSIGNAL) !=
+                    megabyte.size())
+                    break;
+                sent = i + 1;
+            }
+            done = true;
+        });
+        qint64 most = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                most = std::max(most, heapInUse() - before);
+                return done.load();
+            },
+            20000);
+        sender.join();
+        char answer[16] = {};
+        (void)::recv(fd, answer, sizeof(answer) - 1, 0);
+        ::close(fd);
+        QCOMPARE(QByteArray(answer).mid(9, 3).toInt(), status);
+        QVERIFY2(sent >= 16, "the refused connection was cut before the test could send much");
+        QVERIFY2(
+            most < 8 * 1024 * 1024,
+            qPrintable(QStringLiteral("%1 MB held after %2 MB sent").arg(most / (1024 * 1024)).arg(sent)));
     }
 
     void bodiesWithinTheCapStillPass()
