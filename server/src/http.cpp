@@ -199,8 +199,10 @@ bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     const Request req = toRequest(request);
     if (req.path == QLatin1String("/kavro/ws") && isWebSocketUpgrade(req)) {
         // Accepting means writing nothing here: the websocket handshake answers instead.
-        if (!m_acceptor(req))
-            return false; // refused: missingHandler() answers 401
+        if (const std::optional<Response> refusal = m_acceptor(req)) {
+            m_socketRefusal = *refusal;
+            return false; // refused: missingHandler() answers
+        }
         log(req, 101, timer.nsecsElapsed());
         return true;
     }
@@ -232,7 +234,7 @@ void HttpFront::missingHandler(const QHttpServerRequest& request, QTcpSocket* so
 {
     // Only refused socket upgrades get here; every other request is answered by handleRequest().
     const Request req = toRequest(request);
-    const Response resp = Response::error(401, QStringLiteral("invalid_auth"));
+    const Response resp = m_socketRefusal;
     QHttpServerResponder responder = makeResponder(request, socket);
     write(responder, resp);
     log(req, resp.status, 0);

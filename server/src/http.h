@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kavro {
@@ -112,7 +113,8 @@ public:
     using Reply = std::function<void(const Response&)>;
     // Answers through the reply, now or later on this thread.
     using Dispatcher = std::function<void(const Request&, Reply)>;
-    using SocketAcceptor = std::function<bool(const Request&)>;
+    // The refusal of a socket upgrade, or nothing to let it go on.
+    using SocketAcceptor = std::function<std::optional<Response>(const Request&)>;
 
     HttpFront(Dispatcher dispatcher, SocketAcceptor acceptor, QObject* parent = nullptr);
 
@@ -126,6 +128,7 @@ protected:
 private:
     Dispatcher m_dispatcher;
     SocketAcceptor m_acceptor;
+    Response m_socketRefusal; // the last refused upgrade's answer, for missingHandler()
     bool m_logging = true;
 };
 

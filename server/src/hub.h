@@ -50,6 +50,7 @@ public:
     [[nodiscard]] bool isOnline(const QString& userId) const { return m_byUser.contains(userId); }
     [[nodiscard]] QStringList onlineUsers() const { return m_byUser.keys(); }
     [[nodiscard]] int socketCount() const;
+    [[nodiscard]] int socketCount(const QString& userId) const { return int(m_byUser.value(userId).size()); }
 
 private:
     struct Connection

@@ -198,17 +198,27 @@ Listener::Listener(ConnectionLimits limits, QObject* parent)
     m_sweep.start(std::max(m_limits.requestTimeoutMs / 4, 20));
 }
 
+namespace {
+
+QHostAddress peerOf(qintptr descriptor)
+{
+    sockaddr_storage peer{};
+    socklen_t size = sizeof(peer);
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+        return {};
+    QHostAddress address(reinterpret_cast<const sockaddr*>(&peer));
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
+
+} // namespace
+
 void Listener::incomingConnection(qintptr descriptor)
 {
-    if (m_open >= m_limits.maxConnections) {
-        auto* busy = new QTcpSocket(this);
-        if (!busy->setSocketDescriptor(descriptor)) {
-            delete busy;
-            return;
-        }
-        connect(busy, &QIODevice::readyRead, busy, [busy] { busy->readAll(); });
-        connect(busy, &QAbstractSocket::disconnected, busy, &QObject::deleteLater);
-        sendAndLinger(busy, refusalText(503));
+    const QHostAddress source = peerOf(descriptor);
+    if (m_open >= m_limits.maxConnections || isOverShare(source)) {
+        turnAway(descriptor);
         return;
     }
     auto* socket = new GuardedSocket(m_limits.stream, this);
@@ -216,9 +226,36 @@ void Listener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    socket->setSource(source);
     m_sockets.insert(socket);
     m_open = int(m_sockets.size());
     addPendingConnection(socket);
+}
+
+bool Listener::isOverShare(const QHostAddress& source) const
+{
+    int open = 0;
+    int pending = 0;
+    for (const GuardedSocket* s : m_sockets) {
+        if (s->source() != source)
+            continue;
+        ++open;
+        if (s->isPendingHead())
+            ++pending;
+    }
+    return open >= m_limits.maxConnectionsPerSource || pending >= m_limits.maxPendingHeadsPerSource;
+}
+
+void Listener::turnAway(qintptr descriptor)
+{
+    auto* busy = new QTcpSocket(this);
+    if (!busy->setSocketDescriptor(descriptor)) {
+        delete busy;
+        return;
+    }
+    connect(busy, &QIODevice::readyRead, busy, [busy] { busy->readAll(); });
+    connect(busy, &QAbstractSocket::disconnected, busy, &QObject::deleteLater);
+    sendAndLinger(busy, refusalText(503));
 }
 
 GuardedSocket* Listener::find(const QHostAddress& peer, quint16 peerPort) const

@@ -105,6 +105,8 @@ bool Server::start(const ServerOptions& options, QString* error)
 
     ConnectionLimits limits;
     limits.maxConnections = m_options.maxConnections;
+    limits.maxConnectionsPerSource = m_options.maxConnectionsPerSource;
+    limits.maxPendingHeadsPerSource = m_options.maxPendingHeadsPerSource;
     limits.requestTimeoutMs = m_options.requestTimeoutMs;
     limits.stream.frameBytes = m_options.maxFrameBytes;
     limits.stream.bodyLimit = [this](QByteArrayView method, QByteArrayView path) {
@@ -294,16 +296,23 @@ QStringList Server::connectedMembers(const QString& conversationId)
         params);
 }
 
-bool Server::acceptSocket(const Request& req)
+std::optional<Response> Server::acceptSocket(const Request& req)
 {
+    QString userId;
     try {
         QString token = req.queryToken();
         if (token.isEmpty())
             token = req.bearerToken();
-        return !auth::userForToken(m_db, token).isEmpty();
+        userId = auth::userForToken(m_db, token);
     } catch (const std::exception&) {
-        return false;
     }
+    if (userId.isEmpty())
+        return Response::error(401, QStringLiteral("invalid_auth"));
+    if (m_hub->socketCount(userId) >= m_options.maxSocketsPerMember)
+        return Response::error(
+            429, QStringLiteral("too_many_sockets"),
+            QStringLiteral("at most %1 open sockets per member").arg(m_options.maxSocketsPerMember));
+    return std::nullopt;
 }
 
 void Server::onNewSocket()
@@ -319,6 +328,12 @@ void Server::onNewSocket()
         }
         if (userId.isEmpty()) {
             ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("invalid_auth"));
+            ws->deleteLater();
+            continue;
+        }
+        // Upgrades let through together can still pass the member's share: the hub decides.
+        if (m_hub->socketCount(userId) >= m_options.maxSocketsPerMember) {
+            ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too_many_sockets"));
             ws->deleteLater();
             continue;
         }

@@ -28,6 +28,11 @@ struct ServerOptions
     int pingIntervalMs = 30000;
     // Bounds on what one peer can make the server hold.
     int maxConnections = 500;
+    // Each source address's share of them, and of connections that have not sent a whole
+    // request head yet; and the realtime sockets one member may hold open.
+    int maxConnectionsPerSource = 100;
+    int maxPendingHeadsPerSource = 20;
+    int maxSocketsPerMember = 8;
     // How long one search may run before it is answered 400 "query_too_costly".
     int searchTimeLimitMs = 400;
     int requestTimeoutMs = 20000;
@@ -69,7 +74,7 @@ private:
     Response run(const Request& req, bool headOnly, QString* me = nullptr);
     // The route's handler on a worker's own connection to the store.
     Response runOnWorker(const Route& route, const Request& req, const QStringList& args, const QString& me);
-    bool acceptSocket(const Request& req);
+    [[nodiscard]] std::optional<Response> acceptSocket(const Request& req);
     [[nodiscard]] bool isAllowedHost(const QByteArray& hostHeader) const;
     [[nodiscard]] QStringList connectedMembers(const QString& conversationId);
     void onNewSocket();

@@ -227,6 +227,7 @@ void StreamGuard::startRequest(QByteArrayView head)
     }
 
     m_bodySeen = 0;
+    ++m_headsSeen;
     m_bodyLimit = m_limits.bodyLimit ? m_limits.bodyLimit(method, path) : m_limits.defaultBodyLimit;
     if (upgrade && method == "GET") {
         // Everything after an upgrade request is websocket frames from the client.

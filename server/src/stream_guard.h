@@ -66,6 +66,8 @@ public:
     // Between requests or inside a head: the next bytes must be a request head.
     [[nodiscard]] bool isAwaitingHead() const { return m_state == State::head; }
     [[nodiscard]] qint64 bodyBytesSeen() const { return m_bodySeen; }
+    // Whole request heads read so far on the connection.
+    [[nodiscard]] int headsSeen() const { return m_headsSeen; }
     // The answer the head check gave, when the verdict is refusedByHead.
     [[nodiscard]] const QByteArray& refusal() const { return m_refusal; }
 
@@ -91,6 +93,7 @@ private:
     qint64 m_remaining = 0;
     qint64 m_bodyLimit = 0;
     qint64 m_bodySeen = 0;
+    int m_headsSeen = 0;
     qint64 m_messageBytes = 0;
     QByteArray m_refusal;
 };

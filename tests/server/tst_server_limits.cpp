@@ -288,6 +288,69 @@ private slots:
         QCOMPARE(live.ws.state(), QAbstractSocket::ConnectedState);
     }
 
+    void oneSourceExhaustsOnlyItsOwnShare()
+    {
+        Workspace w([](kavro::ServerOptions& o) {
+            o.maxConnections = 30;
+            o.maxConnectionsPerSource = 10;
+            o.maxPendingHeadsPerSource = 5;
+        });
+        QVERIFY(w.ready());
+        const quint16 port = w.server.server.port();
+        const QByteArray get = "GET /desktop-auth HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        // Connections that never send a head: past five of them the source is turned away.
+        std::vector<std::unique_ptr<RawConnection>> silent;
+        for (int i = 0; i < 30; ++i) {
+            silent.push_back(std::make_unique<RawConnection>());
+            QVERIFY(silent.back()->open(port, QStringLiteral("127.0.0.2")));
+        }
+        const auto refused = [](const auto& list) {
+            return std::count_if(list.begin(), list.end(), [](const auto& c) { return c->isClosed(); });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(refused(silent), 25, 10000);
+        // Once those are gone, connections that do send requests count against its share of
+        // open connections.
+        silent.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(w.server.server.openConnections() < 10, 10000);
+        std::vector<std::unique_ptr<RawConnection>> busy;
+        int served = 0;
+        for (int i = 0; i < 12; ++i) {
+            busy.push_back(std::make_unique<RawConnection>());
+            QVERIFY(busy.back()->open(port, QStringLiteral("127.0.0.2")));
+            busy.back()->send(get);
+            const int status = busy.back()->waitForStatus();
+            QVERIFY(status == 200 || status == 503);
+            served += status == 200 ? 1 : 0;
+        }
+        QCOMPARE(served, 10);
+
+        // Everyone else is still served: another source, and a member on the usual one.
+        RawConnection canary;
+        QVERIFY(canary.open(port, QStringLiteral("127.0.0.3")));
+        canary.send(get);
+        QCOMPARE(canary.waitForStatus(), 200);
+        QVERIFY(!w.say(*w.b, w.general, QStringLiteral("still here")).isEmpty());
+    }
+
+    void oneMemberHoldsOnlyItsShareOfSockets()
+    {
+        Workspace w([](kavro::ServerOptions& o) { o.maxSocketsPerMember = 8; });
+        QVERIFY(w.ready());
+        std::vector<std::unique_ptr<RawConnection>> sockets;
+        int opened = 0;
+        for (int i = 0; i < 12; ++i) {
+            sockets.push_back(std::make_unique<RawConnection>());
+            QVERIFY(sockets.back()->open(w.server.server.port(), QStringLiteral("127.0.0.%1").arg(10 + i)));
+            if (sockets.back()->upgrade(w.a->token))
+                ++opened;
+            else
+                QVERIFY(sockets.back()->upgradeAnswer.startsWith("HTTP/1.1 429"));
+        }
+        QCOMPARE(opened, 8);
+        Socket other;
+        QVERIFY(other.open(w.server.socketUrl(w.b->token)));
+    }
+
     void connectionsPastTheCapAreTurnedAway()
     {
         TestServer server([](kavro::ServerOptions& o) { o.maxConnections = 4; });
