@@ -57,6 +57,7 @@ Server::Server(QObject* parent)
     addPeopleRoutes(m_router);
     addSideRoutes(m_router);
     m_workers.setMaxThreadCount(2);
+    m_clock.start();
 }
 
 Server::~Server()
@@ -355,15 +356,34 @@ void Server::onFrame(const QString& userId, const QJsonObject& frame)
         if (!members.contains(userId))
             return;
         members.removeAll(userId);
+        const QString thread =
+            threadTs.isString() && isTs(threadTs.toString()) ? threadTs.toString() : QString();
+        if (!mayRelayTyping(userId, channel.toString(), thread))
+            return;
         QJsonObject event{{QStringLiteral("type"), QStringLiteral("user_typing")},
                           {QStringLiteral("channel"), channel},
                           {QStringLiteral("user"), userId}};
-        if (threadTs.isString() && isTs(threadTs.toString()))
-            event.insert(QStringLiteral("thread_ts"), threadTs);
+        if (!thread.isEmpty())
+            event.insert(QStringLiteral("thread_ts"), thread);
         m_hub->send(members, event);
     } catch (const std::exception& e) {
         qWarning("kavro-server: typing relay failed: %s", e.what());
     }
+}
+
+bool Server::mayRelayTyping(const QString& userId, const QString& channel, const QString& threadTs)
+{
+    const qint64 now = m_clock.elapsed();
+    const qint64 interval = m_options.typingIntervalMs;
+    // Old entries are of no more use once their interval is over; forget them now and then.
+    if (m_typingRelayed.size() > 4096)
+        m_typingRelayed.removeIf([&](const auto& it) { return now - it.value() >= interval; });
+    const QString key = userId + QLatin1Char('\n') + channel + QLatin1Char('\n') + threadTs;
+    const auto it = m_typingRelayed.constFind(key);
+    if (it != m_typingRelayed.cend() && now - it.value() < interval)
+        return false;
+    m_typingRelayed.insert(key, now);
+    return true;
 }
 
 void Server::onPresence(const QString& userId, bool online)

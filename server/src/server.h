@@ -7,6 +7,8 @@
 #include "listener.h"
 #include "util.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QThreadPool>
@@ -33,6 +35,8 @@ struct ServerOptions
     int maxConnectionsPerSource = 100;
     int maxPendingHeadsPerSource = 20;
     int maxSocketsPerMember = 8;
+    // One typing notice per member, conversation and thread is relayed at most this often.
+    int typingIntervalMs = 3000;
     // How long one search may run before it is answered 400 "query_too_costly".
     int searchTimeLimitMs = 400;
     int requestTimeoutMs = 20000;
@@ -79,6 +83,8 @@ private:
     [[nodiscard]] QStringList connectedMembers(const QString& conversationId);
     void onNewSocket();
     void onFrame(const QString& userId, const QJsonObject& frame);
+    // True when this typing notice may go out now; false inside the interval of the last one.
+    bool mayRelayTyping(const QString& userId, const QString& channel, const QString& threadTs);
     void onPresence(const QString& userId, bool online);
 
     ServerOptions m_options;
@@ -89,6 +95,9 @@ private:
     Listener* m_listener = nullptr;
     quint16 m_port = 0;
     QThreadPool m_workers;
+    // When each member's typing was last relayed, by member, conversation and thread.
+    QHash<QString, qint64> m_typingRelayed;
+    QElapsedTimer m_clock;
 };
 
 // One queued socket event, sent after the request's transaction has committed.
