@@ -10,6 +10,8 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace kavro {
@@ -232,8 +234,14 @@ QString partFileName(const QString& headers)
     static const QRegularExpression fileRe(QStringLiteral("filename=\"((?:[^\"\\\\]|\\\\.)*)\""));
     static const QRegularExpression escapeRe(QStringLiteral("\\\\(.)"));
     const QRegularExpressionMatch ext = extRe.match(headers);
-    if (ext.hasMatch())
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(ext.captured(1).toLatin1()));
+    if (ext.hasMatch()) {
+        const QByteArray bytes = QByteArray::fromPercentEncoding(ext.captured(1).toLatin1());
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString name = utf8(bytes);
+        if (utf8.hasError())
+            fail(400, QStringLiteral("invalid_text"), QStringLiteral("filename* is not valid UTF-8"));
+        return name;
+    }
     return fileRe.match(headers).captured(1).replace(escapeRe, QStringLiteral("\\1"));
 }
 
@@ -273,6 +281,8 @@ FilePart filePart(const Request& req)
     return result;
 }
 
+constexpr qsizetype kMaxFileNameUnits = 200;
+
 // The base name of what the sender called the file, without separators or control characters.
 QString cleanFileName(QString name)
 {
@@ -282,7 +292,15 @@ QString cleanFileName(QString name)
         if (ch.category() != QChar::Other_Control && ch.category() != QChar::Other_Format)
             out.append(ch);
     }
-    out = out.trimmed().left(200);
+    out = out.trimmed();
+    if (out.size() > kMaxFileNameUnits) {
+        // Cut where a character ends, never between the halves of a pair or inside an emoji.
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, out);
+        graphemes.setPosition(kMaxFileNameUnits);
+        if (!graphemes.isAtBoundary())
+            graphemes.toPreviousBoundary();
+        out.truncate(std::max<qsizetype>(graphemes.position(), 0));
+    }
     return out.isEmpty() || out == QLatin1String(".") || out == QLatin1String("..") ? QStringLiteral("file")
                                                                                     : out;
 }
@@ -316,6 +334,9 @@ Response upload(Ctx& ctx)
             fail(400, QStringLiteral("invalid_ts"));
         requireThreadParent(ctx, c.id, part.threadTs);
     }
+    const QList<uint> nameChars = part.name.toUcs4();
+    if (std::any_of(nameChars.begin(), nameChars.end(), [](uint c) { return isNoncharacter(c); }))
+        fail(400, QStringLiteral("invalid_text"), QStringLiteral("file names may not hold noncharacters"));
     const QString name = cleanFileName(part.name);
     const QString mime = QMimeDatabase().mimeTypeForFileNameAndData(name, part.bytes).name();
     const bool previewable =

@@ -29,7 +29,8 @@ const Body& Ctx::body()
                 fail(400, QStringLiteral("invalid_text"), QStringLiteral("texts must be valid UTF-16"));
             if (jsonHasForbiddenText(doc.object()))
                 fail(400, QStringLiteral("invalid_text"),
-                     QStringLiteral("texts may not hold control characters other than tab and line breaks"));
+                     QStringLiteral("texts may not hold noncharacters or control characters other than tab "
+                                    "and line breaks"));
             m_body.emplace(doc.object());
         }
     }
