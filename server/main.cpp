@@ -103,8 +103,12 @@ int main(int argc, char* argv[])
         QStringLiteral("max-sockets-per-member"),
         QStringLiteral("Realtime sockets one member may hold open (default 8)."), QStringLiteral("n"),
         QStringLiteral("8"));
+    const QCommandLineOption tokenDaysOpt(
+        QStringLiteral("token-lifetime"),
+        QStringLiteral("Days a sign-in token works after it was issued (default 30)."),
+        QStringLiteral("days"), QStringLiteral("30"));
     parser.addOptions({listenOpt, dataOpt, demoOpt, generateOpt, printCodeOpt, publicHostOpt,
-                       maxConnectionsOpt, requestTimeoutOpt, perSourceOpt, perMemberOpt});
+                       maxConnectionsOpt, requestTimeoutOpt, perSourceOpt, perMemberOpt, tokenDaysOpt});
     parser.process(app);
 
     QString dataDir = parser.value(dataOpt);
@@ -153,6 +157,10 @@ int main(int argc, char* argv[])
     options.maxSocketsPerMember = parser.value(perMemberOpt).toInt(&ok);
     if (!ok || options.maxSocketsPerMember < 1)
         return failWith(QStringLiteral("--max-sockets-per-member wants a positive whole number"));
+    const double tokenDays = parser.value(tokenDaysOpt).toDouble(&ok);
+    if (!ok || tokenDays <= 0 || tokenDays > 3650)
+        return failWith(QStringLiteral("--token-lifetime wants days, more than 0 and at most 3650"));
+    options.tokenLifetimeMs = qint64(tokenDays * 24 * 60 * 60 * 1000);
     const double timeout = parser.value(requestTimeoutOpt).toDouble(&ok);
     if (!ok || timeout <= 0 || timeout > 3600)
         return failWith(QStringLiteral("--request-timeout wants seconds, more than 0 and at most 3600"));

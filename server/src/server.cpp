@@ -252,7 +252,10 @@ Response Server::run(const Request& req, bool headOnly, QString* me)
                 token = req.queryToken();
             if (token.isEmpty())
                 fail(401, QStringLiteral("not_authed"));
-            ctx.me = auth::userForToken(m_db, token);
+            const auth::TokenOwner owner = auth::ownerOfToken(m_db, token, m_options.tokenLifetimeMs);
+            if (owner.expired)
+                fail(401, QStringLiteral("token_expired"));
+            ctx.me = owner.userId;
             if (ctx.me.isEmpty())
                 fail(401, QStringLiteral("invalid_auth"));
         }
@@ -300,14 +303,17 @@ QStringList Server::connectedMembers(const QString& conversationId)
 
 std::optional<Response> Server::acceptSocket(const Request& req)
 {
-    QString userId;
+    auth::TokenOwner owner;
     try {
         QString token = req.queryToken();
         if (token.isEmpty())
             token = req.bearerToken();
-        userId = auth::userForToken(m_db, token);
+        owner = auth::ownerOfToken(m_db, token, m_options.tokenLifetimeMs);
     } catch (const std::exception&) {
     }
+    const QString userId = owner.userId;
+    if (owner.expired)
+        return Response::error(401, QStringLiteral("token_expired"));
     if (userId.isEmpty())
         return Response::error(401, QStringLiteral("invalid_auth"));
     if (m_hub->socketCount(userId) >= m_options.maxSocketsPerMember)
@@ -322,10 +328,10 @@ void Server::onNewSocket()
     while (m_front->hasPendingWebSocketConnections()) {
         QWebSocket* ws = m_front->nextPendingWebSocketConnection().release();
         QString userId;
+        const QString token =
+            QUrlQuery(ws->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
         try {
-            const QUrlQuery query(ws->requestUrl());
-            userId =
-                auth::userForToken(m_db, query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded));
+            userId = auth::userForToken(m_db, token, m_options.tokenLifetimeMs);
         } catch (const std::exception&) {
         }
         if (userId.isEmpty()) {
@@ -339,7 +345,7 @@ void Server::onNewSocket()
             ws->deleteLater();
             continue;
         }
-        m_hub->add(ws, userId);
+        m_hub->add(ws, userId, auth::tokenHash(token));
     }
 }
 

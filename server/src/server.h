@@ -35,6 +35,8 @@ struct ServerOptions
     int maxConnectionsPerSource = 100;
     int maxPendingHeadsPerSource = 20;
     int maxSocketsPerMember = 8;
+    // How long a token works after it was issued.
+    qint64 tokenLifetimeMs = 30LL * 24 * 60 * 60 * 1000;
     // One typing notice per member, conversation and thread is relayed at most this often.
     int typingIntervalMs = 3000;
     // How long one search may run before it is answered 400 "query_too_costly".
