@@ -6,6 +6,7 @@
 #include "http_frame.h"
 #include "json_read.h"
 #include "kavro_api_reading.h"
+#include "net_logging.h"
 #include "one_shot_body.h"
 #include "sso_tokens.h"
 
@@ -342,6 +343,23 @@ QCoro::Task<> KavroApi::ssoExchange(QString code)
     m_tenantId = tokens.tenantId;
     m_displayName = tokens.displayName;
     m_displayNameAuto = tokens.displayNameAuto;
+}
+
+QCoro::Task<bool> KavroApi::signOut(std::chrono::milliseconds limit)
+{
+    if (!hasToken())
+        co_return false;
+    QNetworkRequest req = request(QStringLiteral("/auth/sign-out"), _headers());
+    // No progress for this long ends the call: a server that does not answer cannot hold it up.
+    req.setTransferTimeout(int(limit.count()));
+    QNetworkReply* reply = sendOnce(std::move(req), QByteArrayLiteral("POST"), new http::OneShotBody("{}"));
+    try {
+        co_await readAnswer(reply, true);
+        co_return true;
+    } catch (const std::exception& e) {
+        qCDebug(lcNet) << "sign-out not confirmed by the server:" << e.what();
+        co_return false;
+    }
 }
 
 QCoro::Task<QString> KavroApi::updateDisplayName(QString name)

@@ -117,6 +117,9 @@ public:
     // Sign-in.
     // Exchanges the one-time code (already normalised) and stores token, ids and display name.
     QCoro::Task<> ssoExchange(QString code);
+    // Ends the held token on the server, waiting at most about `limit` for the answer. Best effort:
+    // never throws; true when the server took it.
+    QCoro::Task<bool> signOut(std::chrono::milliseconds limit);
     // The name the server kept; also stored in displayName(), and displayNameAuto() is cleared.
     QCoro::Task<QString> updateDisplayName(QString name);
 

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -138,6 +140,15 @@ void TstKeptSignIn::keptTokenSkipsSignInAndSignOutForgetsIt()
     QVERIFY(!app.loginScreen()->error());
     QVERIFY(!app.workspaceScreen());
     QTRY_VERIFY(!state); // the store, its client and its socket are gone
+    // The server ended the token as well: the kept one is no use to anyone now.
+    QNetworkAccessManager nam;
+    QNetworkRequest check(QUrl(base + QStringLiteral("/kavro/users")));
+    check.setRawHeader("Authorization", "Bearer " + kept.accessToken.toUtf8());
+    QNetworkReply* refused = nam.get(check);
+    QSignalSpy answered(refused, &QNetworkReply::finished);
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+    refused->deleteLater();
 
     // The next start finds nothing kept and asks for a code.
     KavroApp next(base);

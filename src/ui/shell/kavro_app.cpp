@@ -24,6 +24,13 @@
 
 namespace ostrel {
 
+namespace {
+
+// How long signing out waits for the server to end the token.
+constexpr std::chrono::milliseconds kSignOutWait{3000};
+
+} // namespace
+
 KavroApp::KavroApp(QString baseUrl, QWidget* parent)
     : QWidget(parent)
     , m_baseUrl(std::move(baseUrl))
@@ -108,6 +115,11 @@ QCoro::Task<> KavroApp::signOut()
     QPointer<AppState> state = workspace->state();
     if (state)
         state->realtime().closeForGood();
+    // The server ends the token too, when it answers soon; signing out goes on either way.
+    if (state)
+        (void)co_await state->api()->signOut(kSignOutWait);
+    if (!self)
+        co_return;
     // The sign-in screen shows only once the token is gone, so quitting right after it never leaves
     // a kept sign-in behind.
     co_await credentialStore().forget(m_baseUrl);
