@@ -99,10 +99,15 @@ QCoro::Task<QJsonObject> readAnswer(QNetworkReply* started, bool emptyIsObject)
 KavroApi::KavroApi(QString baseUrl, QObject* parent)
     : QObject(parent)
     , m_baseUrl(std::move(baseUrl))
-    , m_nam(new QNetworkAccessManager(this))
+    , m_nam(newManager())
+{}
+
+QNetworkAccessManager* KavroApi::newManager()
 {
+    auto* nam = new QNetworkAccessManager(this);
     // Requests go to one server; a cookie jar would only keep what nobody reads.
-    m_nam->setCookieJar(nullptr);
+    nam->setCookieJar(nullptr);
+    return nam;
 }
 
 KavroApi::~KavroApi()
@@ -113,9 +118,11 @@ KavroApi::~KavroApi()
 QList<QPointer<QNetworkReply>> KavroApi::waitingReplies() const
 {
     QList<QPointer<QNetworkReply>> waiting;
-    for (QNetworkReply* reply : m_nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
-        if (!reply->isFinished())
-            waiting.append(reply);
+    // Replies live under their manager: the current one, and any retired one still finishing.
+    for (QNetworkAccessManager* nam : findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly))
+        for (QNetworkReply* reply : nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+            if (!reply->isFinished())
+                waiting.append(reply);
     return waiting;
 }
 
@@ -181,7 +188,24 @@ QNetworkRequest KavroApi::request(const QString& path, const Headers& headers) c
     for (const auto& [name, value] : headers)
         req.setRawHeader(name, value);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    req.setTransferTimeout(int(m_transferTimeout.count()));
     return req;
+}
+
+void KavroApi::dropIdleConnections()
+{
+    // A fresh manager opens fresh connections for the calls from now on; the old one keeps the
+    // calls it has until they end (by answer or transfer time-out) and goes with the last.
+    QNetworkAccessManager* old = m_nam;
+    m_nam = newManager();
+    const auto retireWhenIdle = [old] {
+        const QList<QNetworkReply*> replies = old->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+        if (std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); }))
+            old->deleteLater();
+    };
+    for (QNetworkReply* reply : old->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        connect(reply, &QNetworkReply::finished, old, retireWhenIdle, Qt::QueuedConnection);
+    retireWhenIdle();
 }
 
 QCoro::Task<QJsonObject> KavroApi::send(QByteArray verb, QString path, std::optional<QJsonObject> body,

@@ -86,6 +86,15 @@ public:
     // waiting); true when none is left. For the end of the run, so a last save still gets out.
     bool waitForPendingCalls(std::chrono::milliseconds limit);
 
+    // A call that makes no progress (no byte sent or received) for this long ends as a transport
+    // failure; an upload that keeps sending keeps its call alive.
+    static constexpr std::chrono::milliseconds kTransferTimeout{30000};
+    // For tests: the same rule with another limit, for the calls started from now on.
+    void setTransferTimeout(std::chrono::milliseconds limit) { m_transferTimeout = limit; }
+    // Closes the kept-alive connections no call is using, so the next calls open new ones: after
+    // the socket found the link dead, those connections are likely dead too.
+    void dropIdleConnections();
+
     [[nodiscard]] const QString& baseUrl() const { return m_baseUrl; }
     // Empty until sign-in.
     [[nodiscard]] const QString& token() const { return m_token; }
@@ -259,6 +268,7 @@ private:
     // Sends a request with a body exactly once: Qt never sends it again on its own (OneShotBody).
     QNetworkReply* sendOnce(QNetworkRequest req, const QByteArray& verb, http::OneShotBody* body);
     [[nodiscard]] QNetworkRequest request(const QString& path, const Headers& headers) const;
+    [[nodiscard]] QNetworkAccessManager* newManager();
 
     QString m_baseUrl;
     QString m_token;
@@ -266,6 +276,7 @@ private:
     QString m_tenantId;
     QString m_displayName;
     bool m_displayNameAuto = false;
+    std::chrono::milliseconds m_transferTimeout = kTransferTimeout;
     QNetworkAccessManager* m_nam;
 };
 

@@ -430,6 +430,21 @@ private slots:
         QCOMPARE(error->code(), QStringLiteral("too_large"));
     }
 
+    // A call whose answer never comes ends as a transport failure once nothing has moved for the
+    // transfer limit, for a read as for a post.
+    void callsWithoutProgressTimeOut()
+    {
+        m_api->setTransferTimeout(std::chrono::milliseconds(300));
+        m_stub.setFallback([](const StubRequest&) { return StubResponse::never(); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(outcome(m_api->roster()), QStringLiteral("TransportError"));
+        QCOMPARE(outcome(m_api->postMessage(QStringLiteral("C1"), QStringLiteral("hi"))),
+                 QStringLiteral("TransportError"));
+        QVERIFY2(clock.elapsed() < 10000, "a call waited on an answer that never came");
+        QCOMPARE(m_stub.requests().size(), 2); // the post went once, never again
+    }
+
     void signOutIsBestEffortAndBounded_data()
     {
         QTest::addColumn<int>("kind"); // 0: 204, 1: 401, 2: never answers, 3: connection dropped
