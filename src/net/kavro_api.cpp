@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -47,15 +48,34 @@ TransportError transportError(QNetworkReply::NetworkError error)
     return {error, name ? QString::fromLatin1(name) : QStringLiteral("network error %1").arg(int(error))};
 }
 
+// Stops reading an answer once it passes the cap (by its declared length or by what came so far).
+// True once it did.
+std::shared_ptr<bool> capAnswer(QNetworkReply* reply)
+{
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, tooLarge](qint64 received, qint64 total) {
+                         if (*tooLarge || std::max(received, total) <= KavroApi::kMaxAnswerBytes)
+                             return;
+                         *tooLarge = true;
+                         reply->abort();
+                     });
+    return tooLarge;
+}
+
 // Waits for the whole answer and applies the success rule: below 400 the body must be a JSON object
-// (an empty body is one only when `emptyIsObject`); 400 and above throw ApiError.
+// (an empty body is one only when `emptyIsObject`); 400 and above throw ApiError. An answer past
+// kMaxAnswerBytes is not read to its end and throws DecodeError.
 QCoro::Task<QJsonObject> readAnswer(QNetworkReply* started, bool emptyIsObject)
 {
     ReplyOwner owner{started};
+    const std::shared_ptr<bool> tooLarge = capAnswer(started);
     co_await started;
     QNetworkReply* reply = owner.reply;
     if (!reply)
         throw transportError(QNetworkReply::OperationCanceledError);
+    if (*tooLarge)
+        throw DecodeError(QStringLiteral("(body)"), QStringLiteral("answer past the size cap"));
     if (http::redirectRefused(reply))
         throw TransportError(QNetworkReply::InsecureRedirectError,
                              QStringLiteral("redirect to another origin refused"));

@@ -89,6 +89,8 @@ public:
     // A call that makes no progress (no byte sent or received) for this long ends as a transport
     // failure; an upload that keeps sending keeps its call alive.
     static constexpr std::chrono::milliseconds kTransferTimeout{30000};
+    // The largest answer read into memory (file downloads stream to their sink and are not capped).
+    static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
     // For tests: the same rule with another limit, for the calls started from now on.
     void setTransferTimeout(std::chrono::milliseconds limit) { m_transferTimeout = limit; }
     // Closes the kept-alive connections no call is using, so the next calls open new ones: after

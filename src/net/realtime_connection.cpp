@@ -57,6 +57,9 @@ void RealtimeConnection::connectSocket()
 {
     dropSocket();
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // No event comes near this; a bigger one would only cost memory to read and throw away.
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingBytes);
     m_socket = socket;
     m_subscription = {
         connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeConnection::handleFrame),

@@ -34,6 +34,9 @@ public:
     ~RealtimeConnection() override;
 
     static constexpr std::chrono::milliseconds kPingInterval{30000};
+    // The largest message (and frame) read from the server; a larger one closes the socket (1009),
+    // which then reopens as after any failure.
+    static constexpr quint64 kMaxIncomingBytes = 1024 * 1024;
     static constexpr std::chrono::milliseconds kSilenceLimit{15000};
 
     // How often the open socket pings, and how long an opening or a ping may go without any frame

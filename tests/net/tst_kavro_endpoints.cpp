@@ -445,6 +445,17 @@ private slots:
         QCOMPARE(m_stub.requests().size(), 2); // the post went once, never again
     }
 
+    void answersPastTheCapAreNotRead()
+    {
+        // A well-formed answer, read in full it would do: only its size stops it.
+        const QByteArray huge =
+            "{\"users\":[],\"pad\":\"" + QByteArray(KavroApi::kMaxAnswerBytes + 1024, 'x') + "\"}";
+        m_stub.on("GET", "/kavro/users", HttpStub::json(huge));
+        QCOMPARE(outcome(m_api->roster()), QStringLiteral("DecodeError"));
+        m_stub.on("GET", "/kavro/users", HttpStub::json(R"({"users":[]})"));
+        QCOMPARE(outcome(m_api->roster()), QStringLiteral("ok"));
+    }
+
     void signOutIsBestEffortAndBounded_data()
     {
         QTest::addColumn<int>("kind"); // 0: 204, 1: 401, 2: never answers, 3: connection dropped

@@ -330,6 +330,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(scheduled.size() >= 2, 5000);
     }
 
+    void messagesPastTheCapCloseTheSocket_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("just under 1 MB") << int(RealtimeConnection::kMaxIncomingBytes) - 64 << true;
+        QTest::newRow("over 1 MB") << int(RealtimeConnection::kMaxIncomingBytes) + 64 << false;
+        QTest::newRow("8 MB") << 8 * 1024 * 1024 << false;
+    }
+    void messagesPastTheCapCloseTheSocket()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, delivered);
+        QVERIFY(connectToPeer());
+        QSignalSpy events(m_connection.get(), &RealtimeConnection::eventReceived);
+        QSignalSpy scheduled(m_connection.get(), &RealtimeConnection::reconnectScheduled);
+        const QString frame =
+            QStringLiteral("{\"type\":\"x\",\"pad\":\"%1\"}").arg(QString(bytes - 24, u'a'));
+        m_peer->latest()->sendTextMessage(frame);
+        m_peer->latest()->sendTextMessage(QStringLiteral("{\"type\":\"after\"}"));
+        if (delivered) {
+            QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 10000);
+            QCOMPARE(scheduled.size(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(scheduled.size(), 1, 10000);
+        QCOMPARE(events.size(), 0);
+    }
+
     void aLinkThatAnswersItsPingsStays()
     {
         m_connection = std::make_unique<RealtimeConnection>([url = m_peer->url()] { return url; }, lowest);
