@@ -949,6 +949,12 @@ void MessageList::activate(const MessageRow& row, const RowElement& element)
             startDetached(this, state->openProfile(ce->target));
         else if (ce->action == ContentAction::openConversation)
             startDetached(this, state->select(ce->target));
+        else if (ce->action == ContentAction::showMore) {
+            if (const qsizetype i = indexOf(row.ts()); i >= 0)
+                m_rows[size_t(i)]->showMore();
+            settle();
+            viewport()->update();
+        }
         break;
     }
     case RowAction::none:

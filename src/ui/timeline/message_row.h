@@ -84,6 +84,8 @@ public:
     [[nodiscard]] bool hasDivider() const { return m_divider; }
     // The edit box's height while the row is being edited, else a negative number.
     void setEditHeight(qreal height);
+    // One more slice of a long text ("Show more"); the row is laid out again.
+    void showMore();
     [[nodiscard]] bool isEditing() const { return m_editHeight >= 0; }
 
     // The height: measured when isMeasured(context), else the last measure or an estimate.
@@ -148,6 +150,7 @@ private:
     qreal m_width = -1;
 
     mutable MessageContentCache m_content;
+    int m_shownSlices = 1;
     QList<RowElement> m_elements;
     QRectF m_bodyRect;
     QRectF m_editRect;
