@@ -472,6 +472,13 @@ void longTexts()
         "50 x 40,000 markup characters, channel open: %9.1f ms (goal <= 300 ms); worst message %.1f ms "
         "(goal <= 16 ms)\n",
         (cpuMicros() - start) / 1000, worst / 1000);
+    // "Show more" clicked until all of one such message shows: the last click's rebuild and layout.
+    ostrel::ContentSource all = sourceFor(1, heavy.first());
+    all.shownSlices = int(heavy.first().size() / ostrel::ContentSource::kSliceChars) + 1;
+    const double whole = cpuMicros();
+    ostrel::MessageContentLayout expanded(all, setup.context);
+    (void)expanded.layout(700);
+    std::printf("one 40,000-character message shown whole:    %9.1f ms\n", (cpuMicros() - whole) / 1000);
 }
 
 } // namespace
