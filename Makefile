@@ -4,6 +4,10 @@ SAN_BUILD  ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := records event markup composer server
+# The text parsers also run on inputs up to 64 KB with a 2 s limit per input, so that input whose
+# cost grows faster than its length fails the run as a timeout instead of passing slowly.
+FUZZ_FLAGS_markup   := -timeout=2 -max_len=65536
+FUZZ_FLAGS_composer := -timeout=2 -max_len=65536
 GENERATOR  := -G Ninja
 CMAKE_ARGS ?=
 JOBS       ?= $(shell nproc)
@@ -54,7 +58,9 @@ sanitize: deps
 	@cd $(SAN_BUILD) && $(NOPROXY) QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
 # Builds the fuzz targets with clang, libFuzzer, ASan and UBSan, and runs each for FUZZ_SECONDS on a
-# scratch copy of its seed corpus; prints the executions each one managed.
+# scratch copy of its seed corpus (with its FUZZ_FLAGS_<target>); prints the executions each one
+# managed. A crash or timeout input is left in FUZZ_BUILD as crash-* or timeout-*: add it to the
+# target's corpus once fixed.
 fuzz: deps
 	@bash scripts/install-deps --fuzz
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
@@ -62,8 +68,9 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@for t in $(FUZZ_TARGETS); do \
 	  rm -rf $(FUZZ_BUILD)/corpus-$$t && cp -r tests/fuzz/corpus/$$t $(FUZZ_BUILD)/corpus-$$t; \
-	  $(NOPROXY) $(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    $(FUZZ_BUILD)/corpus-$$t 2>$(FUZZ_BUILD)/fuzz_$$t.log || { tail -40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
+	  flags=""; case $$t in markup) flags="$(FUZZ_FLAGS_markup)";; composer) flags="$(FUZZ_FLAGS_composer)";; esac; \
+	  $(NOPROXY) $(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$flags \
+	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus-$$t 2>$(FUZZ_BUILD)/fuzz_$$t.log || { tail -40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
 	  echo "fuzz_$$t: $$(grep -m1 stat::number_of_executed_units $(FUZZ_BUILD)/fuzz_$$t.log | awk '{print $$2}') executions in $(FUZZ_SECONDS) s"; \
 	done
 

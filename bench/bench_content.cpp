@@ -430,6 +430,57 @@ void layouts()
         std::printf("layout at 700 px under callgrind: %.0f instructions per message\n", ir / kLaidOut);
 }
 
+// One message laid out to its first frame: built, laid out at 700 px and its first screen painted.
+double firstFrameMs(const QString& text)
+{
+    const LayoutSetup& setup = layoutSetup();
+    QImage canvas(700, 1000, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    const double start = cpuMicros();
+    ostrel::MessageContentLayout layout(sourceFor(1, text), setup.context);
+    (void)layout.layout(700);
+    layout.paint(&painter, QPointF(0, 0), {}, QRectF(0, 0, 700, 1000));
+    return (cpuMicros() - start) / 1000;
+}
+
+// Messages no member would write but a server can send: each must cost a frame, not a freeze.
+void longTexts()
+{
+    const QString markup = QStringLiteral("*_~`").repeated(256 * 1024); // 1 MB of markup characters
+    std::printf("1 MB of *_~` to first frame:                 %9.1f ms (goal <= 100 ms)\n",
+                firstFrameMs(markup));
+    std::printf("1 MB single word to first frame:             %9.1f ms (goal <= 100 ms)\n",
+                firstFrameMs(QString(1024 * 1024, QLatin1Char('w'))));
+    // A channel of 50 messages of 40,000 markup characters each, opened: each built, laid out and
+    // the first screen painted, as the timeline does for the rows it shows and measures.
+    QStringList heavy;
+    for (int i = 0; i < 50; ++i)
+        heavy.append(QStringLiteral("*bold* _it_ ~st~ `code` ").repeated(40000 / 24));
+    const LayoutSetup& setup = layoutSetup();
+    QImage canvas(700, 1000, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    double worst = 0;
+    const double start = cpuMicros();
+    for (int i = 0; i < heavy.size(); ++i) {
+        const double one = cpuMicros();
+        ostrel::MessageContentLayout layout(sourceFor(i, heavy.at(i)), setup.context);
+        (void)layout.layout(700);
+        layout.paint(&painter, QPointF(0, 0), {}, QRectF(0, 0, 700, 1000));
+        worst = std::max(worst, cpuMicros() - one);
+    }
+    std::printf(
+        "50 x 40,000 markup characters, channel open: %9.1f ms (goal <= 300 ms); worst message %.1f ms "
+        "(goal <= 16 ms)\n",
+        (cpuMicros() - start) / 1000, worst / 1000);
+    // "Show more" clicked until all of one such message shows: the last click's rebuild and layout.
+    ostrel::ContentSource all = sourceFor(1, heavy.first());
+    all.shownSlices = int(heavy.first().size() / ostrel::ContentSource::kSliceChars) + 1;
+    const double whole = cpuMicros();
+    ostrel::MessageContentLayout expanded(all, setup.context);
+    (void)expanded.layout(700);
+    std::printf("one 40,000-character message shown whole:    %9.1f ms\n", (cpuMicros() - whole) / 1000);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -449,7 +500,12 @@ int main(int argc, char** argv)
         return bench_parse_ours() >= 0 ? 0 : 1;
     }
     QGuiApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--long-texts") == 0) {
+        longTexts();
+        return 0;
+    }
     parsing();
     layouts();
+    longTexts();
     return 0;
 }

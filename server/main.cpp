@@ -95,8 +95,20 @@ int main(int argc, char* argv[])
         QStringLiteral("request-timeout"),
         QStringLiteral("Seconds a connection may take to send a request head or stay silent (default 20)."),
         QStringLiteral("seconds"), QStringLiteral("20"));
+    const QCommandLineOption perSourceOpt(
+        QStringLiteral("max-connections-per-source"),
+        QStringLiteral("Open connections one source address may hold (default 100)."), QStringLiteral("n"),
+        QStringLiteral("100"));
+    const QCommandLineOption perMemberOpt(
+        QStringLiteral("max-sockets-per-member"),
+        QStringLiteral("Realtime sockets one member may hold open (default 8)."), QStringLiteral("n"),
+        QStringLiteral("8"));
+    const QCommandLineOption tokenDaysOpt(
+        QStringLiteral("token-lifetime"),
+        QStringLiteral("Days a sign-in token works after it was issued (default 30)."),
+        QStringLiteral("days"), QStringLiteral("30"));
     parser.addOptions({listenOpt, dataOpt, demoOpt, generateOpt, printCodeOpt, publicHostOpt,
-                       maxConnectionsOpt, requestTimeoutOpt});
+                       maxConnectionsOpt, requestTimeoutOpt, perSourceOpt, perMemberOpt, tokenDaysOpt});
     parser.process(app);
 
     QString dataDir = parser.value(dataOpt);
@@ -139,6 +151,16 @@ int main(int argc, char* argv[])
     options.maxConnections = parser.value(maxConnectionsOpt).toInt(&ok);
     if (!ok || options.maxConnections < 1)
         return failWith(QStringLiteral("--max-connections wants a positive whole number"));
+    options.maxConnectionsPerSource = parser.value(perSourceOpt).toInt(&ok);
+    if (!ok || options.maxConnectionsPerSource < 1)
+        return failWith(QStringLiteral("--max-connections-per-source wants a positive whole number"));
+    options.maxSocketsPerMember = parser.value(perMemberOpt).toInt(&ok);
+    if (!ok || options.maxSocketsPerMember < 1)
+        return failWith(QStringLiteral("--max-sockets-per-member wants a positive whole number"));
+    const double tokenDays = parser.value(tokenDaysOpt).toDouble(&ok);
+    if (!ok || tokenDays <= 0 || tokenDays > 3650)
+        return failWith(QStringLiteral("--token-lifetime wants days, more than 0 and at most 3650"));
+    options.tokenLifetimeMs = qint64(tokenDays * 24 * 60 * 60 * 1000);
     const double timeout = parser.value(requestTimeoutOpt).toDouble(&ok);
     if (!ok || timeout <= 0 || timeout > 3600)
         return failWith(QStringLiteral("--request-timeout wants seconds, more than 0 and at most 3600"));

@@ -45,16 +45,36 @@ QString issueToken(Database& db, const QString& userId)
 {
     const QString token = newToken();
     db.exec(QStringLiteral("INSERT INTO tokens(token_hash, user_id, created_at) VALUES (?, ?, ?)"),
-            {sha256Hex(token), userId, nowMs()});
+            {tokenHash(token), userId, nowMs()});
     return token;
 }
 
-QString userForToken(Database& db, const QString& token)
+TokenOwner ownerOfToken(Database& db, const QString& token, qint64 lifetimeMs)
 {
     if (token.isEmpty() || token.size() > 200)
         return {};
-    return db.value(QStringLiteral("SELECT user_id FROM tokens WHERE token_hash = ?"), {sha256Hex(token)})
-        .toString();
+    const auto row = db.row(QStringLiteral("SELECT user_id, created_at FROM tokens WHERE token_hash = ?"),
+                            {tokenHash(token)});
+    if (!row)
+        return {};
+    if (nowMs() - row->value("created_at").toLongLong() >= lifetimeMs)
+        return {QString(), true};
+    return {row->value("user_id").toString(), false};
+}
+
+QString userForToken(Database& db, const QString& token, qint64 lifetimeMs)
+{
+    return ownerOfToken(db, token, lifetimeMs).userId;
+}
+
+void revokeToken(Database& db, const QString& token)
+{
+    db.exec(QStringLiteral("DELETE FROM tokens WHERE token_hash = ?"), {tokenHash(token)});
+}
+
+QString tokenHash(const QString& token)
+{
+    return sha256Hex(token);
 }
 
 } // namespace kavro::auth

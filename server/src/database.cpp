@@ -3,9 +3,12 @@
 #include "schema.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace kavro {
 
@@ -155,6 +158,31 @@ QStringList Database::column(const QString& sql, const QVariantList& params)
 qint64 Database::lastInsertId()
 {
     return m_lastInsertId;
+}
+
+void Database::limitTime(int ms)
+{
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError("the SQLite handle is not available");
+    sqlite3* const connection = *static_cast<sqlite3* const*>(handle.constData());
+    m_ranOutOfTime = false;
+    if (ms <= 0) {
+        sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+        return;
+    }
+    m_deadline = QDeadlineTimer(ms);
+    // Asked every few thousand virtual machine steps; a non-zero answer interrupts the statement.
+    sqlite3_progress_handler(
+        connection, 4000,
+        [](void* self) -> int {
+            auto* db = static_cast<Database*>(self);
+            if (!db->m_deadline.hasExpired())
+                return 0;
+            db->m_ranOutOfTime = true;
+            return 1;
+        },
+        this);
 }
 
 void Database::begin(bool immediate)

@@ -2,6 +2,7 @@
 // The workspace's SQLite store: one connection per instance, WAL, foreign keys, a schema version
 // with forward-only migrations, and small query helpers that always bind their parameters.
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -47,6 +48,11 @@ public:
     [[nodiscard]] QStringList column(const QString& sql, const QVariantList& params = {});
     [[nodiscard]] qint64 lastInsertId();
 
+    // Statements run from here on are interrupted once `ms` have passed (a DbError, with
+    // ranOutOfTime() true); 0 lifts the limit.
+    void limitTime(int ms);
+    [[nodiscard]] bool ranOutOfTime() const { return m_ranOutOfTime; }
+
     void begin(bool immediate);
     void commit();
     void rollback();
@@ -57,6 +63,8 @@ private:
     QString m_connection;
     QSqlDatabase m_db;
     qint64 m_lastInsertId = 0;
+    QDeadlineTimer m_deadline;
+    bool m_ranOutOfTime = false;
 };
 
 // Commits on commit(), rolls back when left without it.

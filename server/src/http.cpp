@@ -6,8 +6,11 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTcpSocket>
 
 #include <cstdio>
+#include <memory>
 
 namespace kavro {
 
@@ -108,14 +111,53 @@ Response Response::error(int status, const QString& code, const QString& detail)
     return json(o, status);
 }
 
-void Router::add(const QByteArray& method, const QString& path, Handler h, Access access, qint64 maxBody)
+QByteArray Response::toHttp(bool closing) const
+{
+    QByteArray reason;
+    switch (status) {
+    case 400:
+        reason = "Bad Request";
+        break;
+    case 401:
+        reason = "Unauthorized";
+        break;
+    case 403:
+        reason = "Forbidden";
+        break;
+    case 404:
+        reason = "Not Found";
+        break;
+    case 405:
+        reason = "Method Not Allowed";
+        break;
+    case 200:
+        reason = "OK";
+        break;
+    case 500:
+        reason = "Internal Server Error";
+        break;
+    default:
+        reason = "Error";
+        break;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                     "\r\nContent-Type: " + contentType +
+                     "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
+    for (const auto& [name, value] : headers)
+        out += name + ": " + value + "\r\n";
+    return out + "Content-Length: " + QByteArray::number(body.size()) +
+           (closing ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n") + body;
+}
+
+void Router::add(const QByteArray& method, const QString& path, Handler h, Access access, qint64 maxBody,
+                 Handler headCheck)
 {
     QString pattern = QRegularExpression::escape(path);
     // escape() turned "{id}" into "\{id\}"; each becomes one captured path segment.
     static const QRegularExpression placeholder(QStringLiteral("\\\\\\{[a-z_]+\\\\\\}"));
     pattern.replace(placeholder, QStringLiteral("([^/]+)"));
     m_routes.push_back(Route{method, QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$')),
-                             access, maxBody, std::move(h)});
+                             access, maxBody, std::move(h), std::move(headCheck)});
 }
 
 Router::Match Router::match(const QByteArray& method, const QString& path) const
@@ -157,15 +199,34 @@ bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     const Request req = toRequest(request);
     if (req.path == QLatin1String("/kavro/ws") && isWebSocketUpgrade(req)) {
         // Accepting means writing nothing here: the websocket handshake answers instead.
-        if (!m_acceptor(req))
-            return false; // refused: missingHandler() answers 401
+        if (const std::optional<Response> refusal = m_acceptor(req)) {
+            m_socketRefusal = *refusal;
+            return false; // refused: missingHandler() answers
+        }
         log(req, 101, timer.nsecsElapsed());
         return true;
     }
-    const Response resp = m_dispatcher(req);
-    QHttpServerResponder responder = makeResponder(request, socket);
-    write(responder, resp);
-    log(req, resp.status, timer.nsecsElapsed());
+    // Within this call the answer goes through the responder, as the request expects; later
+    // (from a worker) it is written straight to the connection, if that is still open.
+    const auto inCall = std::make_shared<bool>(true);
+    const QPointer<QTcpSocket> peer(socket);
+    const bool closing = req.header("connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
+    const QHttpServerRequest* const head = &request;
+    m_dispatcher(req, [this, inCall, head, peer, closing, req, timer](const Response& resp) {
+        if (*inCall) {
+            *inCall = false;
+            QHttpServerResponder responder = makeResponder(*head, peer.data());
+            write(responder, resp);
+        } else {
+            if (!peer || peer->state() != QAbstractSocket::ConnectedState)
+                return;
+            peer->write(resp.toHttp(closing));
+            if (closing)
+                peer->disconnectFromHost();
+        }
+        log(req, resp.status, timer.nsecsElapsed());
+    });
+    *inCall = false;
     return true;
 }
 
@@ -173,7 +234,7 @@ void HttpFront::missingHandler(const QHttpServerRequest& request, QTcpSocket* so
 {
     // Only refused socket upgrades get here; every other request is answered by handleRequest().
     const Request req = toRequest(request);
-    const Response resp = Response::error(401, QStringLiteral("invalid_auth"));
+    const Response resp = m_socketRefusal;
     QHttpServerResponder responder = makeResponder(request, socket);
     write(responder, resp);
     log(req, resp.status, 0);

@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kavro {
@@ -42,6 +43,9 @@ struct Response
     static Response json(const QJsonObject& object, int status = 200);
     static Response error(int status, const QString& code, const QString& detail = {});
     static Response ok() { return json({{QStringLiteral("ok"), true}}); }
+
+    // The whole answer as it goes on the wire, saying whether the connection ends after it.
+    [[nodiscard]] QByteArray toHttp(bool closing) const;
 };
 
 // Who may call a route: anyone, the bearer of a token in the header, or also with ?token=.
@@ -56,6 +60,12 @@ struct Route
     Access access;
     qint64 maxBody;
     Handler handler;
+    // Run from the request head alone, before any body is read: throws what the handler would
+    // refuse without looking at the body (no such conversation, no right to post there).
+    Handler headCheck;
+    // Answered on a worker thread with its own database connection, so that a slow one holds
+    // no one else up; its handler may use only the request, the member and the database.
+    bool offThread = false;
 };
 
 // A table of routes; paths use "{name}" for one path segment, which must be a plain id or a ts.
@@ -65,6 +75,11 @@ public:
     static constexpr qint64 kDefaultMaxBody = 1024 * 1024;
 
     void get(const QString& path, Handler h, Access a = Access::token) { add("GET", path, std::move(h), a); }
+    void getOffThread(const QString& path, Handler h)
+    {
+        add("GET", path, std::move(h), Access::token);
+        m_routes.back().offThread = true;
+    }
     void post(const QString& path, Handler h, Access a = Access::token)
     {
         add("POST", path, std::move(h), a);
@@ -73,7 +88,7 @@ public:
     void patch(const QString& path, Handler h) { add("PATCH", path, std::move(h), Access::token); }
     void del(const QString& path, Handler h) { add("DELETE", path, std::move(h), Access::token); }
     void add(const QByteArray& method, const QString& path, Handler h, Access access,
-             qint64 maxBody = kDefaultMaxBody);
+             qint64 maxBody = kDefaultMaxBody, Handler headCheck = {});
 
     struct Match
     {
@@ -95,22 +110,25 @@ class HttpFront : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
-    using Dispatcher = std::function<Response(const Request&)>;
-    using SocketAcceptor = std::function<bool(const Request&)>;
+    using Reply = std::function<void(const Response&)>;
+    // Answers through the reply, now or later on this thread.
+    using Dispatcher = std::function<void(const Request&, Reply)>;
+    // The refusal of a socket upgrade, or nothing to let it go on.
+    using SocketAcceptor = std::function<std::optional<Response>(const Request&)>;
 
     HttpFront(Dispatcher dispatcher, SocketAcceptor acceptor, QObject* parent = nullptr);
 
     void setLogging(bool on) { m_logging = on; }
+    void log(const Request& req, int status, qint64 nanos) const;
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    void log(const Request& req, int status, qint64 nanos) const;
-
     Dispatcher m_dispatcher;
     SocketAcceptor m_acceptor;
+    Response m_socketRefusal; // the last refused upgrade's answer, for missingHandler()
     bool m_logging = true;
 };
 

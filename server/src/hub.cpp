@@ -78,13 +78,13 @@ void Hub::setPingInterval(int ms)
     m_pingTimer.start(std::max(ms / 2, 10));
 }
 
-void Hub::add(QWebSocket* socket, const QString& userId)
+void Hub::add(QWebSocket* socket, const QString& userId, const QString& tokenHash)
 {
     socket->setParent(this);
     socket->setMaxAllowedIncomingFrameSize(quint64(m_maxFrameBytes));
     socket->setMaxAllowedIncomingMessageSize(quint64(m_maxFrameBytes));
     GuardedSocket* tcp = m_findConnection ? m_findConnection(socket) : nullptr;
-    m_connections.insert(socket, Connection{socket, tcp, userId, monotonicMs()});
+    m_connections.insert(socket, Connection{socket, tcp, userId, tokenHash, monotonicMs()});
     const bool cameOnline = !m_byUser.contains(userId);
     m_byUser[userId].append(socket);
     connect(socket, &QWebSocket::textMessageReceived, this,
@@ -98,6 +98,17 @@ void Hub::add(QWebSocket* socket, const QString& userId)
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { remove(socket); });
     if (cameOnline && m_onPresence)
         m_onPresence(userId, true);
+}
+
+void Hub::closeSignIn(const QString& tokenHash)
+{
+    QList<QWebSocket*> ended;
+    for (const Connection& c : std::as_const(m_connections)) {
+        if (c.tokenHash == tokenHash && c.socket)
+            ended.append(c.socket);
+    }
+    for (QWebSocket* socket : ended)
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("invalid_auth"));
 }
 
 void Hub::remove(QWebSocket* socket)

@@ -42,7 +42,10 @@ public:
         m_findConnection = std::move(f);
     }
 
-    void add(QWebSocket* socket, const QString& userId);
+    // `tokenHash` names the sign-in the socket was opened with, for closeSignIn().
+    void add(QWebSocket* socket, const QString& userId, const QString& tokenHash = {});
+    // Closes (1008) every socket opened with the sign-in, once it has ended.
+    void closeSignIn(const QString& tokenHash);
     // Sends the event to each listed member's sockets. Reaction lists get "reacted" for the receiver.
     void send(const QStringList& userIds, const QJsonObject& event);
     void sendToAll(const QJsonObject& event);
@@ -50,6 +53,7 @@ public:
     [[nodiscard]] bool isOnline(const QString& userId) const { return m_byUser.contains(userId); }
     [[nodiscard]] QStringList onlineUsers() const { return m_byUser.keys(); }
     [[nodiscard]] int socketCount() const;
+    [[nodiscard]] int socketCount(const QString& userId) const { return int(m_byUser.value(userId).size()); }
 
 private:
     struct Connection
@@ -57,6 +61,7 @@ private:
         QPointer<QWebSocket> socket;
         QPointer<GuardedSocket> tcp; // the connection under it, for its unsent output
         QString userId;
+        QString tokenHash;
         qint64 lastSeen = 0;
     };
 

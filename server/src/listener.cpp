@@ -129,7 +129,7 @@ void GuardedSocket::inspect()
 {
     if (m_refused) {
         // Refused: whatever else arrives is read and dropped before anyone else sees it.
-        readAll();
+        drop();
         return;
     }
     const qint64 available = bytesAvailable();
@@ -144,7 +144,7 @@ void GuardedSocket::inspect()
         // Read by someone before the guard saw them: it can no longer follow this connection.
         qCWarning(lcListener) << "connection read past its guard; closing it";
         m_refused = true;
-        readAll();
+        drop();
         abort();
         return;
     }
@@ -152,7 +152,7 @@ void GuardedSocket::inspect()
     if (m_guard.verdict() != StreamGuard::Verdict::ok) {
         m_refused = true;
         // Dropped unread, so the code after this slot never acts on the refused bytes.
-        readAll();
+        drop();
         if (m_guard.isWebSocket()) {
             refuseFrames();
         } else {
@@ -166,9 +166,19 @@ void GuardedSocket::inspect()
     m_waitingForHead = waiting;
 }
 
+void GuardedSocket::drop()
+{
+    // The HTTP code reads inside a transaction, which would keep every byte read since it began.
+    if (isTransactionStarted())
+        commitTransaction();
+    readAll();
+}
+
 void GuardedSocket::refuseRequest()
 {
-    sendAndLinger(this, refusalText(StreamGuard::httpStatus(m_guard.verdict())));
+    sendAndLinger(this, m_guard.verdict() == StreamGuard::Verdict::refusedByHead
+                            ? m_guard.refusal()
+                            : refusalText(StreamGuard::httpStatus(m_guard.verdict())));
 }
 
 void GuardedSocket::refuseFrames()
@@ -188,17 +198,27 @@ Listener::Listener(ConnectionLimits limits, QObject* parent)
     m_sweep.start(std::max(m_limits.requestTimeoutMs / 4, 20));
 }
 
+namespace {
+
+QHostAddress peerOf(qintptr descriptor)
+{
+    sockaddr_storage peer{};
+    socklen_t size = sizeof(peer);
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+        return {};
+    QHostAddress address(reinterpret_cast<const sockaddr*>(&peer));
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
+
+} // namespace
+
 void Listener::incomingConnection(qintptr descriptor)
 {
-    if (m_open >= m_limits.maxConnections) {
-        auto* busy = new QTcpSocket(this);
-        if (!busy->setSocketDescriptor(descriptor)) {
-            delete busy;
-            return;
-        }
-        connect(busy, &QIODevice::readyRead, busy, [busy] { busy->readAll(); });
-        connect(busy, &QAbstractSocket::disconnected, busy, &QObject::deleteLater);
-        sendAndLinger(busy, refusalText(503));
+    const QHostAddress source = peerOf(descriptor);
+    if (m_open >= m_limits.maxConnections || isOverShare(source)) {
+        turnAway(descriptor);
         return;
     }
     auto* socket = new GuardedSocket(m_limits.stream, this);
@@ -206,9 +226,36 @@ void Listener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    socket->setSource(source);
     m_sockets.insert(socket);
     m_open = int(m_sockets.size());
     addPendingConnection(socket);
+}
+
+bool Listener::isOverShare(const QHostAddress& source) const
+{
+    int open = 0;
+    int pending = 0;
+    for (const GuardedSocket* s : m_sockets) {
+        if (s->source() != source)
+            continue;
+        ++open;
+        if (s->isPendingHead())
+            ++pending;
+    }
+    return open >= m_limits.maxConnectionsPerSource || pending >= m_limits.maxPendingHeadsPerSource;
+}
+
+void Listener::turnAway(qintptr descriptor)
+{
+    auto* busy = new QTcpSocket(this);
+    if (!busy->setSocketDescriptor(descriptor)) {
+        delete busy;
+        return;
+    }
+    connect(busy, &QIODevice::readyRead, busy, [busy] { busy->readAll(); });
+    connect(busy, &QAbstractSocket::disconnected, busy, &QObject::deleteLater);
+    sendAndLinger(busy, refusalText(503));
 }
 
 GuardedSocket* Listener::find(const QHostAddress& peer, quint16 peerPort) const

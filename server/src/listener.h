@@ -6,6 +6,7 @@
 #include "stream_guard.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QPointer>
 #include <QSet>
 #include <QTcpServer>
@@ -19,6 +20,9 @@ namespace kavro {
 struct ConnectionLimits
 {
     int maxConnections = 500;
+    // One source address's share: open connections, and those that have not sent a whole head.
+    int maxConnectionsPerSource = 100;
+    int maxPendingHeadsPerSource = 20;
     int requestTimeoutMs = 20000; // a head must arrive, and a connection may stay silent, this long
     StreamGuard::Limits stream;
 };
@@ -39,6 +43,11 @@ public:
     ~GuardedSocket() override;
 
     [[nodiscard]] const StreamGuard& guard() const { return m_guard; }
+    // The peer's address as the listener counts it (IPv4 for a v4-mapped address).
+    [[nodiscard]] const QHostAddress& source() const { return m_source; }
+    void setSource(const QHostAddress& source) { m_source = source; }
+    // Connected, and no whole request head has come yet.
+    [[nodiscard]] bool isPendingHead() const { return m_guard.headsSeen() == 0 && !m_refused; }
     // True once the connection stalled past the timeout: in a request head, or silent in a body.
     [[nodiscard]] bool isStalled(qint64 timeoutMs) const;
 
@@ -50,6 +59,8 @@ protected:
 
 private:
     void watch();
+    // Reads and forgets what is waiting, kept by no one.
+    void drop();
     void refuseRequest();
     void refuseFrames();
 
@@ -61,6 +72,7 @@ private:
     QPointer<Listener> m_listener;
     QElapsedTimer m_sinceRead;
     QElapsedTimer m_sinceHeadWait; // since the connection began waiting for a request head
+    QHostAddress m_source;
     bool m_waitingForHead = true;
     bool m_refused = false;
 };
@@ -83,6 +95,10 @@ private:
     void forget(GuardedSocket* socket);
 
     void sweep();
+    // True when the source already holds its share of connections or of pending heads.
+    [[nodiscard]] bool isOverShare(const QHostAddress& source) const;
+    // Answers 503 on a connection that is not taken in, and closes it.
+    void turnAway(qintptr descriptor);
 
     ConnectionLimits m_limits;
     QTimer m_sweep;

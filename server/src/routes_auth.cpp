@@ -132,6 +132,17 @@ Response updateMe(Ctx& ctx)
     return Response::json({{"display_name", name}, {"display_name_auto", false}, {"user", changed}});
 }
 
+Response signOut(Ctx& ctx)
+{
+    const QString token = ctx.req.bearerToken();
+    auth::revokeToken(ctx.db, token);
+    ctx.afterCommit.push_back(
+        [&hub = ctx.server.hub(), hash = auth::tokenHash(token)] { hub.closeSignIn(hash); });
+    Response r;
+    r.status = 204;
+    return r;
+}
+
 } // namespace
 
 void addAuthRoutes(Router& r)
@@ -140,6 +151,7 @@ void addAuthRoutes(Router& r)
     r.add("POST", "/desktop-auth", signOnChoose, Access::open, 4096);
     r.post("/auth/sso-exchange", exchange, Access::open);
     r.patch("/auth/me", updateMe);
+    r.post("/auth/sign-out", signOut);
     // Upgrades to the socket never reach the route table; a plain request there is refused.
     r.get(
         "/kavro/ws", [](Ctx&) -> Response { fail(426, QStringLiteral("upgrade_required")); },

@@ -10,6 +10,8 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace kavro {
@@ -232,8 +234,14 @@ QString partFileName(const QString& headers)
     static const QRegularExpression fileRe(QStringLiteral("filename=\"((?:[^\"\\\\]|\\\\.)*)\""));
     static const QRegularExpression escapeRe(QStringLiteral("\\\\(.)"));
     const QRegularExpressionMatch ext = extRe.match(headers);
-    if (ext.hasMatch())
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(ext.captured(1).toLatin1()));
+    if (ext.hasMatch()) {
+        const QByteArray bytes = QByteArray::fromPercentEncoding(ext.captured(1).toLatin1());
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString name = utf8(bytes);
+        if (utf8.hasError())
+            fail(400, QStringLiteral("invalid_text"), QStringLiteral("filename* is not valid UTF-8"));
+        return name;
+    }
     return fileRe.match(headers).captured(1).replace(escapeRe, QStringLiteral("\\1"));
 }
 
@@ -273,6 +281,8 @@ FilePart filePart(const Request& req)
     return result;
 }
 
+constexpr qsizetype kMaxFileNameUnits = 200;
+
 // The base name of what the sender called the file, without separators or control characters.
 QString cleanFileName(QString name)
 {
@@ -282,16 +292,37 @@ QString cleanFileName(QString name)
         if (ch.category() != QChar::Other_Control && ch.category() != QChar::Other_Format)
             out.append(ch);
     }
-    out = out.trimmed().left(200);
+    out = out.trimmed();
+    if (out.size() > kMaxFileNameUnits) {
+        // Cut where a character ends, never between the halves of a pair or inside an emoji.
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, out);
+        graphemes.setPosition(kMaxFileNameUnits);
+        if (!graphemes.isAtBoundary())
+            graphemes.toPreviousBoundary();
+        out.truncate(std::max<qsizetype>(graphemes.position(), 0));
+    }
     return out.isEmpty() || out == QLatin1String(".") || out == QLatin1String("..") ? QStringLiteral("file")
                                                                                     : out;
 }
 
-Response upload(Ctx& ctx)
+// What an upload is refused for before its bytes are read.
+ConversationRef requireUploadTarget(Ctx& ctx)
 {
     const ConversationRef c = requireConversation(ctx, ctx.arg(0));
     if (c.isArchived)
         fail(403, QStringLiteral("is_archived"));
+    return c;
+}
+
+Response uploadHead(Ctx& ctx)
+{
+    (void)requireUploadTarget(ctx);
+    return Response::ok();
+}
+
+Response upload(Ctx& ctx)
+{
+    const ConversationRef c = requireUploadTarget(ctx);
     const FilePart part = filePart(ctx.req);
     if (!part.found)
         fail(400, QStringLiteral("invalid_form"), QStringLiteral("no part named \"file\""));
@@ -303,6 +334,9 @@ Response upload(Ctx& ctx)
             fail(400, QStringLiteral("invalid_ts"));
         requireThreadParent(ctx, c.id, part.threadTs);
     }
+    const QList<uint> nameChars = part.name.toUcs4();
+    if (std::any_of(nameChars.begin(), nameChars.end(), [](uint c) { return isNoncharacter(c); }))
+        fail(400, QStringLiteral("invalid_text"), QStringLiteral("file names may not hold noncharacters"));
     const QString name = cleanFileName(part.name);
     const QString mime = QMimeDatabase().mimeTypeForFileNameAndData(name, part.bytes).name();
     const bool previewable =
@@ -380,7 +414,22 @@ Response searchRoute(Ctx& ctx)
     const QString q = ctx.req.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
     if (q.size() > 500)
         fail(400, QStringLiteral("invalid_arguments"), QStringLiteral("q: at most 500 characters"));
-    return Response::json(searchMessages(ctx.db, ctx.me, q, limit));
+    // A query that would run long is stopped rather than left to hold its thread.
+    ctx.db.limitTime(ctx.server.options().searchTimeLimitMs);
+    try {
+        QJsonObject found = searchMessages(ctx.db, ctx.me, q, limit);
+        ctx.db.limitTime(0);
+        return Response::json(found);
+    } catch (const DbError&) {
+        const bool tooLong = ctx.db.ranOutOfTime();
+        ctx.db.limitTime(0);
+        if (tooLong)
+            fail(400, QStringLiteral("query_too_costly"), QStringLiteral("the search took too long"));
+        throw;
+    } catch (...) {
+        ctx.db.limitTime(0);
+        throw;
+    }
 }
 
 } // namespace
@@ -397,10 +446,11 @@ void addSideRoutes(Router& r)
     r.post("/kavro/conversations/{id}/bookmarks", addBookmark);
     r.del("/kavro/conversations/{id}/bookmarks/{bookmark}", removeBookmark);
     r.get("/kavro/conversations/{id}/files", files);
-    r.add("POST", "/kavro/conversations/{id}/files", upload, Access::token, kMaxFileBytes + 1024 * 1024);
+    r.add("POST", "/kavro/conversations/{id}/files", upload, Access::token, kMaxFileBytes + 1024 * 1024,
+          uploadHead);
     r.get("/kavro/files/{file}", download, Access::tokenOrQuery);
     r.get("/kavro/files/{file}/transcript", transcript);
-    r.get("/kavro/search", searchRoute);
+    r.getOffThread("/kavro/search", searchRoute);
 }
 
 } // namespace kavro

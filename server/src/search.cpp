@@ -1,9 +1,11 @@
 #include "search.h"
 
 #include "database.h"
+#include "util.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace kavro {
 
@@ -69,19 +71,34 @@ SearchQuery parseSearchQuery(const QString& text)
     return q;
 }
 
-QString ftsExpression(const SearchQuery& query)
+QStringList ftsTerms(const SearchQuery& query)
 {
     static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
     QStringList parts;
+    QSet<QString> seen;
+    const auto add = [&](const QString& part) {
+        if (!seen.contains(part.toLower())) {
+            seen.insert(part.toLower());
+            parts.append(part);
+        }
+    };
     for (const QString& w : query.words) {
-        // Split like the index does ("e-mail" is two tokens); the last piece matches as a prefix.
+        // Split like the index does ("e-mail" is two tokens); the last piece matches as a prefix,
+        // unless it is a single character, which would match most of the index.
         const QStringList pieces = w.split(separators, Qt::SkipEmptyParts);
-        for (qsizetype i = 0; i < pieces.size(); ++i)
-            parts.append(quoted(pieces[i]) + (i + 1 == pieces.size() ? QStringLiteral("*") : QString()));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const bool prefix = i + 1 == pieces.size() && pieces[i].size() >= 2;
+            add(quoted(pieces[i]) + (prefix ? QStringLiteral("*") : QString()));
+        }
     }
     for (const QString& p : query.phrases)
-        parts.append(quoted(p));
-    return parts.join(QLatin1Char(' '));
+        add(quoted(p));
+    return parts;
+}
+
+QString ftsExpression(const SearchQuery& query)
+{
+    return ftsTerms(query).join(QLatin1Char(' '));
 }
 
 QString headlineHtml(const QString& wireExcerpt, bool marked)
@@ -118,7 +135,11 @@ QJsonObject searchMessages(Database& db, const QString& viewer, const QString& t
         filters.insert("in", QJsonArray::fromStringList(q.in));
     if (!q.from.isEmpty())
         filters.insert("from", QJsonArray::fromStringList(q.from));
-    const QString expression = ftsExpression(q);
+    const QStringList terms = ftsTerms(q);
+    if (terms.size() > kMaxSearchTerms)
+        fail(400, QStringLiteral("query_too_costly"),
+             QStringLiteral("at most %1 different terms").arg(kMaxSearchTerms));
+    const QString expression = terms.join(QLatin1Char(' '));
     if (expression.isEmpty() && q.in.isEmpty() && q.from.isEmpty())
         return {{"messages", QJsonArray()}, {"filters", filters}};
 

@@ -6,6 +6,7 @@
 #include "workspace.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -28,7 +29,8 @@ const Body& Ctx::body()
                 fail(400, QStringLiteral("invalid_text"), QStringLiteral("texts must be valid UTF-16"));
             if (jsonHasForbiddenText(doc.object()))
                 fail(400, QStringLiteral("invalid_text"),
-                     QStringLiteral("texts may not hold control characters other than tab and line breaks"));
+                     QStringLiteral("texts may not hold noncharacters or control characters other than tab "
+                                    "and line breaks"));
             m_body.emplace(doc.object());
         }
     }
@@ -55,10 +57,13 @@ Server::Server(QObject* parent)
     addMessageRoutes(m_router);
     addPeopleRoutes(m_router);
     addSideRoutes(m_router);
+    m_workers.setMaxThreadCount(2);
+    m_clock.start();
 }
 
 Server::~Server()
 {
+    m_workers.waitForDone();
     m_front.reset();
     m_hub.reset();
 }
@@ -94,17 +99,24 @@ bool Server::start(const ServerOptions& options, QString* error)
     m_hub->setFrameHandler([this](const QString& u, const QJsonObject& f) { onFrame(u, f); });
     m_hub->setPresenceHandler([this](const QString& u, bool online) { onPresence(u, online); });
 
-    m_front = std::make_unique<HttpFront>([this](const Request& r) { return dispatch(r); },
-                                          [this](const Request& r) { return acceptSocket(r); });
+    m_front = std::make_unique<HttpFront>(
+        [this](const Request& r, const HttpFront::Reply& reply) { answer(r, reply); },
+        [this](const Request& r) { return acceptSocket(r); });
     m_front->setLogging(m_options.logRequests);
     connect(m_front.get(), &QAbstractHttpServer::newWebSocketConnection, this, &Server::onNewSocket);
 
     ConnectionLimits limits;
     limits.maxConnections = m_options.maxConnections;
+    limits.maxConnectionsPerSource = m_options.maxConnectionsPerSource;
+    limits.maxPendingHeadsPerSource = m_options.maxPendingHeadsPerSource;
     limits.requestTimeoutMs = m_options.requestTimeoutMs;
     limits.stream.frameBytes = m_options.maxFrameBytes;
     limits.stream.bodyLimit = [this](QByteArrayView method, QByteArrayView path) {
         return m_router.bodyLimit(method.toByteArray(), QString::fromLatin1(path));
+    };
+    limits.stream.headCheck = [this](QByteArrayView method, QByteArrayView target,
+                                     const StreamGuard::Headers& headers) {
+        return checkHead(method, target, headers);
     };
     auto* tcp = new Listener(std::move(limits), m_front.get());
     m_listener = tcp;
@@ -146,7 +158,72 @@ bool Server::isAllowedHost(const QByteArray& hostHeader) const
     return !address.isNull() && address.isLoopback();
 }
 
+QByteArray Server::checkHead(QByteArrayView method, QByteArrayView target,
+                             const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QUrl url = QUrl::fromEncoded(target.toByteArray());
+    Request req;
+    req.method = method.toByteArray();
+    req.path = url.path(QUrl::FullyEncoded);
+    req.query = QUrlQuery(url);
+    req.headers = headers;
+    const Response resp = run(req, true);
+    if (resp.status < 400)
+        return {};
+    m_front->log(req, resp.status, timer.nsecsElapsed());
+    return resp.toHttp(true);
+}
+
 Response Server::dispatch(const Request& req)
+{
+    return run(req, false);
+}
+
+void Server::answer(const Request& req, const HttpFront::Reply& reply)
+{
+    const Router::Match match = m_router.match(req.method, req.path);
+    if (!match.route || !match.route->offThread) {
+        reply(run(req, false));
+        return;
+    }
+    QString me;
+    const Response admitted = run(req, true, &me);
+    if (admitted.status >= 400) {
+        reply(admitted);
+        return;
+    }
+    m_workers.start([this, route = match.route, req, args = match.args, me, reply] {
+        const Response resp = runOnWorker(*route, req, args, me);
+        QMetaObject::invokeMethod(
+            this, [reply, resp] { reply(resp); }, Qt::QueuedConnection);
+    });
+}
+
+Response Server::runOnWorker(const Route& route, const Request& req, const QStringList& args,
+                             const QString& me)
+{
+    Database db;
+    QString error;
+    if (!db.open(m_options.dataDir + QStringLiteral("/kavro.sqlite3"), &error)) {
+        qWarning("kavro-server: a worker cannot open the store: %s", qPrintable(error));
+        return Response::error(500, QStringLiteral("internal_error"));
+    }
+    Ctx ctx(*this, db, req, args);
+    ctx.me = me;
+    try {
+        Transaction tx(db, false);
+        return route.handler(ctx);
+    } catch (const ApiError& e) {
+        return Response::error(e.status, e.code, e.detail);
+    } catch (const std::exception& e) {
+        qWarning("kavro-server: %s %s failed: %s", req.method.constData(), qPrintable(req.path), e.what());
+        return Response::error(500, QStringLiteral("internal_error"));
+    }
+}
+
+Response Server::run(const Request& req, bool headOnly, QString* me)
 {
     // The sign-on page lists members and hands out codes: a page on another site that rebinds
     // its own name to this address must not reach it.
@@ -168,16 +245,26 @@ Response Server::dispatch(const Request& req)
         }
         if (req.body.size() > route.maxBody)
             fail(413, QStringLiteral("body_too_large"));
-        Transaction tx(m_db, req.method != "GET");
+        Transaction tx(m_db, !headOnly && req.method != "GET");
         if (route.access != Access::open) {
             QString token = req.bearerToken();
             if (token.isEmpty() && route.access == Access::tokenOrQuery)
                 token = req.queryToken();
             if (token.isEmpty())
                 fail(401, QStringLiteral("not_authed"));
-            ctx.me = auth::userForToken(m_db, token);
+            const auth::TokenOwner owner = auth::ownerOfToken(m_db, token, m_options.tokenLifetimeMs);
+            if (owner.expired)
+                fail(401, QStringLiteral("token_expired"));
+            ctx.me = owner.userId;
             if (ctx.me.isEmpty())
                 fail(401, QStringLiteral("invalid_auth"));
+        }
+        if (headOnly) {
+            if (route.headCheck)
+                (void)route.headCheck(ctx);
+            if (me)
+                *me = ctx.me;
+            return Response::ok();
         }
         Response resp = route.handler(ctx);
         tx.commit();
@@ -214,16 +301,26 @@ QStringList Server::connectedMembers(const QString& conversationId)
         params);
 }
 
-bool Server::acceptSocket(const Request& req)
+std::optional<Response> Server::acceptSocket(const Request& req)
 {
+    auth::TokenOwner owner;
     try {
         QString token = req.queryToken();
         if (token.isEmpty())
             token = req.bearerToken();
-        return !auth::userForToken(m_db, token).isEmpty();
+        owner = auth::ownerOfToken(m_db, token, m_options.tokenLifetimeMs);
     } catch (const std::exception&) {
-        return false;
     }
+    const QString userId = owner.userId;
+    if (owner.expired)
+        return Response::error(401, QStringLiteral("token_expired"));
+    if (userId.isEmpty())
+        return Response::error(401, QStringLiteral("invalid_auth"));
+    if (m_hub->socketCount(userId) >= m_options.maxSocketsPerMember)
+        return Response::error(
+            429, QStringLiteral("too_many_sockets"),
+            QStringLiteral("at most %1 open sockets per member").arg(m_options.maxSocketsPerMember));
+    return std::nullopt;
 }
 
 void Server::onNewSocket()
@@ -231,10 +328,10 @@ void Server::onNewSocket()
     while (m_front->hasPendingWebSocketConnections()) {
         QWebSocket* ws = m_front->nextPendingWebSocketConnection().release();
         QString userId;
+        const QString token =
+            QUrlQuery(ws->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
         try {
-            const QUrlQuery query(ws->requestUrl());
-            userId =
-                auth::userForToken(m_db, query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded));
+            userId = auth::userForToken(m_db, token, m_options.tokenLifetimeMs);
         } catch (const std::exception&) {
         }
         if (userId.isEmpty()) {
@@ -242,7 +339,13 @@ void Server::onNewSocket()
             ws->deleteLater();
             continue;
         }
-        m_hub->add(ws, userId);
+        // Upgrades let through together can still pass the member's share: the hub decides.
+        if (m_hub->socketCount(userId) >= m_options.maxSocketsPerMember) {
+            ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too_many_sockets"));
+            ws->deleteLater();
+            continue;
+        }
+        m_hub->add(ws, userId, auth::tokenHash(token));
     }
 }
 
@@ -260,15 +363,34 @@ void Server::onFrame(const QString& userId, const QJsonObject& frame)
         if (!members.contains(userId))
             return;
         members.removeAll(userId);
+        const QString thread =
+            threadTs.isString() && isTs(threadTs.toString()) ? threadTs.toString() : QString();
+        if (!mayRelayTyping(userId, channel.toString(), thread))
+            return;
         QJsonObject event{{QStringLiteral("type"), QStringLiteral("user_typing")},
                           {QStringLiteral("channel"), channel},
                           {QStringLiteral("user"), userId}};
-        if (threadTs.isString() && isTs(threadTs.toString()))
-            event.insert(QStringLiteral("thread_ts"), threadTs);
+        if (!thread.isEmpty())
+            event.insert(QStringLiteral("thread_ts"), thread);
         m_hub->send(members, event);
     } catch (const std::exception& e) {
         qWarning("kavro-server: typing relay failed: %s", e.what());
     }
+}
+
+bool Server::mayRelayTyping(const QString& userId, const QString& channel, const QString& threadTs)
+{
+    const qint64 now = m_clock.elapsed();
+    const qint64 interval = m_options.typingIntervalMs;
+    // Old entries are of no more use once their interval is over; forget them now and then.
+    if (m_typingRelayed.size() > 4096)
+        m_typingRelayed.removeIf([&](const auto& it) { return now - it.value() >= interval; });
+    const QString key = userId + QLatin1Char('\n') + channel + QLatin1Char('\n') + threadTs;
+    const auto it = m_typingRelayed.constFind(key);
+    if (it != m_typingRelayed.cend() && now - it.value() < interval)
+        return false;
+    m_typingRelayed.insert(key, now);
+    return true;
 }
 
 void Server::onPresence(const QString& userId, bool online)

@@ -195,13 +195,15 @@ void StreamGuard::startRequest(QByteArrayView head)
         return;
     }
     const QByteArray& method = requestLine[0];
-    QByteArrayView path = requestLine[1];
+    const QByteArrayView target = requestLine[1];
+    QByteArrayView path = target;
     if (const qsizetype q = path.indexOf('?'); q >= 0)
         path = path.first(q);
 
     qint64 contentLength = -1;
     bool chunked = false;
     bool upgrade = false;
+    Headers headers;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArrayView line = lines[i];
         const qsizetype colon = line.indexOf(':');
@@ -209,6 +211,7 @@ void StreamGuard::startRequest(QByteArrayView head)
             continue;
         const QByteArrayView name = trimmedView(line.first(colon));
         const QByteArrayView value = trimmedView(line.sliced(colon + 1));
+        headers.append({name.toByteArray(), value.toByteArray()});
         if (equalsNoCase(name, "content-length")) {
             const qint64 n = parseDecimal(value);
             if (n < 0 || (contentLength >= 0 && n != contentLength)) {
@@ -224,15 +227,27 @@ void StreamGuard::startRequest(QByteArrayView head)
     }
 
     m_bodySeen = 0;
+    ++m_headsSeen;
     m_bodyLimit = m_limits.bodyLimit ? m_limits.bodyLimit(method, path) : m_limits.defaultBodyLimit;
     if (upgrade && method == "GET") {
         // Everything after an upgrade request is websocket frames from the client.
         m_state = State::frameHeader;
         m_messageBytes = 0;
-    } else if (chunked) {
-        m_state = State::chunkLine;
-    } else if (contentLength > m_bodyLimit) {
+        return;
+    }
+    if (contentLength > m_bodyLimit) {
         refuse(Verdict::bodyTooLarge);
+        return;
+    }
+    if ((chunked || contentLength > 0) && m_limits.headCheck) {
+        m_refusal = m_limits.headCheck(method, target, headers);
+        if (!m_refusal.isEmpty()) {
+            refuse(Verdict::refusedByHead);
+            return;
+        }
+    }
+    if (chunked) {
+        m_state = State::chunkLine;
     } else if (contentLength > 0) {
         m_remaining = contentLength;
         m_state = State::body;

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
+#include <QPair>
 
 #include <functional>
 
@@ -21,7 +23,10 @@ public:
         bodyTooLarge,  // 413
         unmaskedFrame, // websocket close 1002
         frameTooLarge, // websocket close 1009
+        refusedByHead, // the head check's own answer, see refusal()
     };
+
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     struct Limits
     {
@@ -30,6 +35,11 @@ public:
         // The body cap of the route a request names; the default cap when none is given.
         std::function<qint64(QByteArrayView method, QByteArrayView path)> bodyLimit;
         qint64 defaultBodyLimit = 1024 * 1024;
+        // Asked once the head of a request that carries a body is complete, with the request
+        // target as sent (query included): the whole answer to give instead of reading the body,
+        // or empty to let the request go on.
+        std::function<QByteArray(QByteArrayView method, QByteArrayView target, const Headers& headers)>
+            headCheck;
     };
 
     explicit StreamGuard(Limits limits);
@@ -56,6 +66,10 @@ public:
     // Between requests or inside a head: the next bytes must be a request head.
     [[nodiscard]] bool isAwaitingHead() const { return m_state == State::head; }
     [[nodiscard]] qint64 bodyBytesSeen() const { return m_bodySeen; }
+    // Whole request heads read so far on the connection.
+    [[nodiscard]] int headsSeen() const { return m_headsSeen; }
+    // The answer the head check gave, when the verdict is refusedByHead.
+    [[nodiscard]] const QByteArray& refusal() const { return m_refusal; }
 
     // HTTP status and reason for a refused request, for the answer written before closing.
     [[nodiscard]] static int httpStatus(Verdict v);
@@ -79,7 +93,9 @@ private:
     qint64 m_remaining = 0;
     qint64 m_bodyLimit = 0;
     qint64 m_bodySeen = 0;
+    int m_headsSeen = 0;
     qint64 m_messageBytes = 0;
+    QByteArray m_refusal;
 };
 
 } // namespace kavro

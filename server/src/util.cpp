@@ -135,12 +135,20 @@ bool hasLoneSurrogateEscape(QByteArrayView json)
     return false;
 }
 
+bool isNoncharacter(char32_t c)
+{
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
 bool hasForbiddenControl(const QString& text)
 {
     if (!text.isValidUtf16())
         return true;
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::category(c) == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+            return true;
+        // The store's text encoding has no room for these: they would come back as U+FFFD.
+        if (isNoncharacter(c))
             return true;
     }
     return false;
@@ -172,6 +180,26 @@ bool isEmojiJoinerOrTag(char32_t c)
     return c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
 }
 
+// Letters and marks that draw nothing: Hangul fillers, the grapheme joiner, the blank braille
+// pattern, Khmer inherent vowels, variation selectors and the musical formatting characters.
+bool isInvisibleFiller(char32_t c)
+{
+    switch (c) {
+    case 0x034F:
+    case 0x115F:
+    case 0x1160:
+    case 0x17B4:
+    case 0x17B5:
+    case 0x2800:
+    case 0x3164:
+    case 0xFFA0:
+        return true;
+    default:
+        return (c >= 0x180B && c <= 0x180F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+               (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1D173 && c <= 0x1D17A);
+    }
+}
+
 } // namespace
 
 QString stripInvisible(const QString& name)
@@ -190,7 +218,7 @@ QString stripInvisible(const QString& name)
 bool isBlankName(const QString& name)
 {
     for (const char32_t c : name.toUcs4()) {
-        if (!QChar::isSpace(c) && !isEmojiJoinerOrTag(c))
+        if (!QChar::isSpace(c) && !isEmojiJoinerOrTag(c) && !isInvisibleFiller(c))
             return false;
     }
     return true;

@@ -42,15 +42,18 @@ void setClockSkewForTesting(qint64 ms);
 
 // True when a \u escape in the JSON text is half of a surrogate pair without its other half.
 [[nodiscard]] bool hasLoneSurrogateEscape(QByteArrayView json);
+// U+FDD0 to U+FDEF and the last two code points of every plane.
+[[nodiscard]] bool isNoncharacter(char32_t c);
 // True when the text holds a control character other than tab, line feed and carriage return,
-// or is not valid UTF-16.
+// a noncharacter, or is not valid UTF-16.
 [[nodiscard]] bool hasForbiddenControl(const QString& text);
 // The first string (key or value) anywhere in the JSON value that hasForbiddenControl(), if any.
 [[nodiscard]] bool jsonHasForbiddenText(const QJsonValue& value);
 // A name with control and format characters removed, except the joiner and tag characters that
 // emoji sequences are built from.
 [[nodiscard]] QString stripInvisible(const QString& name);
-// True when nothing visible is left: only white space, joiners and tag characters.
+// True when nothing visible is left: only white space, joiners, tag characters and fillers that
+// draw nothing (U+3164 and the like).
 [[nodiscard]] bool isBlankName(const QString& name);
 
 // The request's JSON object with typed getters; a wrong type is a 400 "invalid_arguments".

@@ -6,6 +6,7 @@
 #include "http_frame.h"
 #include "json_read.h"
 #include "kavro_api_reading.h"
+#include "net_logging.h"
 #include "one_shot_body.h"
 #include "sso_tokens.h"
 
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -47,15 +49,34 @@ TransportError transportError(QNetworkReply::NetworkError error)
     return {error, name ? QString::fromLatin1(name) : QStringLiteral("network error %1").arg(int(error))};
 }
 
+// Stops reading an answer once it passes the cap (by its declared length or by what came so far).
+// True once it did.
+std::shared_ptr<bool> capAnswer(QNetworkReply* reply)
+{
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, tooLarge](qint64 received, qint64 total) {
+                         if (*tooLarge || std::max(received, total) <= KavroApi::kMaxAnswerBytes)
+                             return;
+                         *tooLarge = true;
+                         reply->abort();
+                     });
+    return tooLarge;
+}
+
 // Waits for the whole answer and applies the success rule: below 400 the body must be a JSON object
-// (an empty body is one only when `emptyIsObject`); 400 and above throw ApiError.
+// (an empty body is one only when `emptyIsObject`); 400 and above throw ApiError. An answer past
+// kMaxAnswerBytes is not read to its end and throws DecodeError.
 QCoro::Task<QJsonObject> readAnswer(QNetworkReply* started, bool emptyIsObject)
 {
     ReplyOwner owner{started};
+    const std::shared_ptr<bool> tooLarge = capAnswer(started);
     co_await started;
     QNetworkReply* reply = owner.reply;
     if (!reply)
         throw transportError(QNetworkReply::OperationCanceledError);
+    if (*tooLarge)
+        throw DecodeError(QStringLiteral("(body)"), QStringLiteral("answer past the size cap"));
     if (http::redirectRefused(reply))
         throw TransportError(QNetworkReply::InsecureRedirectError,
                              QStringLiteral("redirect to another origin refused"));
@@ -99,10 +120,15 @@ QCoro::Task<QJsonObject> readAnswer(QNetworkReply* started, bool emptyIsObject)
 KavroApi::KavroApi(QString baseUrl, QObject* parent)
     : QObject(parent)
     , m_baseUrl(std::move(baseUrl))
-    , m_nam(new QNetworkAccessManager(this))
+    , m_nam(newManager())
+{}
+
+QNetworkAccessManager* KavroApi::newManager()
 {
+    auto* nam = new QNetworkAccessManager(this);
     // Requests go to one server; a cookie jar would only keep what nobody reads.
-    m_nam->setCookieJar(nullptr);
+    nam->setCookieJar(nullptr);
+    return nam;
 }
 
 KavroApi::~KavroApi()
@@ -113,9 +139,11 @@ KavroApi::~KavroApi()
 QList<QPointer<QNetworkReply>> KavroApi::waitingReplies() const
 {
     QList<QPointer<QNetworkReply>> waiting;
-    for (QNetworkReply* reply : m_nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
-        if (!reply->isFinished())
-            waiting.append(reply);
+    // Replies live under their manager: the current one, and any retired one still finishing.
+    for (QNetworkAccessManager* nam : findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly))
+        for (QNetworkReply* reply : nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+            if (!reply->isFinished())
+                waiting.append(reply);
     return waiting;
 }
 
@@ -205,7 +233,24 @@ QNetworkRequest KavroApi::request(const QString& path, const Headers& headers) c
     for (const auto& [name, value] : headers)
         req.setRawHeader(name, value);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    req.setTransferTimeout(int(m_transferTimeout.count()));
     return req;
+}
+
+void KavroApi::dropIdleConnections()
+{
+    // A fresh manager opens fresh connections for the calls from now on; the old one keeps the
+    // calls it has until they end (by answer or transfer time-out) and goes with the last.
+    QNetworkAccessManager* old = m_nam;
+    m_nam = newManager();
+    const auto retireWhenIdle = [old] {
+        const QList<QNetworkReply*> replies = old->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+        if (std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); }))
+            old->deleteLater();
+    };
+    for (QNetworkReply* reply : old->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        connect(reply, &QNetworkReply::finished, old, retireWhenIdle, Qt::QueuedConnection);
+    retireWhenIdle();
 }
 
 QCoro::Task<QJsonObject> KavroApi::send(QByteArray verb, QString path, std::optional<QJsonObject> body,
@@ -367,6 +412,23 @@ QCoro::Task<> KavroApi::ssoExchange(QString code)
     m_tenantId = tokens.tenantId;
     m_displayName = tokens.displayName;
     m_displayNameAuto = tokens.displayNameAuto;
+}
+
+QCoro::Task<bool> KavroApi::signOut(std::chrono::milliseconds limit)
+{
+    if (!hasToken())
+        co_return false;
+    QNetworkRequest req = request(QStringLiteral("/auth/sign-out"), _headers());
+    // No progress for this long ends the call: a server that does not answer cannot hold it up.
+    req.setTransferTimeout(int(limit.count()));
+    QNetworkReply* reply = sendOnce(std::move(req), QByteArrayLiteral("POST"), new http::OneShotBody("{}"));
+    try {
+        co_await readAnswer(reply, true);
+        co_return true;
+    } catch (const std::exception& e) {
+        qCDebug(lcNet) << "sign-out not confirmed by the server:" << e.what();
+        co_return false;
+    }
 }
 
 QCoro::Task<QString> KavroApi::updateDisplayName(QString name)

@@ -89,6 +89,17 @@ public:
     // false once `limit` has passed (or the client is gone). For signing out.
     QCoro::Task<bool> settlePendingCalls(std::chrono::milliseconds limit);
 
+    // A call that makes no progress (no byte sent or received) for this long ends as a transport
+    // failure; an upload that keeps sending keeps its call alive.
+    static constexpr std::chrono::milliseconds kTransferTimeout{30000};
+    // The largest answer read into memory (file downloads stream to their sink and are not capped).
+    static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
+    // For tests: the same rule with another limit, for the calls started from now on.
+    void setTransferTimeout(std::chrono::milliseconds limit) { m_transferTimeout = limit; }
+    // Closes the kept-alive connections no call is using, so the next calls open new ones: after
+    // the socket found the link dead, those connections are likely dead too.
+    void dropIdleConnections();
+
     [[nodiscard]] const QString& baseUrl() const { return m_baseUrl; }
     // Empty until sign-in.
     [[nodiscard]] const QString& token() const { return m_token; }
@@ -120,6 +131,9 @@ public:
     // Sign-in.
     // Exchanges the one-time code (already normalised) and stores token, ids and display name.
     QCoro::Task<> ssoExchange(QString code);
+    // Ends the held token on the server, waiting at most about `limit` for the answer. Best effort:
+    // never throws; true when the server took it.
+    QCoro::Task<bool> signOut(std::chrono::milliseconds limit);
     // The name the server kept; also stored in displayName(), and displayNameAuto() is cleared.
     QCoro::Task<QString> updateDisplayName(QString name);
 
@@ -259,6 +273,7 @@ private:
     // Sends a request with a body exactly once: Qt never sends it again on its own (OneShotBody).
     QNetworkReply* sendOnce(QNetworkRequest req, const QByteArray& verb, http::OneShotBody* body);
     [[nodiscard]] QNetworkRequest request(const QString& path, const Headers& headers) const;
+    [[nodiscard]] QNetworkAccessManager* newManager();
 
     QString m_baseUrl;
     QString m_token;
@@ -266,6 +281,7 @@ private:
     QString m_tenantId;
     QString m_displayName;
     bool m_displayNameAuto = false;
+    std::chrono::milliseconds m_transferTimeout = kTransferTimeout;
     QNetworkAccessManager* m_nam;
 };
 

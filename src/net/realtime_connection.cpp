@@ -20,6 +20,18 @@ RealtimeConnection::RealtimeConnection(std::function<QUrl()> url, DelayDraw draw
 {
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &RealtimeConnection::reopen);
+    m_pingTimer.setInterval(kPingInterval);
+    connect(&m_pingTimer, &QTimer::timeout, this, &RealtimeConnection::ping);
+    m_silenceTimer.setSingleShot(true);
+    m_silenceTimer.setInterval(kSilenceLimit);
+    connect(&m_silenceTimer, &QTimer::timeout, this, &RealtimeConnection::onSilence);
+}
+
+void RealtimeConnection::setLiveness(std::chrono::milliseconds pingInterval,
+                                     std::chrono::milliseconds silenceLimit)
+{
+    m_pingTimer.setInterval(pingInterval);
+    m_silenceTimer.setInterval(silenceLimit);
 }
 
 RealtimeConnection::~RealtimeConnection()
@@ -45,11 +57,19 @@ void RealtimeConnection::connectSocket()
 {
     dropSocket();
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // No event comes near this; a bigger one would only cost memory to read and throw away.
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingBytes);
     m_socket = socket;
     m_subscription = {
         connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeConnection::handleFrame),
         // Frames of any kind show the connection works; binary ones carry nothing for us.
-        connect(socket, &QWebSocket::binaryMessageReceived, this, [this] { m_attempt = 0; }),
+        connect(socket, &QWebSocket::binaryMessageReceived, this,
+                [this] {
+                    m_attempt = 0;
+                    heardFromServer();
+                }),
+        connect(socket, &QWebSocket::pong, this, &RealtimeConnection::heardFromServer),
         // Qt may report one failure both as an error and as the end of the connection; whichever
         // comes first cancels this listener, so only one reopening is ever scheduled.
         connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -62,6 +82,8 @@ void RealtimeConnection::connectSocket()
     const QUrl url = m_url();
     QMetaObject::invokeMethod(
         socket, [socket, url] { socket->open(url); }, Qt::QueuedConnection);
+    // An opening that hangs (the server's answer never comes) is a failure like any other.
+    m_silenceTimer.start();
 }
 
 bool RealtimeConnection::isOpen() const
@@ -84,6 +106,7 @@ bool RealtimeConnection::sendTyping(const QString& channel, const QString& threa
 void RealtimeConnection::handleFrame(const QString& text)
 {
     m_attempt = 0;
+    heardFromServer();
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -111,8 +134,30 @@ void RealtimeConnection::reopen()
     connectSocket();
 }
 
+void RealtimeConnection::heardFromServer()
+{
+    m_silenceTimer.stop();
+}
+
+void RealtimeConnection::ping()
+{
+    // One ping waits for its answer; a later tick adds nothing while it does.
+    if (!isOpen() || m_silenceTimer.isActive())
+        return;
+    m_socket->ping();
+    m_silenceTimer.start();
+}
+
+void RealtimeConnection::onSilence()
+{
+    qCDebug(lcNet) << "the real-time socket went silent; reopening it";
+    scheduleReopening();
+}
+
 void RealtimeConnection::onConnected()
 {
+    heardFromServer();
+    m_pingTimer.start();
     // The server takes the socket on before its handshake answer reaches us, so catch-up reads
     // sent from here on cannot miss a change: one made before a read is in what it reads, one
     // made after it comes on this socket.
@@ -123,6 +168,8 @@ void RealtimeConnection::onConnected()
 
 void RealtimeConnection::dropSocket()
 {
+    m_pingTimer.stop();
+    m_silenceTimer.stop();
     for (const auto& connection : std::as_const(m_subscription))
         disconnect(connection);
     m_subscription.clear();

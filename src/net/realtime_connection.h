@@ -2,8 +2,10 @@
 // RealtimeConnection: the one socket on which the server pushes every change, kept open for the
 // store. It opens the socket, reads each text frame as one JSON event (anything else is dropped and
 // the connection kept), and after a failure or the end of the connection schedules exactly one
-// reopening after a random, growing delay. The store hears of each event and of each reopening,
-// after which it catches up on what it missed.
+// reopening after a random, growing delay. A link that dies without a word is noticed too: the
+// socket pings every 30 s, and an opening or a ping answered by nothing at all for 15 s counts as
+// a failure. The store hears of each event and of each reopening, after which it catches up on what
+// it missed.
 
 #include "reconnect_delay.h"
 
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 class QWebSocket;
@@ -29,6 +32,16 @@ public:
     // logged or shown. `draw` is the random source of the reconnection delays.
     RealtimeConnection(std::function<QUrl()> url, DelayDraw draw, QObject* parent = nullptr);
     ~RealtimeConnection() override;
+
+    static constexpr std::chrono::milliseconds kPingInterval{30000};
+    // The largest message (and frame) read from the server; a larger one closes the socket (1009),
+    // which then reopens as after any failure.
+    static constexpr quint64 kMaxIncomingBytes = 1024 * 1024;
+    static constexpr std::chrono::milliseconds kSilenceLimit{15000};
+
+    // How often the open socket pings, and how long an opening or a ping may go without any frame
+    // in answer before the socket counts as dead. For tests; takes effect at the next opening.
+    void setLiveness(std::chrono::milliseconds pingInterval, std::chrono::milliseconds silenceLimit);
 
     // Opens a new socket (dropping any current one) and keeps the connection going from now on.
     void open();
@@ -68,6 +81,11 @@ private:
     void scheduleReopening();
     void reopen();
     void onConnected();
+    // Any frame or pong: the link is alive.
+    void heardFromServer();
+    void ping();
+    // Nothing came in time: the socket is given up as a failure.
+    void onSilence();
     // Stops listening and drops the socket.
     void dropSocket();
 
@@ -76,6 +94,8 @@ private:
     QWebSocket* m_socket = nullptr;
     QList<QMetaObject::Connection> m_subscription;
     QTimer m_reconnectTimer;
+    QTimer m_pingTimer;
+    QTimer m_silenceTimer; // runs from an opening or a ping until any frame comes
     int m_attempt = 0;
     // Between open() and closeForGood(): only then does a failure schedule a reopening.
     bool m_active = false;

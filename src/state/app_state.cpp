@@ -29,6 +29,9 @@ AppState::AppState(KavroApi* api, QRandomGenerator random, QObject* parent)
     connect(&m_realtime, &RealtimeConnection::eventReceived, this, &AppState::_onEvent);
     connect(&m_realtime, &RealtimeConnection::reopened, this, [this] { startDetached(this, resync()); });
     connect(&m_realtime, &RealtimeConnection::reconnectScheduled, this, &AppState::reconnectScheduled);
+    // Whatever ended the socket may have ended the kept-alive request connections as well.
+    connect(&m_realtime, &RealtimeConnection::reconnectScheduled, this,
+            [this] { m_api->dropIdleConnections(); });
 }
 
 AppState::~AppState()

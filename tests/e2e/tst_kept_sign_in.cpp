@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -143,6 +145,15 @@ void TstKeptSignIn::keptTokenSkipsSignInAndSignOutForgetsIt()
     QVERIFY(!app.loginScreen()->error());
     QVERIFY(!app.workspaceScreen());
     QTRY_VERIFY(!state); // the store, its client and its socket are gone
+    // The server ended the token as well: the kept one is no use to anyone now.
+    QNetworkAccessManager nam;
+    QNetworkRequest check(QUrl(base + QStringLiteral("/kavro/users")));
+    check.setRawHeader("Authorization", "Bearer " + kept.accessToken.toUtf8());
+    QNetworkReply* refused = nam.get(check);
+    QSignalSpy answered(refused, &QNetworkReply::finished);
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+    refused->deleteLater();
 
     // The next start finds nothing kept and asks for a code.
     KavroApp next(base);
@@ -177,8 +188,9 @@ void TstKeptSignIn::signOutSavesLastWordsAndDropsTheLook()
     menu->findChild<QAction*>(keys::workspaceMenuSignOut)->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(signedOut.size(), 1, 10000);
 
+    // Signing out ended that token on the server: the member reads the draft from a new sign-in.
     KavroApi reader(base);
-    reader.setToken(kept.accessToken);
+    reader.setToken(signInAs(m_server, QStringLiteral("ada@vennick.example")).accessToken);
     QCOMPARE(test::run(reader.draft(conversationId)), QStringLiteral("last words before signing out"));
     QVERIFY(!appWorkspaceTheme().currentKey());
     QCOMPARE(ThemeScope::instance().theme().name, QString("aubergineDark"));

@@ -7,7 +7,9 @@
 // line: the REST requests in order, the text frames the client sent on its socket and those the
 // server sent it, frames slipped
 // into the server's stream (only ever between two whole frames), and the count of socket
-// connections. When the server is gone, every connection it accepts is closed at once.
+// connections. When the server is gone, every connection it accepts is closed at once. goSilent()
+// turns the connections open at that moment into a dead link: kept open, nothing forwarded either
+// way; connections made after it work as before.
 
 #include "api_error.h"
 #include "app_state.h"
@@ -118,6 +120,13 @@ public:
         }
     }
 
+    // Every connection open now goes quiet for good: open, but what either side sends is dropped.
+    void goSilent()
+    {
+        for (const auto& pipe : std::as_const(m_pipes))
+            pipe->silent = true;
+    }
+
     // "GET /kavro/users": the REST requests the client sent, in order, queries left out.
     QStringList restRequests;
     // The same requests' whole heads as sent: request line (query included) and headers.
@@ -142,6 +151,7 @@ private:
         QByteArray serverParse; // server bytes not yet forwarded (socket connections only)
         bool handshakeSent = false;
         bool upstreamGone = false;
+        bool silent = false; // see goSilent()
     };
 
     bool remember()
@@ -183,7 +193,8 @@ private:
         if (!pipe)
             return;
         pipe->upstreamGone = true;
-        if (pipe->decided)
+        // A dead link tells the client nothing, not even that the server let go.
+        if (pipe->decided && !pipe->silent)
             close(pipe);
     }
 
@@ -204,6 +215,8 @@ private:
         if (!pipe)
             return;
         const QByteArray data = pipe->down->readAll();
+        if (pipe->silent)
+            return;
         if (pipe->up->state() == QAbstractSocket::ConnectedState)
             pipe->up->write(data);
         else
@@ -217,7 +230,7 @@ private:
         }
         if (pipe->decided)
             pipe->isSocket ? readClientFrames(*pipe) : readRequests(*pipe);
-        if (pipe->decided && pipe->upstreamGone)
+        if (pipe->decided && pipe->upstreamGone && !pipe->silent)
             close(pipe);
     }
 
@@ -268,6 +281,8 @@ private:
         if (!pipe)
             return;
         const QByteArray data = pipe->up->readAll();
+        if (pipe->silent)
+            return;
         if (!pipe->isSocket) {
             pipe->down->write(data);
             return;

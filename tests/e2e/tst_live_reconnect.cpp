@@ -6,6 +6,8 @@
 #include "support/test_main.h"
 #include "tst_live_fixture.h"
 
+#include <QElapsedTimer>
+
 using namespace ostrel;
 
 using namespace e2e;
@@ -126,6 +128,43 @@ private slots:
         QCOMPARE(ada.state->reconnectAttempt(), 0);
         QCOMPARE(adaReopenings.count(), 3);
         QCOMPARE(tsOf(ada.state->currentMessages()), tsOf(ben.state->currentMessages()));
+    }
+
+    // A link that stays open but carries nothing: the socket's unanswered ping gives it away within
+    // 50 s, the store reopens and catches up, the message sent meanwhile fails as a transport
+    // failure instead of waiting for ever, and sent again it reaches the server once.
+    void aLinkThatGoesSilentIsNoticed()
+    {
+        TwoMembers two;
+        QVERIFY2(two.start(kGeneral).isEmpty(), "set-up failed");
+        Member& ada = two.ada;
+        Member& ben = two.ben;
+        QSignalSpy reopened(&ada.state->realtime(), &RealtimeConnection::reopened);
+        QElapsedTimer sinceSilence;
+        sinceSilence.start();
+        ada.tap->goSilent();
+
+        const QString typed = QStringLiteral("typed while the link was dead");
+        const auto sending = test::start(ada.state->send(typed));
+        QStringList missed;
+        for (int i = 0; i < 3; ++i)
+            missed.append(run(ben.state->send(QStringLiteral("missed %1").arg(i)))->ts());
+
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 40000);
+        QVERIFY(sending->error);
+        QCOMPARE(test::failureName(sending->error), QStringLiteral("TransportError"));
+        QTRY_VERIFY_WITH_TIMEOUT(!reopened.isEmpty(), 50000);
+        QVERIFY2(sinceSilence.elapsed() <= 50000, qPrintable(QString::number(sinceSilence.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(findTs(ada.state->currentMessages(), missed.last()), 10000);
+
+        // The composer gives the text back; sent again, it goes out on a new connection.
+        QCOMPARE(outcome(ada.state->send(typed)), QStringLiteral("ok"));
+        QTRY_VERIFY(findText(ben.state->currentMessages(), typed));
+        const auto history = run(ben.state->api()->history(kGeneral));
+        QCOMPARE(std::count_if(history.begin(), history.end(),
+                               [&](const Message& m) { return m.text() == typed; }),
+                 1);
+        two.stop();
     }
 };
 

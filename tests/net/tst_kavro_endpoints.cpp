@@ -2,7 +2,9 @@
 // answer's keys (required, default, null), and the multipart upload.
 
 #include "support/http_stub.h"
+
 #include "support/task_outcome.h"
+#include <QElapsedTimer>
 
 #include "announcement.h"
 #include "app.h"
@@ -38,6 +40,7 @@ using namespace ostrel;
 using namespace ostrel::test;
 using ostrel::test::HttpStub;
 using ostrel::test::StubRequest;
+using ostrel::test::StubResponse;
 
 namespace {
 
@@ -425,6 +428,61 @@ private slots:
             m_api->uploadFile(QStringLiteral("C1"), QStringLiteral("x"), QByteArray("abc")));
         QVERIFY(error);
         QCOMPARE(error->code(), QStringLiteral("too_large"));
+    }
+
+    // A call whose answer never comes ends as a transport failure once nothing has moved for the
+    // transfer limit, for a read as for a post.
+    void callsWithoutProgressTimeOut()
+    {
+        m_api->setTransferTimeout(std::chrono::milliseconds(300));
+        m_stub.setFallback([](const StubRequest&) { return StubResponse::never(); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(outcome(m_api->roster()), QStringLiteral("TransportError"));
+        QCOMPARE(outcome(m_api->postMessage(QStringLiteral("C1"), QStringLiteral("hi"))),
+                 QStringLiteral("TransportError"));
+        QVERIFY2(clock.elapsed() < 10000, "a call waited on an answer that never came");
+        QCOMPARE(m_stub.requests().size(), 2); // the post went once, never again
+    }
+
+    void answersPastTheCapAreNotRead()
+    {
+        // A well-formed answer, read in full it would do: only its size stops it.
+        const QByteArray huge =
+            "{\"users\":[],\"pad\":\"" + QByteArray(KavroApi::kMaxAnswerBytes + 1024, 'x') + "\"}";
+        m_stub.on("GET", "/kavro/users", HttpStub::json(huge));
+        QCOMPARE(outcome(m_api->roster()), QStringLiteral("DecodeError"));
+        m_stub.on("GET", "/kavro/users", HttpStub::json(R"({"users":[]})"));
+        QCOMPARE(outcome(m_api->roster()), QStringLiteral("ok"));
+    }
+
+    void signOutIsBestEffortAndBounded_data()
+    {
+        QTest::addColumn<int>("kind"); // 0: 204, 1: 401, 2: never answers, 3: connection dropped
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("ended") << 0 << true;
+        QTest::newRow("already unknown") << 1 << false;
+        QTest::newRow("no answer") << 2 << false;
+        QTest::newRow("dropped") << 3 << false;
+    }
+
+    void signOutIsBestEffortAndBounded()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, confirmed);
+        const StubResponse answers[] = {HttpStub::raw(204, {}),
+                                        HttpStub::json(401, R"({"error":"invalid_auth"})"),
+                                        StubResponse::never(), StubResponse::drop()};
+        m_stub.on("POST", "/auth/sign-out", answers[kind]);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run(m_api->signOut(std::chrono::milliseconds(300))), confirmed);
+        QVERIFY2(clock.elapsed() < 5000, "signing out waited on the server");
+        const StubRequest req = m_stub.lastRequest();
+        QCOMPARE(req.method, QByteArray("POST"));
+        QCOMPARE(req.path(), QByteArray("/auth/sign-out"));
+        QCOMPARE(req.header("authorization"), QByteArray("Bearer T"));
+        QCOMPARE(req.body, QByteArray("{}"));
     }
 
 private:

@@ -6,8 +6,12 @@
 #include "realtime_connection.h"
 #include "support/test_main.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -56,6 +60,57 @@ public:
 
 private:
     QWebSocketServer m_server;
+};
+
+// A server end that stops talking: it takes TCP connections and, when `handshakes` is set, answers
+// the opening handshake, then reads and drops everything (pings included) without a word back.
+class SilentPeer : public QObject
+{
+public:
+    explicit SilentPeer(bool handshakes)
+        : m_handshakes(handshakes)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                ++connections;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { take(s); });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    [[nodiscard]] QUrl url() const
+    {
+        return QUrl(QStringLiteral("ws://127.0.0.1:%1/kavro/ws?token=t0k").arg(m_server.serverPort()));
+    }
+
+    int connections = 0;
+
+private:
+    void take(QTcpSocket* s)
+    {
+        QByteArray& head = m_heads[s];
+        if (head.endsWith("\r\n\r\n")) {
+            s->readAll(); // frames after the handshake: dropped unanswered
+            return;
+        }
+        head += s->readAll();
+        if (!m_handshakes || !head.contains("\r\n\r\n"))
+            return;
+        static const QRegularExpression keyRe(QStringLiteral("(?im)^sec-websocket-key:\\s*(\\S+)"));
+        const QByteArray key = keyRe.match(QString::fromLatin1(head)).captured(1).toLatin1();
+        const QByteArray accept =
+            QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+                .toBase64();
+        s->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Accept: " +
+                 accept + "\r\n\r\n");
+        head = head.left(head.indexOf("\r\n\r\n") + 4);
+    }
+
+    bool m_handshakes;
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_heads;
 };
 
 // Draws the smallest delay, so reopenings come after the 250 ms floor.
@@ -247,6 +302,73 @@ private slots:
         QVERIFY(!m_connection->isReopeningPending());
         QCOMPARE(scheduled.count(), 0);
         QCOMPARE(m_peer->sockets.size(), 1);
+    }
+
+    // A socket whose other end stops answering is given up and reopened, once the ping or the
+    // opening has gone unanswered for the silence limit.
+    void aSilentLinkIsNoticed_data()
+    {
+        QTest::addColumn<bool>("handshakes");
+        QTest::newRow("pings unanswered") << true;
+        QTest::newRow("opening unanswered") << false;
+    }
+    void aSilentLinkIsNoticed()
+    {
+        QFETCH(bool, handshakes);
+        SilentPeer silent(handshakes);
+        QVERIFY(silent.listen());
+        m_connection = std::make_unique<RealtimeConnection>([url = silent.url()] { return url; }, lowest);
+        m_connection->setLiveness(std::chrono::milliseconds(100), std::chrono::milliseconds(200));
+        QSignalSpy scheduled(m_connection.get(), &RealtimeConnection::reconnectScheduled);
+        m_connection->open();
+        if (handshakes)
+            QTRY_VERIFY_WITH_TIMEOUT(m_connection->isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!scheduled.isEmpty(), 5000);
+        QVERIFY(!m_connection->isOpen());
+        // The reopening is a new connection, given up in its turn while the peer stays silent.
+        QTRY_VERIFY_WITH_TIMEOUT(silent.connections >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(scheduled.size() >= 2, 5000);
+    }
+
+    void messagesPastTheCapCloseTheSocket_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("just under 1 MB") << int(RealtimeConnection::kMaxIncomingBytes) - 64 << true;
+        QTest::newRow("over 1 MB") << int(RealtimeConnection::kMaxIncomingBytes) + 64 << false;
+        QTest::newRow("8 MB") << 8 * 1024 * 1024 << false;
+    }
+    void messagesPastTheCapCloseTheSocket()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, delivered);
+        QVERIFY(connectToPeer());
+        QSignalSpy events(m_connection.get(), &RealtimeConnection::eventReceived);
+        QSignalSpy scheduled(m_connection.get(), &RealtimeConnection::reconnectScheduled);
+        const QString frame =
+            QStringLiteral("{\"type\":\"x\",\"pad\":\"%1\"}").arg(QString(bytes - 24, u'a'));
+        m_peer->latest()->sendTextMessage(frame);
+        m_peer->latest()->sendTextMessage(QStringLiteral("{\"type\":\"after\"}"));
+        if (delivered) {
+            QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 10000);
+            QCOMPARE(scheduled.size(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(scheduled.size(), 1, 10000);
+        QCOMPARE(events.size(), 0);
+    }
+
+    void aLinkThatAnswersItsPingsStays()
+    {
+        m_connection = std::make_unique<RealtimeConnection>([url = m_peer->url()] { return url; }, lowest);
+        m_connection->setLiveness(std::chrono::milliseconds(50), std::chrono::milliseconds(200));
+        QSignalSpy scheduled(m_connection.get(), &RealtimeConnection::reconnectScheduled);
+        m_connection->open();
+        QTRY_VERIFY_WITH_TIMEOUT(m_connection->isOpen(), 5000);
+        QSignalSpy pongs(m_connection->socket(), &QWebSocket::pong);
+        QTRY_VERIFY_WITH_TIMEOUT(pongs.size() >= 10, 10000);
+        QCOMPARE(scheduled.size(), 0);
+        QCOMPARE(m_peer->paths.size(), 1);
     }
 
     void typingFrame_data()

@@ -20,8 +20,11 @@ public:
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
     }
 
-    bool open(quint16 port)
+    // From `source`, a loopback address of its own, when given: the server tells clients apart by it.
+    bool open(quint16 port, const QString& source = {})
     {
+        if (!source.isEmpty() && !socket.bind(QHostAddress(source)))
+            return false;
         if (!m_reading) {
             socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
             socket.setReadBufferSize(4096);
@@ -56,6 +59,7 @@ public:
              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
         const bool done = QTest::qWaitFor([&] { return received.contains("\r\n\r\n") || isClosed(); }, 20000);
         const bool ok = done && received.startsWith("HTTP/1.1 101");
+        upgradeAnswer = received.left(received.indexOf("\r\n\r\n"));
         received = received.mid(received.indexOf("\r\n\r\n") + 4);
         if (!ok)
             return false;
@@ -89,6 +93,7 @@ public:
 
     QTcpSocket socket;
     QByteArray received;
+    QByteArray upgradeAnswer; // the head of the answer to upgrade()
 
 private:
     [[nodiscard]] bool isAnswerComplete() const

@@ -184,6 +184,70 @@ private slots:
         }
     }
 
+    void tokensExpireAfterTheirLifetime_data()
+    {
+        QTest::addColumn<int>("lifetimeDays"); // 0: the server's default
+        QTest::addColumn<int>("ageDays");
+        QTest::addColumn<QString>("error"); // empty: still works
+        QTest::newRow("new") << 0 << 0 << QString();
+        QTest::newRow("29 days old") << 0 << 29 << QString();
+        QTest::newRow("31 days old") << 0 << 31 << "token_expired";
+        QTest::newRow("past a lifetime of one day") << 1 << 2 << "token_expired";
+        QTest::newRow("within a lifetime of 90 days") << 90 << 60 << QString();
+    }
+
+    void tokensExpireAfterTheirLifetime()
+    {
+        QFETCH(int, lifetimeDays);
+        QFETCH(int, ageDays);
+        QFETCH(QString, error);
+        TestServer server([&](kavro::ServerOptions& o) {
+            if (lifetimeDays > 0)
+                o.tokenLifetimeMs = qint64(lifetimeDays) * 24 * 3600 * 1000;
+        });
+        QVERIFY(server.started());
+        const QString ada = server.addMember(QStringLiteral("ada@vennick.example"), QStringLiteral("Ada"));
+        Api api(server.base(), server.signIn(ada));
+        kavro::setClockSkewForTesting(qint64(ageDays) * 24 * 3600 * 1000);
+        const Answer a = api.get(QStringLiteral("/kavro/users"));
+        Socket s;
+        const bool opened = s.open(server.socketUrl(api.token));
+        if (error.isEmpty()) {
+            QCOMPARE(a.status, 200);
+            QVERIFY(opened);
+            return;
+        }
+        QCOMPARE(a.status, 401);
+        QCOMPARE(a.error(), error);
+        QVERIFY(!opened);
+    }
+
+    void signOutEndsOnlyThePresentedToken()
+    {
+        Api first(m_server->base(), m_server->signIn(m_ada));
+        Api second(m_server->base(), m_server->signIn(m_ada));
+        Socket onFirst;
+        QVERIFY(onFirst.open(m_server->socketUrl(first.token)));
+        Socket onSecond;
+        QVERIFY(onSecond.open(m_server->socketUrl(second.token)));
+        QSignalSpy closed(&onFirst.ws, &QWebSocket::disconnected);
+
+        const Answer out = first.post(QStringLiteral("/auth/sign-out"));
+        QCOMPARE(out.status, 204);
+        const Answer after = first.get(QStringLiteral("/kavro/users"));
+        QCOMPARE(after.status, 401);
+        QCOMPARE(after.error(), QStringLiteral("invalid_auth"));
+        QTRY_VERIFY_WITH_TIMEOUT(!closed.isEmpty(), 10000);
+        QCOMPARE(onFirst.ws.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        Socket again;
+        QVERIFY(!again.open(m_server->socketUrl(first.token)));
+
+        // The member's other sign-in goes on working, socket and all.
+        QCOMPARE(second.get(QStringLiteral("/kavro/users")).status, 200);
+        QCOMPARE(onSecond.ws.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(Api(m_server->base()).post(QStringLiteral("/auth/sign-out")).status, 401);
+    }
+
     void plainGetOnSocketPathIsRefused()
     {
         Api anon(m_server->base());

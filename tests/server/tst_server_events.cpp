@@ -222,6 +222,39 @@ private slots:
         QCOMPARE(sc->all("user_typing").size(), 1); // ada's; never its own
     }
 
+    void typingIsRelayedOncePerFewSeconds()
+    {
+        // A burst from one member: one relay per conversation and thread, not one per frame.
+        const QString inGeneral = QStringLiteral("{\"type\":\"typing\",\"channel\":\"%1\"}").arg(w->general);
+        const QString inThread =
+            QStringLiteral("{\"type\":\"typing\",\"channel\":\"%1\",\"thread_ts\":\"1700000000.000100\"}")
+                .arg(w->general);
+        for (int i = 0; i < 50; ++i) {
+            sa->ws.sendTextMessage(inGeneral);
+            sa->ws.sendTextMessage(inThread);
+        }
+        // Another member's typing is their own; the last frame, in the direct message, comes
+        // after the whole burst on the same socket.
+        sc->ws.sendTextMessage(inGeneral);
+        sa->ws.sendTextMessage(QStringLiteral("{\"type\":\"typing\",\"channel\":\"%1\"}").arg(w->dm));
+        const auto seen = [&](const QString& user, const QString& channel) {
+            const QList<QJsonObject> frames = sb->all("user_typing");
+            return std::any_of(frames.begin(), frames.end(), [&](const QJsonObject& f) {
+                return f.value("user") == user && f.value("channel") == channel;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(seen(w->ada, w->dm) && seen(w->cat, w->general), 10000);
+        int general = 0;
+        int thread = 0;
+        for (const QJsonObject& f : sb->all("user_typing")) {
+            if (f.value("user") != w->ada || f.value("channel") != w->general)
+                continue;
+            ++(f.contains("thread_ts") ? thread : general);
+        }
+        QCOMPARE(general, 1);
+        QCOMPARE(thread, 1);
+    }
+
     void readStateGoesToTheMembersOwnSockets()
     {
         Socket second;

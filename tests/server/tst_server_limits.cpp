@@ -8,7 +8,27 @@
 
 #include "hub.h"
 
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 using namespace kavro::test;
+
+namespace {
+
+// Bytes the process has allocated and not freed, whatever the allocator keeps for reuse.
+qint64 heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+} // namespace
 
 class TstServerLimits : public QObject
 {
@@ -56,6 +76,117 @@ private slots:
         QCOMPARE(raw.waitForStatus(), status);
         QVERIFY(raw.received.contains("Connection: close"));
         QVERIFY(raw.waitClosed());
+    }
+
+    void uploadsAreRefusedFromTheirHeadAlone_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no token") << ""
+                                  << "general" << 401 << "not_authed";
+        QTest::newRow("unknown token") << "forged"
+                                       << "general" << 401 << "invalid_auth";
+        QTest::newRow("private, not a member") << "cat"
+                                               << "secret" << 404 << "channel_not_found";
+        QTest::newRow("no such conversation") << "cat"
+                                              << "C404" << 404 << "channel_not_found";
+        QTest::newRow("archived") << "ada"
+                                  << "archived" << 403 << "is_archived";
+    }
+
+    void uploadsAreRefusedFromTheirHeadAlone()
+    {
+        // A 50 MB upload declared, a sliver of it sent: the answer must not wait for the rest.
+        QFETCH(QString, who);
+        QFETCH(QString, conversation);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        Workspace w;
+        QVERIFY(w.ready());
+        const QString archived = w.a->post(QStringLiteral("/kavro/conversations"), {{"name", "old"}})
+                                     .object("conversation")
+                                     .value("id")
+                                     .toString();
+        w.server.server.db().exec(QStringLiteral("UPDATE conversations SET is_archived = 1 WHERE id = ?"),
+                                  {archived});
+        const QMap<QString, QString> ids{
+            {"general", w.general}, {"secret", w.secret}, {"archived", archived}};
+        const QMap<QString, QString> tokens{{"ada", w.a->token}, {"cat", w.c->token}, {"forged", "x"}};
+        QByteArray head = "POST /kavro/conversations/" + ids.value(conversation, conversation).toUtf8() +
+                          "/files HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 52428800\r\n";
+        if (!who.isEmpty())
+            head += "Authorization: Bearer " + tokens.value(who).toUtf8() + "\r\n";
+        RawConnection raw;
+        QVERIFY(raw.open(w.server.server.port()));
+        raw.send(head + "\r\n" + QByteArray(64 * 1024, 'x'));
+        QCOMPARE(raw.waitForStatus(), status);
+        QCOMPARE(QJsonDocument::fromJson(raw.received.mid(raw.received.indexOf("\r\n\r\n") + 4))
+                     .object()
+                     .value("error")
+                     .toString(),
+                 error);
+        QVERIFY(raw.received.contains("Connection: close"));
+        QVERIFY(raw.waitClosed());
+    }
+
+    void refusedBodiesAreNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("length");
+        QTest::addColumn<int>("status");
+        QTest::newRow("refused by its head") << QByteArray("52428800") << 401;
+        QTest::newRow("refused by its length") << QByteArray("2000000000") << 413;
+    }
+
+    void refusedBodiesAreNotKept()
+    {
+        // What the peer goes on sending after the refusal is read and forgotten, not piled up.
+        // A plain blocking socket on its own thread sends, so that no client buffer is counted.
+        QFETCH(QByteArray, length);
+        QFETCH(int, status);
+        TestServer server;
+        QVERIFY(server.started());
+        const QByteArray head = "POST /kavro/conversations/C1/files HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                                length + "\r\n\r\n";
+        const QByteArray megabyte(1024 * 1024, 'x');
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.server.port());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+        const qint64 before = heapInUse();
+        std::atomic<int> sent = 0;
+        std::atomic<bool> done = false;
+        std::thread sender([&] {
+            (void)::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+            for (int i = 0; i < 32; ++i) {
+                if (::send(fd, megabyte.constData(), size_t(megabyte.size()), MSG_NOSIGNAL) !=
+                    megabyte.size())
+                    break;
+                sent = i + 1;
+            }
+            done = true;
+        });
+        qint64 most = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                most = std::max(most, heapInUse() - before);
+                return done.load();
+            },
+            20000);
+        sender.join();
+        char answer[16] = {};
+        (void)::recv(fd, answer, sizeof(answer) - 1, 0);
+        ::close(fd);
+        QCOMPARE(QByteArray(answer).mid(9, 3).toInt(), status);
+        QVERIFY2(sent >= 16, "the refused connection was cut before the test could send much");
+        QVERIFY2(
+            most < 8 * 1024 * 1024,
+            qPrintable(QStringLiteral("%1 MB held after %2 MB sent").arg(most / (1024 * 1024)).arg(sent)));
     }
 
     void bodiesWithinTheCapStillPass()
@@ -155,6 +286,69 @@ private slots:
         QVERIFY(raw.waitClosed());
         // An open websocket is the hub's to keep alive, not the request timeout's.
         QCOMPARE(live.ws.state(), QAbstractSocket::ConnectedState);
+    }
+
+    void oneSourceExhaustsOnlyItsOwnShare()
+    {
+        Workspace w([](kavro::ServerOptions& o) {
+            o.maxConnections = 30;
+            o.maxConnectionsPerSource = 10;
+            o.maxPendingHeadsPerSource = 5;
+        });
+        QVERIFY(w.ready());
+        const quint16 port = w.server.server.port();
+        const QByteArray get = "GET /desktop-auth HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        // Connections that never send a head: past five of them the source is turned away.
+        std::vector<std::unique_ptr<RawConnection>> silent;
+        for (int i = 0; i < 30; ++i) {
+            silent.push_back(std::make_unique<RawConnection>());
+            QVERIFY(silent.back()->open(port, QStringLiteral("127.0.0.2")));
+        }
+        const auto refused = [](const auto& list) {
+            return std::count_if(list.begin(), list.end(), [](const auto& c) { return c->isClosed(); });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(refused(silent), 25, 10000);
+        // Once those are gone, connections that do send requests count against its share of
+        // open connections.
+        silent.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(w.server.server.openConnections() < 10, 10000);
+        std::vector<std::unique_ptr<RawConnection>> busy;
+        int served = 0;
+        for (int i = 0; i < 12; ++i) {
+            busy.push_back(std::make_unique<RawConnection>());
+            QVERIFY(busy.back()->open(port, QStringLiteral("127.0.0.2")));
+            busy.back()->send(get);
+            const int status = busy.back()->waitForStatus();
+            QVERIFY(status == 200 || status == 503);
+            served += status == 200 ? 1 : 0;
+        }
+        QCOMPARE(served, 10);
+
+        // Everyone else is still served: another source, and a member on the usual one.
+        RawConnection canary;
+        QVERIFY(canary.open(port, QStringLiteral("127.0.0.3")));
+        canary.send(get);
+        QCOMPARE(canary.waitForStatus(), 200);
+        QVERIFY(!w.say(*w.b, w.general, QStringLiteral("still here")).isEmpty());
+    }
+
+    void oneMemberHoldsOnlyItsShareOfSockets()
+    {
+        Workspace w([](kavro::ServerOptions& o) { o.maxSocketsPerMember = 8; });
+        QVERIFY(w.ready());
+        std::vector<std::unique_ptr<RawConnection>> sockets;
+        int opened = 0;
+        for (int i = 0; i < 12; ++i) {
+            sockets.push_back(std::make_unique<RawConnection>());
+            QVERIFY(sockets.back()->open(w.server.server.port(), QStringLiteral("127.0.0.%1").arg(10 + i)));
+            if (sockets.back()->upgrade(w.a->token))
+                ++opened;
+            else
+                QVERIFY(sockets.back()->upgradeAnswer.startsWith("HTTP/1.1 429"));
+        }
+        QCOMPARE(opened, 8);
+        Socket other;
+        QVERIFY(other.open(w.server.socketUrl(w.b->token)));
     }
 
     void connectionsPastTheCapAreTurnedAway()

@@ -128,12 +128,28 @@ private slots:
                                         << "say \"hi\".txt";
         QTest::newRow("extended utf-8") << head + "filename=\"caf_.txt\"; filename*=UTF-8''caf%C3%A9.txt"
                                         << QStringLiteral("caf\u00e9.txt");
+        // 199 letters, then an emoji of two UTF-16 units that would end past the 200th.
+        const QString letters(199, QLatin1Char('a'));
+        QTest::newRow("long name cut before an emoji")
+            << head + "filename*=UTF-8''" + letters + "%F0%9F%98%80b.txt" << letters;
+        QTest::newRow("long name cut before an emoji with its skin tone")
+            << head + "filename*=UTF-8''" + letters.left(197) + "%F0%9F%91%8D%F0%9F%8F%BD.txt"
+            << letters.left(197);
+        // Refused: an empty name.
+        QTest::newRow("invalid utf-8 in filename*") << head + "filename*=UTF-8''caf%E9.txt" << QString();
+        QTest::newRow("a noncharacter") << head + "filename*=UTF-8''a%EF%BF%BE.txt" << QString();
     }
     void uploadFileNames()
     {
         QFETCH(QString, disposition);
         QFETCH(QString, stored);
         const Answer up = w->a->uploadWithDisposition(path(w->general, "/files"), disposition, "x");
+        if (stored.isEmpty()) {
+            QCOMPARE(up.status, 400);
+            QCOMPARE(up.error(), QStringLiteral("invalid_text"));
+            QVERIFY(w->a->get(path(w->general, "/files")).list("files").isEmpty());
+            return;
+        }
         QCOMPARE(up.status, 200);
         QCOMPARE(up.object("file").value("name").toString(), stored);
     }

@@ -25,6 +25,14 @@ private slots:
         QTest::newRow("bell") << QByteArray("{\"text\":\"ding\\u0007\"}") << QString();
         QTest::newRow("C1 control") << QByteArray("{\"text\":\"x\\u0085y\"}") << QString();
         QTest::newRow("control in a key") << QByteArray("{\"text\":\"ok\",\"k\\u0001\":1}") << QString();
+        QTest::newRow("U+FFFE escaped") << QByteArray("{\"text\":\"a\\ufffeb\"}") << QString();
+        QTest::newRow("U+FFFF as UTF-8") << QByteArray("{\"text\":\"a\xef\xbf\xbf\"}") << QString();
+        QTest::newRow("U+FDD0") << QByteArray("{\"text\":\"\\ufdd0\"}") << QString();
+        QTest::newRow("U+FDEF") << QByteArray("{\"text\":\"\\ufdef\"}") << QString();
+        QTest::newRow("U+1FFFF") << QByteArray("{\"text\":\"x\\ud83f\\udfffx\"}") << QString();
+        QTest::newRow("U+10FFFE") << QByteArray("{\"text\":\"\\udbff\\udffe\"}") << QString();
+        QTest::newRow("just past the noncharacters")
+            << QByteArray("{\"text\":\"\\ufdf0\\ufffd\"}") << QStringLiteral("\ufdf0\ufffd");
         QTest::newRow("surrogate pair")
             << QByteArray("{\"text\":\"a\\ud83d\\ude00b\"}") << QStringLiteral("a😀b");
         QTest::newRow("escaped backslash, then u")
@@ -62,6 +70,12 @@ private slots:
         QTest::newRow("a single NUL") << QStringLiteral("\u0000") << 400 << QString();
         QTest::newRow("only format characters") << QStringLiteral("\u200b\u200e\u2066") << 400 << QString();
         QTest::newRow("only a joiner and spaces") << QStringLiteral(" \u200d ") << 400 << QString();
+        QTest::newRow("Hangul fillers") << QStringLiteral("\u3164\u115f\u1160\uffa0") << 400 << QString();
+        QTest::newRow("grapheme joiner and blank braille")
+            << QStringLiteral("\u034f \u2800") << 400 << QString();
+        QTest::newRow("a variation selector alone") << QStringLiteral("\ufe0f") << 400 << QString();
+        QTest::newRow("a letter among fillers")
+            << QStringLiteral("\u3164A\u3164") << 200 << QStringLiteral("\u3164A\u3164");
         QTest::newRow("right-to-left override inside")
             << QStringLiteral("Ada\u202e Lovelace") << 200 << QStringLiteral("Ada Lovelace");
         QTest::newRow("emoji sequence keeps its joiner")

@@ -3,6 +3,7 @@
 // open only safe links and ask for profiles, conversations and transcripts; the cache rebuilds
 // only when what is shown changed.
 
+#include "common/element_keys.h"
 #include "content/content_context.h"
 #include "content/file_download.h"
 #include "content/message_content_cache.h"
@@ -85,6 +86,9 @@ private slots:
     void safeFileNames();
     void freeNames_data();
     void freeNames();
+    void longTextsAreShownInSlices_data();
+    void longTextsAreShownInSlices();
+    void showMoreShowsTheNextSlice();
 };
 
 void TstMessageContent::initTestCase()
@@ -258,6 +262,78 @@ void TstMessageContent::memberTextIsShownAsTyped()
     headline.layout(700);
     QCOMPARE(headline.shownText(), QStringLiteral("a deploy x <b>y</b> <z> @Ann"));
     QCOMPARE(headline.keys(), QStringList());
+}
+
+void TstMessageContent::longTextsAreShownInSlices_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("shownChars");                          // -1: all of it
+    const QString words = QStringLiteral("word ").repeated(1000); // 5,000 characters
+    QTest::newRow("short") << QStringLiteral("hello *there*") << -1;
+    QTest::newRow("just the slice") << QString(4000, u'x') << -1;
+    QTest::newRow("words: cut after a whole word") << words << 4000;
+    QTest::newRow("one word: cut where the slice ends") << QString(4100, u'w') << 4000;
+    QTest::newRow("an emoji across the end stays whole")
+        << QString(3999, u'w') + QStringLiteral("\U0001F600") + QString(50, u'w') << 3999;
+    QTest::newRow("sixty short lines: forty shown") << QStringLiteral("line\n").repeated(60) << 40 * 5 - 1;
+    QTest::newRow("1 MB of markup characters") << QStringLiteral("*_~`").repeated(256 * 1024) << 4000;
+}
+
+void TstMessageContent::longTextsAreShownInSlices()
+{
+    QFETCH(QString, text);
+    QFETCH(int, shownChars);
+    ContentSource s;
+    s.ts = QStringLiteral("1700000000.000001");
+    s.text = text;
+    const qsizetype shown = ContentSource::shownLength(text, 1);
+    MessageContentLayout layout(s, context());
+    QVERIFY(layout.layout(700) > 0);
+    const bool cut = shownChars >= 0;
+    QCOMPARE(shown, cut ? qsizetype(shownChars) : text.size());
+    QCOMPARE(!layout.elementRect(keys::showMore).isNull(), cut);
+    QVERIFY(QStringView(text).first(shown).isValidUtf16());
+    if (!cut)
+        return;
+    const ContentElement* more = layout.clickableAt(layout.elementRect(keys::showMore).center());
+    QVERIFY(more);
+    QCOMPARE(more->action, ContentAction::showMore);
+    QCOMPARE(more->target, s.ts);
+    // What follows the cut is not laid out: the shown characters are the slice's and the link's.
+    QVERIFY2(layout.shownText().size() <= shown + QStringLiteral("\nShow more").size(),
+             qPrintable(QString::number(layout.shownText().size())));
+}
+
+void TstMessageContent::showMoreShowsTheNextSlice()
+{
+    ContentSource s;
+    s.ts = QStringLiteral("1700000000.000002");
+    for (int i = 0; i < 150; ++i)
+        s.text += QStringLiteral("line %1\n").arg(i);
+    MessageContentView view;
+    view.setContext(context());
+    view.setSource(s);
+    view.resize(700, view.heightForWidth(700));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto lastShown = [&view] {
+        const QString shown = view.contentLayout().shownText();
+        return shown.contains(QStringLiteral("line 149"))   ? 149
+               : shown.contains(QStringLiteral("line 119")) ? 119
+               : shown.contains(QStringLiteral("line 79"))  ? 79
+               : shown.contains(QStringLiteral("line 39"))  ? 39
+                                                            : -1;
+    };
+    QCOMPARE(lastShown(), 39);
+    QVERIFY(!view.contentLayout().shownText().contains(QStringLiteral("line 40")));
+    for (const int expected : {79, 119, 149}) {
+        const qreal before = view.heightForWidth(700);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, view.elementRect(keys::showMore).center());
+        QCOMPARE(lastShown(), expected);
+        view.resize(700, view.heightForWidth(700));
+        QVERIFY(view.heightForWidth(700) > before);
+    }
+    QVERIFY(view.elementRect(keys::showMore).isNull()); // all of it shown: nothing more to show
 }
 
 void TstMessageContent::clicksAskTheHost()

@@ -1103,6 +1103,26 @@ private slots:
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         QVERIFY(list->selectedText().endsWith(QStringLiteral("\nfourth")));
     }
+
+    // A long message shows its first slice with "Show more" under it; each click adds one slice,
+    // and the row grows with it.
+    void showMoreGrowsTheRow()
+    {
+        QString text;
+        for (int i = 0; i < 100; ++i)
+            text += QStringLiteral("line %1\n").arg(i);
+        make(config({message(1), message(2, "u3", text.trimmed())}), {600, 4000});
+        const QString more = QStringLiteral("msg-%1/%2").arg(tsOf(2), keys::showMore);
+        QTRY_VERIFY(!list->elementRect(more).isEmpty());
+        const int first = list->elementRect(keys::messageRow(tsOf(2))).height();
+        clickElement(list, more);
+        QTRY_VERIFY(list->elementRect(keys::messageRow(tsOf(2))).height() > first);
+        QVERIFY(!list->elementRect(more).isEmpty()); // 80 of the 100 lines: one slice still to come
+        const int second = list->elementRect(keys::messageRow(tsOf(2))).height();
+        clickElement(list, more);
+        QTRY_VERIFY(list->elementRect(keys::messageRow(tsOf(2))).height() > second);
+        QVERIFY(list->elementRect(more).isEmpty());
+    }
 };
 
 OSTREL_GUI_TEST_MAIN(TstTimelineList)

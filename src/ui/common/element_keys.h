@@ -196,6 +196,8 @@ inline constexpr Key mention{"mention"};
 inline constexpr Key link{"link"};
 inline constexpr Key channel{"channel"};
 inline constexpr Key colorSwatch{"color-swatch"};
+// Under a long text laid out only in part: shows the next part.
+inline constexpr Key showMore{"show-more"};
 inline constexpr Key preformatted{"preformatted"};
 inline constexpr Key blockquote{"blockquote"};
 inline constexpr Key markdownList{"md-list"};

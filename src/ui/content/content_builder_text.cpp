@@ -202,7 +202,8 @@ QTextCharFormat ContentBuilder::inked(const QTextCharFormat& format) const
 
 void ContentBuilder::addExcerpt(ContentNode& root, const ContentSource& source)
 {
-    const RichText rich = RichText::parse(source.text);
+    // A few lines show no more than the first slice would.
+    const RichText rich = RichText::parse(source.text.left(ContentSource::shownLength(source.text, 1)));
     ContentNode line = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
     line.text->setMaxLines(source.excerptLines);
     if (source.excerptMuted)
@@ -246,7 +247,8 @@ void ContentBuilder::addExcerpt(ContentNode& root, const ContentSource& source)
 
 void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
 {
-    const RichText rich = RichText::parse(source.text);
+    const qsizetype shown = ContentSource::shownLength(source.text, source.shownSlices);
+    const RichText rich = RichText::parse(shown < source.text.size() ? source.text.left(shown) : source.text);
     const QList<RichBlock>& blocks = rich.blocks();
     const bool endsWithParagraph = !blocks.isEmpty() && blocks.last().kind() == RichBlockKind::paragraph;
     const bool leadsWithParagraph = !blocks.isEmpty() && blocks.first().kind() == RichBlockKind::paragraph;
@@ -377,6 +379,11 @@ void ContentBuilder::addRichText(ContentNode& root, const ContentSource& source)
     if (source.edited && !endsWithParagraph) {
         ContentNode n = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
         n.text->append(u" (edited)", m_styles.edited);
+        column.add(std::move(n));
+    }
+    if (shown < source.text.size()) {
+        ContentNode n = textNode(m_styles.bodyFont, m_styles.bodyLineHeight);
+        n.text->appendKeyed(u"Show more", m_styles.link, keys::showMore, ContentAction::showMore, source.ts);
         column.add(std::move(n));
     }
     if (!column.children.empty())

@@ -48,6 +48,16 @@ struct ContentSource
     int excerptLines = 0;
     // The excerpt's plain words in the muted colour (mentions and links keep theirs).
     bool excerptMuted = false;
+    // A long text is laid out in slices, so that no message costs more than a frame: the first
+    // `shownSlices` × kSliceChars characters (and at most × kSliceLines lines), then "Show more"
+    // while there is more. The host adds one slice per "Show more".
+    static constexpr qsizetype kSliceChars = 4000;
+    static constexpr int kSliceLines = 40;
+    int shownSlices = 1;
+
+    // How much of `text` the slices show: its whole length when it fits. The cut falls at the end
+    // of a line or a space when one is near, and never inside a character.
+    [[nodiscard]] static qsizetype shownLength(QStringView text, int slices);
 
     // The message's text, edit mark and blocks, with the files the store lists for it.
     [[nodiscard]] static ContentSource fromMessage(const Message& message, const QList<KavroFile>& files = {},

@@ -220,6 +220,12 @@ void MessageContentView::activate(const ContentElement& element)
         }
         break;
     }
+    case ContentAction::showMore: {
+        ContentSource more = m_source;
+        ++more.shownSlices;
+        setSource(more);
+        break;
+    }
     case ContentAction::press:
     case ContentAction::none:
         break;

@@ -29,6 +29,10 @@ namespace ostrel {
 namespace {
 // How long signing out waits for the last calls (a draft typed just before) to reach the server.
 constexpr std::chrono::seconds kLastCallsLimit{3};
+
+// How long signing out waits for the server to end the token.
+constexpr std::chrono::milliseconds kSignOutWait{3000};
+
 } // namespace
 
 KavroApp::KavroApp(QString baseUrl, QWidget* parent)
@@ -126,6 +130,9 @@ QCoro::Task<> KavroApp::signOut()
     }
     if (state && !co_await state->api()->settlePendingCalls(kLastCallsLimit))
         qCInfo(lcUi) << "signing out with calls still waiting for the server";
+    // The server ends the token too, when it answers soon; signing out goes on either way.
+    if (state)
+        (void)co_await state->api()->signOut(kSignOutWait);
     if (!self)
         co_return;
     // The sign-in screen shows only once the token is gone, so quitting right after it never leaves

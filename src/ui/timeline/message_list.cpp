@@ -1097,6 +1097,12 @@ void MessageList::activate(const MessageRow& row, const RowElement& element)
             startDetached(this, state->select(ce->target));
         else if (ce->action == ContentAction::download || ce->action == ContentAction::openTranscript)
             openFile(row, *ce);
+        else if (ce->action == ContentAction::showMore) {
+            if (const qsizetype i = indexOf(row.ts()); i >= 0)
+                m_rows[size_t(i)]->showMore();
+            settle();
+            viewport()->update();
+        }
         break;
     }
     case RowAction::none:

@@ -82,6 +82,13 @@ void MessageRow::setMessage(const Message& message)
     m_laidOut = false;
 }
 
+void MessageRow::showMore()
+{
+    ++m_shownSlices;
+    m_measuredFor = 0;
+    m_laidOut = false;
+}
+
 void MessageRow::setGrouped(bool grouped)
 {
     if (grouped == m_grouped)
@@ -132,7 +139,9 @@ ContentSource MessageRow::contentSource(const RowContext& context) const
     }
     const QList<KavroFile> files =
         context.state ? context.state->filesFor(context.conversationId, m_message.ts()) : QList<KavroFile>();
-    return ContentSource::fromMessage(m_message, files, leading);
+    ContentSource source = ContentSource::fromMessage(m_message, files, leading);
+    source.shownSlices = m_shownSlices;
+    return source;
 }
 
 void MessageRow::estimate(const RowContext& context, qreal width)

@@ -96,6 +96,8 @@ public:
     [[nodiscard]] const QString& timeText() const { return m_timeText; }
     // The edit box's height while the row is being edited, else a negative number.
     void setEditHeight(qreal height);
+    // One more slice of a long text ("Show more"); the row is laid out again.
+    void showMore();
     [[nodiscard]] bool isEditing() const { return m_editHeight >= 0; }
 
     // The height: measured when isMeasured(context), else the last measure or an estimate.
@@ -166,6 +168,7 @@ private:
     qreal m_width = -1;
 
     mutable MessageContentCache m_content;
+    int m_shownSlices = 1;
     QList<RowElement> m_elements;
     QRectF m_bodyRect;
     QRectF m_editRect;
