@@ -3,6 +3,7 @@
 #include "app_state.h"
 
 #include "detached.h"
+#include "draft_store.h"
 #include "kavro_api.h"
 #include "message_list.h"
 #include "socket_url.h"
@@ -29,6 +30,10 @@ AppState::AppState(KavroApi* api, QRandomGenerator random, QObject* parent)
     connect(&m_realtime, &RealtimeConnection::eventReceived, this, &AppState::_onEvent);
     connect(&m_realtime, &RealtimeConnection::reopened, this, [this] { startDetached(this, resync()); });
     connect(&m_realtime, &RealtimeConnection::reconnectScheduled, this, &AppState::reconnectScheduled);
+    m_drafts =
+        new DraftStore([this](QString id) { return loadDraft(std::move(id)); },
+                       [this](QString id, QString text) { return saveDraft(std::move(id), std::move(text)); },
+                       [this] { return _uuid4(); }, this);
 }
 
 AppState::~AppState()
