@@ -42,7 +42,6 @@
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QTextBlock>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>

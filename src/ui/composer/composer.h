@@ -30,7 +30,6 @@
 
 class QLabel;
 class QTemporaryFile;
-class QTimer;
 class QHBoxLayout;
 class QVBoxLayout;
 
