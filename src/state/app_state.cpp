@@ -3,6 +3,7 @@
 #include "app_state.h"
 
 #include "detached.h"
+#include "draft_store.h"
 #include "kavro_api.h"
 #include "message_list.h"
 #include "socket_url.h"
@@ -32,6 +33,10 @@ AppState::AppState(KavroApi* api, QRandomGenerator random, QObject* parent)
     // Whatever ended the socket may have ended the kept-alive request connections as well.
     connect(&m_realtime, &RealtimeConnection::reconnectScheduled, this,
             [this] { m_api->dropIdleConnections(); });
+    m_drafts =
+        new DraftStore([this](QString id) { return loadDraft(std::move(id)); },
+                       [this](QString id, QString text) { return saveDraft(std::move(id), std::move(text)); },
+                       [this] { return _uuid4(); }, this);
 }
 
 AppState::~AppState()

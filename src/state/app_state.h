@@ -55,6 +55,7 @@
 
 namespace ostrel {
 
+class DraftStore;
 class KavroApi;
 class SpellChecker;
 class UploadProgress;
@@ -204,6 +205,8 @@ public:
     // The real-time connection the store listens to. Tests feed frames through it and watch its
     // socket.
     [[nodiscard]] RealtimeConnection& realtime() { return m_realtime; }
+    // Every composer's drafts, thread box text and messages on their way to the server.
+    [[nodiscard]] DraftStore& drafts() { return *m_drafts; }
     [[nodiscard]] const RealtimeConnection& realtime() const { return m_realtime; }
     // Where "now" comes from for the typing rules; an empty function means the system clock. A seam
     // for tests that step time themselves.
@@ -216,7 +219,9 @@ public:
     QCoro::Task<std::optional<Message>> send(QString text, QString threadTs = {});
     // The same for a conversation the caller names (a composer sends where it was written, whatever is
     // selected by then). Nothing for an empty id or only white space.
-    QCoro::Task<std::optional<Message>> sendTo(QString conversationId, QString text, QString threadTs = {});
+    // `clientMsgId` is the one the outbox gave the message at Enter; a fresh one when empty.
+    QCoro::Task<std::optional<Message>> sendTo(QString conversationId, QString text, QString threadTs = {},
+                                               QString clientMsgId = {});
     // Typed mentions (against the roster) and bare links to their wire form.
     [[nodiscard]] QString toWire(const QString& text) const;
     // Replaces the message's text; gives the edited message. Errors reach the caller.
@@ -484,6 +489,7 @@ private:
 
     // Threads, profiles, bookmarks, canvases, files, statuses, saved searches, the announcement.
     SideData m_side;
+    DraftStore* m_drafts = nullptr;
     QString m_lastReadAtSelect;
     // The conversation the member marked unread and is still in: live messages do not mark it read.
     QString m_heldUnreadId;

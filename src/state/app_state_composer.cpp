@@ -10,11 +10,14 @@
 
 namespace ostrel {
 
-QCoro::Task<std::optional<Message>> AppState::sendTo(QString conversationId, QString text, QString threadTs)
+QCoro::Task<std::optional<Message>> AppState::sendTo(QString conversationId, QString text, QString threadTs,
+                                                     QString clientMsgId)
 {
     if (conversationId.isEmpty() || text.trimmed().isEmpty())
         co_return std::nullopt;
-    co_return co_await m_api->postMessage(conversationId, text, _uuid4(), threadTs);
+    if (clientMsgId.isEmpty())
+        clientMsgId = _uuid4();
+    co_return co_await m_api->postMessage(conversationId, text, clientMsgId, threadTs);
 }
 
 QCoro::Task<> AppState::uploadFile(QString conversationId, QString localPath, QString threadTs,

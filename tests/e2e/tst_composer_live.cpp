@@ -1,11 +1,14 @@
 // The composer against a real kavro-server: what a member writes reaches the other member in the
 // wire form (mentions and bare links), a thread composer's typing signal names its thread and its reply lands
-// in the thread, and the conversation's draft is left empty only once the message is stored.
+// in the thread, and the conversation's draft is left empty only once the message is stored. Drafts
+// on the wire: leaving a conversation before its draft has been read writes nothing over it, the
+// thread box never touches the conversation's draft, and a restored draft is not saved back.
 
 #include "common/element_keys.h"
 #include "composer/composer.h"
 #include "composer/composer_field.h"
 #include "support/test_main.h"
+#include "timeline/message_pane.h"
 #include "tst_live_fixture.h"
 
 #include <QJsonDocument>
@@ -18,6 +21,25 @@ using namespace e2e;
 namespace {
 
 const QString kGeneral = QStringLiteral("C01GENERAL");
+const QString kEngineering = QStringLiteral("C03ENGINEERING");
+
+int countOf(const QStringList& requests, const QString& request)
+{
+    return int(requests.count(request));
+}
+
+// Types into a composer of another conversation and waits for its draft to reach the server. Any
+// save that was pending elsewhere before it (the pause is the same) has reached the server by then.
+void typeElsewhereAndWait(Member& member, QWidget* host, const QString& word)
+{
+    auto* other = new Composer(member.state.get(), kEngineering, {}, host);
+    QSignalSpy loaded(other, &Composer::draftLoaded);
+    QVERIFY(loaded.wait());
+    QTest::keyClicks(other->field(), word);
+    QTRY_VERIFY(member.tap->restRequests.contains(
+        QStringLiteral("PUT /kavro/conversations/%1/draft").arg(kEngineering)));
+    delete other;
+}
 
 } // namespace
 
@@ -120,6 +142,70 @@ private slots:
         QTRY_VERIFY(typingFrames() > 0);
         QCOMPARE(typingFrames(), 1);
         m_live.ada.state->setClock({});
+    }
+
+    void leavingBeforeTheDraftIsReadKeepsIt()
+    {
+        // A pane made afresh while the member moves on (a thread of another conversation opened from
+        // the threads list): its composer shows the conversation left behind only until the new
+        // selection arrives, before that conversation's draft has been read.
+        QCOMPARE(outcome(m_live.ada.state->select(kGeneral)), QStringLiteral("ok"));
+        QCOMPARE(outcome(m_live.ada.state->saveDraft(kGeneral, QStringLiteral("keep me"))),
+                 QStringLiteral("ok"));
+        m_live.ada.tap->restRequests.clear();
+        QWidget window;
+        auto* pane = new MessagePane(m_live.ada.state.get(), &window);
+        auto* composer = pane->composer();
+        QVERIFY(composer);
+        QCOMPARE(composer->conversationId(), kGeneral);
+        QSignalSpy loaded(composer, &Composer::draftLoaded);
+        QCOMPARE(outcome(m_live.ada.state->select(kEngineering)), QStringLiteral("ok"));
+        QCOMPARE(composer->conversationId(), kEngineering);
+        QTRY_COMPARE(loaded.count(), 2);
+        delete pane;
+        QCOMPARE(run(m_live.ada.state->loadDraft(kGeneral)), QStringLiteral("keep me"));
+        QCOMPARE(countOf(m_live.ada.tap->restRequests,
+                         QStringLiteral("PUT /kavro/conversations/%1/draft").arg(kGeneral)),
+                 0);
+        QCOMPARE(outcome(m_live.ada.state->select(kGeneral)), QStringLiteral("ok"));
+    }
+
+    void threadBoxLeavesTheConversationDraftAlone()
+    {
+        QCOMPARE(outcome(m_live.ada.state->saveDraft(kGeneral, QStringLiteral("the channel's"))),
+                 QStringLiteral("ok"));
+        const auto root = run(m_live.ada.state->sendTo(kGeneral, QStringLiteral("a thread root")));
+        QVERIFY(root);
+        m_live.ada.tap->restRequests.clear();
+        QWidget window;
+        auto* reply = new Composer(m_live.ada.state.get(), kGeneral, root->ts(), &window);
+        QTest::keyClicks(reply->field(), QStringLiteral("in thread"));
+        typeElsewhereAndWait(m_live.ada, &window, QStringLiteral("x"));
+        delete reply; // leaving keeps the text in memory, not on the server
+        const QStringList& requests = m_live.ada.tap->restRequests;
+        const QString path = QStringLiteral("/kavro/conversations/%1/draft").arg(kGeneral);
+        QCOMPARE(countOf(requests, "GET " + path) + countOf(requests, "PUT " + path), 0);
+        QCOMPARE(run(m_live.ada.state->loadDraft(kGeneral)), QStringLiteral("the channel's"));
+
+        // A new thread box for the same thread gets its text back.
+        auto* again = new Composer(m_live.ada.state.get(), kGeneral, root->ts(), &window);
+        QCOMPARE(again->text(), QStringLiteral("in thread"));
+    }
+
+    void aRestoredDraftIsNotSavedBack()
+    {
+        QCOMPARE(outcome(m_live.ada.state->saveDraft(kGeneral, QStringLiteral("as saved"))),
+                 QStringLiteral("ok"));
+        m_live.ada.tap->restRequests.clear();
+        QWidget window;
+        auto* composer = new Composer(m_live.ada.state.get(), kGeneral, {}, &window);
+        QSignalSpy loaded(composer, &Composer::draftLoaded);
+        QVERIFY(loaded.wait());
+        QCOMPARE(composer->text(), QStringLiteral("as saved"));
+        typeElsewhereAndWait(m_live.ada, &window, QStringLiteral("y"));
+        QCOMPARE(countOf(m_live.ada.tap->restRequests,
+                         QStringLiteral("PUT /kavro/conversations/%1/draft").arg(kGeneral)),
+                 0);
     }
 };
 

@@ -12,8 +12,8 @@
 #include "composer_button.h"
 #include "composer_field.h"
 #include "composer_highlighter.h"
-#include "composer_memory.h"
 #include "detached.h"
+#include "draft_store.h"
 #include "emoji_shortcodes.h"
 #include "format_commands.h"
 #include "kavro_api.h"
@@ -42,7 +42,6 @@
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QTextBlock>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -50,7 +49,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kDraftDelayMs = 700;
 constexpr qreal kBorderFocused = 1.5;
 constexpr qreal kBorder = 1.0;
 
@@ -133,11 +131,8 @@ Composer::Composer(AppState* state, const QString& conversationId, const QString
     , m_conversationId(conversationId)
     , m_threadTs(threadTs)
     , m_isThread(!threadTs.isEmpty())
-    , m_draftTimer(new QTimer(this))
 {
     setObjectName(m_isThread ? keys::threadComposer : keys::composer);
-    m_draftTimer->setSingleShot(true);
-    m_draftTimer->setInterval(kDraftDelayMs);
     m_filePicker = [](QWidget* owner) {
         return QFileDialog::getOpenFileName(owner, QStringLiteral("Attach a file"));
     };
@@ -197,10 +192,6 @@ Composer::Composer(AppState* state, const QString& conversationId, const QString
     buildBox();
     column->addWidget(m_box);
 
-    connect(m_draftTimer, &QTimer::timeout, this, [this] {
-        if (!m_isThread && !m_editing)
-            saveDraftNow(m_conversationId, text());
-    });
     if (m_state)
         connect(m_state, &AppState::changed, this, [this](const ChangeSet& what) {
             if (what.hasAny(StoreChange::prefs | StoreChange::conversations | StoreChange::members))
@@ -460,7 +451,6 @@ void Composer::send()
     if (typed.isEmpty() || !m_state)
         return;
     const QString wire = m_state->toWire(typed);
-    m_draftTimer->stop();
     closeMentions();
     if (m_editing) {
         const Message message = *m_editing;
@@ -470,90 +460,53 @@ void Composer::send()
         m_draftBeforeEdit.clear();
         startDetached(this, editTask(message, wire, typed));
     } else {
+        // The message has its client message id from here on; the outbox holds it until the server
+        // answers.
+        const QString clientMsgId = m_state->drafts().enqueue(m_conversationId, m_threadTs, wire, typed);
         setFieldText(QString());
-        if (m_isThread)
-            ComposerMemory::of(m_state).setThreadText(m_conversationId, m_threadTs, QString());
-        else
-            ComposerMemory::of(m_state).sendStarted(m_conversationId);
-        startDetached(this, sendTask(m_conversationId, m_threadTs, wire, typed));
+        startDetached(this, sendTask(clientMsgId, m_conversationId, m_threadTs, wire));
     }
     focusField();
     emit submitted();
 }
 
-QCoro::Task<> Composer::sendTask(QString conversationId, QString threadTs, QString wire, QString typed)
+QCoro::Task<> Composer::sendTask(QString clientMsgId, QString conversationId, QString threadTs, QString wire)
 {
     QPointer<Composer> self(this);
     QPointer<AppState> state = m_state;
-    const bool thread = m_isThread;
     std::exception_ptr failure;
     bool sent = false;
     try {
-        sent = (co_await state->sendTo(conversationId, wire, threadTs)).has_value();
+        sent = (co_await state->sendTo(conversationId, wire, threadTs, clientMsgId)).has_value();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!state)
         co_return;
-    if (!thread)
-        ComposerMemory::of(state).sendEnded(conversationId);
-    if (sent) {
-        if (thread)
-            co_return;
-        // Only now may the conversation's draft become empty: the message is on the server.
-        const bool owed = ComposerMemory::of(state).takeOwedEmptyDraft(conversationId);
-        if (self && self->shows(conversationId, threadTs))
-            self->saveDraftNow(conversationId, self->m_editing ? self->m_draftBeforeEdit : self->text());
-        else if (owed && !ComposerMemory::of(state).isSending(conversationId))
-            startDetached(state, state->saveDraft(conversationId, QString()));
+    const auto outgoing = state->drafts().settle(clientMsgId, sent);
+    if (sent || !outgoing)
         co_return;
-    }
-    if (!thread)
-        ComposerMemory::of(state).takeOwedEmptyDraft(conversationId);
-    if (self)
-        self->giveBack(conversationId, threadTs, typed);
-    else if (thread)
-        ComposerMemory::of(state).setThreadText(
-            conversationId, threadTs,
-            joinedInFront(typed, ComposerMemory::of(state).threadText(conversationId, threadTs)));
-    else {
-        const QString earlier = co_await state->loadDraft(conversationId);
-        if (state)
-            co_await state->saveDraft(conversationId, joinedInFront(typed, earlier));
-    }
+    if (self && self->shows(conversationId, threadTs))
+        self->giveBack(outgoing->typed);
+    else
+        state->drafts().putBack(*outgoing);
     showNotice(self, QStringLiteral("Message not sent") + refusalDetail(failure));
 }
 
-void Composer::giveBack(const QString& conversationId, const QString& threadTs, const QString& typed)
+void Composer::giveBack(const QString& typed)
 {
-    if (shows(conversationId, threadTs)) {
-        if (m_editing) {
-            m_draftBeforeEdit = joinedInFront(typed, m_draftBeforeEdit);
-            return;
-        }
-        const QString since = text();
-        setFieldText(joinedInFront(typed, since));
-        QTextCursor caret = m_field->textCursor();
-        caret.setPosition(int(typed.size()));
-        m_field->setTextCursor(caret);
-        if (m_isThread)
-            ComposerMemory::of(m_state).setThreadText(conversationId, threadTs, text());
-        else
-            saveDraftNow(conversationId, text());
+    // Put back, not typed: no typing signal. The text becomes the place's draft again at once, so a
+    // refused message outlives a quit.
+    if (m_editing) {
+        m_draftBeforeEdit = joinedInFront(typed, m_draftBeforeEdit);
         return;
     }
-    if (m_isThread) {
-        ComposerMemory& memory = ComposerMemory::of(m_state);
-        memory.setThreadText(conversationId, threadTs,
-                             joinedInFront(typed, memory.threadText(conversationId, threadTs)));
-        return;
-    }
-    QPointer<AppState> state = m_state;
-    startDetached(state, [](QPointer<AppState> state, QString id, QString typed) -> QCoro::Task<> {
-        const QString earlier = co_await state->loadDraft(id);
-        if (state)
-            co_await state->saveDraft(id, joinedInFront(typed, earlier));
-    }(state, conversationId, typed));
+    const QString since = text();
+    setFieldText(joinedInFront(typed, since));
+    QTextCursor caret = m_field->textCursor();
+    caret.setPosition(int(typed.size()));
+    m_field->setTextCursor(caret);
+    flushDraft();
 }
 
 QCoro::Task<> Composer::editTask(Message message, QString wire, QString typed)
@@ -573,7 +526,7 @@ QCoro::Task<> Composer::editTask(Message message, QString wire, QString typed)
         self->resumeEdit(message, typed);
     else if (state)
         // The composer has moved on (or closed): the edit waits for the next one to show the place.
-        ComposerMemory::of(state).keepRefusedEdit(conversationId, threadTs, {message, typed});
+        state->drafts().keepRefusedEdit(conversationId, threadTs, {message, typed});
     showNotice(self, QStringLiteral("Edit not saved") + refusalDetail(failure));
 }
 
@@ -581,7 +534,6 @@ void Composer::resumeEdit(const Message& message, const QString& typed)
 {
     // Back to editing, with what was typed; the draft in the field waits behind it again.
     m_draftBeforeEdit = text();
-    m_draftTimer->stop();
     m_editing = message;
     showEditing(true);
     setFieldText(typed);
@@ -594,7 +546,6 @@ void Composer::recallForEdit(const Message& message)
         m_draftBeforeEdit = text();
         flushDraft();
     }
-    m_draftTimer->stop();
     closeMentions();
     m_editing = message;
     showEditing(true);
@@ -912,52 +863,34 @@ QCoro::Task<> Composer::uploadTask(QString conversationId, QString threadTs, QSt
 
 void Composer::scheduleDraftSave()
 {
-    if (m_editing)
+    if (m_editing || !m_state || m_conversationId.isEmpty())
         return;
-    if (m_isThread) {
-        if (m_state)
-            ComposerMemory::of(m_state).setThreadText(m_conversationId, m_threadTs, text());
-        return;
-    }
-    m_draftTimer->stop();
-    if (!m_conversationId.isEmpty())
-        m_draftTimer->start();
+    if (m_isThread)
+        m_state->drafts().keepThreadText(m_conversationId, m_threadTs, text());
+    else
+        m_state->drafts().edited(m_conversationId, text());
 }
 
 void Composer::flushDraft()
 {
-    m_draftTimer->stop();
     if (m_conversationId.isEmpty() || !m_state)
         return;
     // While editing, the field holds the message, not a draft: what was there before is the draft.
     const QString draft = m_editing ? m_draftBeforeEdit : text();
     if (m_isThread)
-        ComposerMemory::of(m_state).setThreadText(m_conversationId, m_threadTs, draft);
+        m_state->drafts().keepThreadText(m_conversationId, m_threadTs, draft);
     else
-        saveDraftNow(m_conversationId, draft);
-}
-
-void Composer::saveDraftNow(const QString& conversationId, const QString& draft)
-{
-    if (!m_state || conversationId.isEmpty() || m_isThread)
-        return;
-    ComposerMemory& memory = ComposerMemory::of(m_state);
-    if (draft.isEmpty() && memory.isSending(conversationId)) {
-        // Held back until the message is on the server (or handed back on a refusal).
-        memory.oweEmptyDraft(conversationId);
-        return;
-    }
-    memory.takeOwedEmptyDraft(conversationId);
-    startDetached(m_state.data(), m_state->saveDraft(conversationId, draft));
+        m_state->drafts().flush(m_conversationId, draft);
 }
 
 void Composer::restoreDraft()
 {
     if (m_conversationId.isEmpty() || !m_state)
         return;
-    const auto refused = ComposerMemory::of(m_state).takeRefusedEdit(m_conversationId, m_threadTs);
+    DraftStore& drafts = m_state->drafts();
+    const auto refused = drafts.takeRefusedEdit(m_conversationId, m_threadTs);
     if (m_isThread) {
-        setFieldText(ComposerMemory::of(m_state).threadText(m_conversationId, m_threadTs));
+        setFieldText(drafts.threadText(m_conversationId, m_threadTs));
         if (refused)
             resumeEdit(refused->message, refused->typed);
         return;
@@ -971,7 +904,8 @@ QCoro::Task<> Composer::restoreDraftTask(QString conversationId)
 {
     QPointer<Composer> self(this);
     const quint64 generation = m_generation;
-    const QString draft = co_await m_state->loadDraft(conversationId);
+    QPointer<AppState> state = m_state;
+    const QString draft = co_await state->drafts().restore(conversationId);
     // A draft that arrives after the member has typed, or for a conversation left since, is dropped.
     if (!self)
         co_return;

@@ -30,7 +30,6 @@
 
 class QLabel;
 class QTemporaryFile;
-class QTimer;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -127,7 +126,6 @@ private:
 
     // Draft keeping: the conversation composer's server draft, the thread composer's memory.
     void scheduleDraftSave();
-    void saveDraftNow(const QString& conversationId, const QString& text);
     void restoreDraft();
 
     void setFieldText(const QString& text);
@@ -141,16 +139,15 @@ private:
 
     // The detached halves of sending, editing, loading and uploading: each re-checks the composer
     // and the store after every wait.
-    QCoro::Task<> sendTask(QString conversationId, QString threadTs, QString wire, QString typed);
+    QCoro::Task<> sendTask(QString clientMsgId, QString conversationId, QString threadTs, QString wire);
     QCoro::Task<> editTask(Message message, QString wire, QString typed);
     void resumeEdit(const Message& message, const QString& typed);
     QCoro::Task<> restoreDraftTask(QString conversationId);
     QCoro::Task<> suggestTask(QString conversationId);
     QCoro::Task<> uploadTask(QString conversationId, QString threadTs, QString path,
                              std::shared_ptr<QTemporaryFile> keepAlive);
-    // Puts refused text back where it was written: into this composer when it still shows that
-    // place, else into that place's draft.
-    void giveBack(const QString& conversationId, const QString& threadTs, const QString& typed);
+    // Puts refused text back in front of what is in the field (this composer still shows its place).
+    void giveBack(const QString& typed);
 
     QPointer<AppState> m_state;
     QString m_conversationId;
@@ -173,7 +170,6 @@ private:
     ComposerButton* m_emojiButton = nullptr;
     ComposerButton* m_attach = nullptr;
     ComposerButton* m_send = nullptr;
-    QTimer* m_draftTimer = nullptr;
 
     bool m_hasText = false;
     bool m_programmatic = false;
