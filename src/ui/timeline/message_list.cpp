@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -48,8 +49,18 @@ MessageList::MessageList(AppState* state, const QString& conversationId, const Q
     , m_state(state)
     , m_conversationId(conversationId)
     , m_identity(identity)
+    , m_labelsDay(QDate::currentDate())
+    , m_midnight(new QTimer(this))
 {
     setObjectName(keys::messageList);
+    m_midnight->setObjectName(QStringLiteral("day-turn"));
+    m_midnight->setSingleShot(true);
+    m_midnight->setTimerType(Qt::PreciseTimer); // a coarse timer may go off minutes early
+    connect(m_midnight, &QTimer::timeout, this, [this] {
+        dayTurned(QDate::currentDate());
+        armMidnight();
+    });
+    armMidnight();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -271,9 +282,40 @@ void MessageList::regroup(qsizetype from, qsizetype to)
         // The first message of each local day carries the day's date above it.
         const QDate day = row.message().time().date();
         const bool newDay = !previous || previous->time().date() != day;
-        row.setDayLabel(newDay ? dayDividerLabel(day, QDate::currentDate()) : QString());
+        row.setDayLabel(newDay ? dayDividerLabel(day, m_labelsDay) : QString());
         row.estimate(m_context, m_width);
     }
+}
+
+void MessageList::armMidnight()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime next(now.date().addDays(1), QTime(0, 0));
+    // A second past midnight, so the date has surely turned when it goes off.
+    m_midnight->start(int(std::clamp<qint64>(now.msecsTo(next) + 1000, 1000, 26LL * 3600 * 1000)));
+}
+
+void MessageList::dayTurned(const QDate& today)
+{
+    if (today == m_labelsDay)
+        return;
+    m_labelsDay = today;
+    const Anchor anchor = captureAnchor();
+    qsizetype first = -1;
+    for (qsizetype j = 0; j < qsizetype(m_rows.size()); ++j) {
+        if (m_rows[size_t(j)]->dayLabel().isEmpty())
+            continue;
+        regroup(j, j + 1);
+        if (first < 0)
+            first = j;
+    }
+    if (first < 0)
+        return;
+    rebuildTops(first);
+    settle();
+    if (!m_atBottom)
+        restoreAnchor(anchor);
+    viewport()->update();
 }
 
 // ---- Geometry ----
