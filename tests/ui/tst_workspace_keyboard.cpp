@@ -561,8 +561,14 @@ void TstWorkspaceKeyboard::composerTakesTheKeyboard()
 // On the Files tab the list of files comes after the tabs.
 void TstWorkspaceKeyboard::tabFollowsTheConversationColumn()
 {
+    m_fx.stub().on("GET", "/kavro/conversations/C2/bookmarks",
+                   HttpStub::json(R"({"bookmarks":[{"id":"B1","title":"Plan","link":"https://p.example/"},
+                       {"id":"B2","title":"Rota","link":"https://r.example/"}]})"));
     const QStringList column{"conv-tab-messages", "conv-tab-files", "conv-tab-pins", "conv-tab-bookmarks",
                              "conv-tab-about",    "bookmark-add",   "message-list",  "composer-field"};
+    QStringList withPills = column;
+    withPills.insert(5, QStringLiteral("bookmark-B2"));
+    withPills.insert(5, QStringLiteral("bookmark-B1"));
     const auto walk = [this](int steps, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QStringList names;
         for (int i = 0; i < steps; ++i) {
@@ -581,11 +587,12 @@ void TstWorkspaceKeyboard::tabFollowsTheConversationColumn()
         HttpStub::json(R"({"messages":[{"ts":"100.000001","user":"u2","text":"yo"}],"has_more":false})"));
     for (const char* id : {"C1", "C2"}) {
         QVERIFY(finish(m_fx.state()->select(QString::fromLatin1(id))));
-        QTRY_VERIFY(fromSummarize());
-        QCOMPARE(walk(int(column.size())), column);
+        const QStringList& expected = id == QLatin1String("C2") ? withPills : column;
+        // The bookmarks come in after the switch.
+        QTRY_VERIFY(fromSummarize() && walk(int(expected.size())) == expected);
         // And back up from the composer.
         QStringList back = walk(3, Qt::ShiftModifier);
-        QCOMPARE(back, (QStringList{"message-list", "bookmark-add", "conv-tab-about"}));
+        QCOMPARE(back, (QStringList{"message-list", "bookmark-add", expected.at(expected.size() - 4)}));
     }
 
     m_fx.stub().on(

@@ -70,9 +70,9 @@ ConversationArea::ConversationArea(AppState* state, QWidget* parent)
 
 namespace {
 
-// The Tab stops inside `box`, top to bottom and left to right as they are drawn. A scroll area that
-// only carries a strip is no stop of its own.
-QList<QWidget*> stopsIn(QWidget* box)
+// The Tab stops inside `box` as they are drawn: left to right along a one-line bar (`row`), else
+// top to bottom, then left to right. A scroll area that only carries a strip is no stop of its own.
+QList<QWidget*> stopsIn(QWidget* box, bool row)
 {
     QList<QWidget*> stops;
     if (!box)
@@ -81,10 +81,12 @@ QList<QWidget*> stopsIn(QWidget* box)
         if ((w->focusPolicy() & Qt::TabFocus) && !w->isWindow())
             stops.append(w);
     }
-    std::stable_sort(stops.begin(), stops.end(), [box](QWidget* a, QWidget* b) {
+    std::stable_sort(stops.begin(), stops.end(), [box, row](QWidget* a, QWidget* b) {
         const QPoint pa = a->mapTo(box, QPoint());
         const QPoint pb = b->mapTo(box, QPoint());
-        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        if (row || pa.y() == pb.y())
+            return pa.x() < pb.x();
+        return pa.y() < pb.y();
     });
     return stops;
 }
@@ -105,9 +107,9 @@ void ConversationArea::orderTabStops()
     QList<QWidget*> chain{m_header->summarizeButton()};
     chain += m_header->tabButtons();
     for (int i = 0; i < m_barsColumn->count(); ++i)
-        chain += stopsIn(m_barsColumn->itemAt(i)->widget());
+        chain += stopsIn(m_barsColumn->itemAt(i)->widget(), true);
     if (m_tabBody)
-        chain += stopsIn(m_tabBody);
+        chain += stopsIn(m_tabBody, false);
     if (m_pane->list())
         chain.append(m_pane->list());
     // The composer was made right after the header, so it follows the last of these.
