@@ -658,6 +658,41 @@ private slots:
         }
     }
 
+    // A pointer that stays still while the rows move under it (a new message arrives at the end, the
+    // list scrolls by key) hovers the row under it now, never the row that moved away.
+    void hoverFollowsRowsMovingUnderAStillPointer()
+    {
+        QList<Message> said;
+        for (int i = 1; i <= 20; ++i)
+            said.append(message(i, "u2"));
+        make(config(said));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(list->isAtBottom());
+        // Up in the list, clear of the jump pill at the bottom.
+        const QPoint at(120, 120);
+        const QString first = list->rowAt(at);
+        QVERIFY(!first.isEmpty());
+        QCursor::setPos(list->viewport()->mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QCOMPARE(list->hoveredTs(), first);
+
+        said.append(message(21, "u3", QStringLiteral("a new one\nover\nthree lines")));
+        list->setConfig(config(said));
+        QTRY_VERIFY(list->isAtBottom() && !list->elementRect(keys::messageRow(tsOf(21))).isNull());
+        QCOMPARE(list->hoveredTs(), list->rowAt(at));
+        QVERIFY(list->hoveredTs() != first);
+        QVERIFY(list->hoverActions()->isVisible());
+        QVERIFY(list->hoverActions()->geometry().intersects(
+            list->elementRect(keys::messageRow(list->hoveredTs()))));
+
+        const QString before = list->hoveredTs();
+        list->scrollPage(-1);
+        QCOMPARE(list->hoveredTs(), list->rowAt(at));
+        QVERIFY(list->hoveredTs() != before);
+    }
+
     void copyLinkAndReactionChip()
     {
         make(config({message(1, "u3"),

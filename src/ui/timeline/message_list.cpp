@@ -196,6 +196,7 @@ void MessageList::setConfig(Config config)
         restoreAnchor(anchor);
     settle();
     placeOverlays();
+    followPointer();
     viewport()->update();
 }
 
@@ -687,6 +688,7 @@ void MessageList::scrollContentsBy(int, int)
     settle();
     if (m_selecting && m_dragged)
         m_selectionFocus = textPointAt(viewport()->mapFromGlobal(QCursor::pos()));
+    followPointer();
     viewport()->update();
 }
 
@@ -860,6 +862,18 @@ void MessageList::hoverUnderCursor()
     setHovered(over ? rowAt(viewport()->mapFromGlobal(QCursor::pos())) : QString());
 }
 
+void MessageList::followPointer()
+{
+    if (!m_pointerAt || QApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget())
+        return;
+    // Something over the list under the pointer (the hover bar, the reaction picker's layer) keeps
+    // the hover as it is.
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (under && under != viewport() && (window()->isAncestorOf(under) || under == window()))
+        return;
+    setHovered(rowAt(*m_pointerAt));
+}
+
 // ---- Look-ups ----
 
 const MessageRow* MessageList::row(const QString& ts) const
@@ -931,6 +945,7 @@ QString MessageList::elementAt(const QPoint& point) const
 bool MessageList::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave) {
+        m_pointerAt.reset();
         // Moving onto the hover bar keeps the row hovered.
         const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
         if (!m_hoverBar->isVisible() || !m_hoverBar->geometry().contains(at))
@@ -977,6 +992,7 @@ void MessageList::wheelEvent(QWheelEvent* event)
 void MessageList::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
+    m_pointerAt = at;
     const QString ts = rowAt(at);
     setHovered(ts);
     qsizetype i = -1;

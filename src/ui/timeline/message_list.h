@@ -214,6 +214,10 @@ private:
     void refreshHoverBar();
     // Hovers the row under the pointer, or none when the pointer is not over the list.
     void hoverUnderCursor();
+    // The rows moved under a pointer that stayed (a new message at the end, a scroll by wheel or
+    // key): the row under it now is the hovered one, so no highlight or bar stays on a row that
+    // moved away. Nothing changes while a menu, the reaction picker or a drag holds the pointer.
+    void followPointer();
     void activate(const MessageRow& row, const RowElement& element);
     // A file card's download button or transcript line.
     void openFile(const MessageRow& row, const ContentElement& element);
@@ -265,6 +269,7 @@ private:
 
     QString m_hoveredTs;
     QString m_hoveredKey;
+    std::optional<QPoint> m_pointerAt; // the pointer's last place over the viewport, while it is there
     QString m_pressedKey;
     QString m_editingTs;
     EditBox* m_editBox = nullptr;
