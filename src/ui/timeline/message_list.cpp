@@ -496,6 +496,7 @@ bool MessageList::settle()
     if (m_settling || viewport()->width() <= 0)
         return false;
     m_settling = true;
+    const int scrolledFrom = verticalScrollBar()->value();
     const qreal width = viewport()->width();
     if (width != m_width) {
         m_width = width;
@@ -573,6 +574,8 @@ bool MessageList::settle()
     m_settling = false;
     onScroll();
     placeOverlays();
+    if (verticalScrollBar()->value() != scrolledFrom)
+        followPointer();
     return changed;
 }
 
