@@ -5,6 +5,7 @@
 
 #include "app_state.h"
 #include "common/element_keys.h"
+#include "common/spinner.h"
 #include "content/canvas_unfurls_view.h"
 #include "content/transcript_dialog.h"
 #include "content/untrusted_images.h"
@@ -159,7 +160,12 @@ void TstContentFetches::transcript()
     TranscriptDialog dialog(m_state->api(), file);
     QCOMPARE(dialog.objectName(), QStringLiteral("clip-transcript-dialog-F1")); // the exact key text
     QVERIFY(dialog.isLoading());
+    dialog.show();
+    // The common spinner turns while the answer is on its way, and goes with it.
+    auto* spinner = dialog.findChild<Spinner*>(keys::transcriptLoading);
+    QVERIFY(spinner && spinner->isSpinning());
     QTRY_VERIFY(!dialog.isLoading());
+    QVERIFY(!spinner->isVisible());
     QCOMPARE(labelTexts(&dialog), QStringList{"<b>standup</b>.webm"} + shown);
     QCOMPARE(requestsTo(m_stub, "/kavro/files/F1/transcript"), 1);
 }

@@ -121,6 +121,7 @@ private slots:
     void summary();
     void fetchedTabs();
     void lateAnswerDropped();
+    void denseRowsByKeyboard();
     void headerAnswersStayWithTheirConversation();
     void headerEdges();
     void narrowStripsScroll();
@@ -475,6 +476,45 @@ void TstConversationHeader::lateAnswerDropped()
     auto* files = byKey<AsyncTab>(m_area, keys::filesTab("D1"));
     QTRY_COMPARE(files->phase(), AsyncTab::Phase::loaded);
     QCOMPARE(texts(files->list()->rows()), QStringList{"d.png | image/png · 10 B"});
+}
+
+// A list with clickable rows is a Tab stop: Up and Down move between the clickable rows only,
+// Return, Enter and Space activate the one focused; a list of plain rows takes no focus.
+void TstConversationHeader::denseRowsByKeyboard()
+{
+    QWidget host;
+    auto* before = new QLineEdit(&host);
+    auto* list = new DenseList(&host);
+    list->setGeometry(0, 30, 400, 300);
+    QStringList activated;
+    const auto row = [&activated](const QString& name, bool clickable) {
+        DenseRow r(0, name, QStringLiteral("detail"), QStringLiteral("row-") + name);
+        if (clickable)
+            r.activate = [&activated, name](QWidget*) { activated.append(name); };
+        return r;
+    };
+    list->setRows({row("a", true), row("plain", false), row("b", true), row("c", true)});
+    host.resize(400, 340);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(list->focusedRow(), 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Down); // past the plain row
+    QCOMPARE(list->focusedRow(), 2);
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Down); // stays on the last
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->focusedRow(), 0);
+    QCOMPARE(activated, (QStringList{"a", "b", "c"}));
+
+    list->setRows({row("pin", false)});
+    QCOMPARE(list->focusPolicy(), Qt::NoFocus);
 }
 
 void TstConversationHeader::rememberedTabs()

@@ -44,6 +44,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -657,6 +658,41 @@ private slots:
         }
     }
 
+    // A pointer that stays still while the rows move under it (a new message arrives at the end, the
+    // list scrolls by key) hovers the row under it now, never the row that moved away.
+    void hoverFollowsRowsMovingUnderAStillPointer()
+    {
+        QList<Message> said;
+        for (int i = 1; i <= 20; ++i)
+            said.append(message(i, "u2"));
+        make(config(said));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(list->isAtBottom());
+        // Up in the list, clear of the jump pill at the bottom.
+        const QPoint at(120, 120);
+        const QString first = list->rowAt(at);
+        QVERIFY(!first.isEmpty());
+        QCursor::setPos(list->viewport()->mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QCOMPARE(list->hoveredTs(), first);
+
+        said.append(message(21, "u3", QStringLiteral("a new one\nover\nthree lines")));
+        list->setConfig(config(said));
+        QTRY_VERIFY(list->isAtBottom() && !list->elementRect(keys::messageRow(tsOf(21))).isNull());
+        QCOMPARE(list->hoveredTs(), list->rowAt(at));
+        QVERIFY(list->hoveredTs() != first);
+        QVERIFY(list->hoverActions()->isVisible());
+        QVERIFY(list->hoverActions()->geometry().intersects(
+            list->elementRect(keys::messageRow(list->hoveredTs()))));
+
+        const QString before = list->hoveredTs();
+        list->scrollPage(-1);
+        QCOMPARE(list->hoveredTs(), list->rowAt(at));
+        QVERIFY(list->hoveredTs() != before);
+    }
+
     void copyLinkAndReactionChip()
     {
         make(config({message(1, "u3"),
@@ -737,6 +773,41 @@ private slots:
         const QRectF column = list->row(said[2].ts())->elementRect(keys::gutterTime);
         QVERIFY2(column.width() >= QFontMetricsF(gutter).horizontalAdvance(QStringLiteral("12:59 PM")),
                  qPrintable(QString::number(column.width())));
+    }
+
+    // A list left open past midnight words its dividers for the new day, and stays at the bottom;
+    // its day timer is set for just after the coming midnight.
+    void dayDividersFollowMidnight()
+    {
+        const QDate today = QDate::currentDate();
+        const auto at = [](QDate day, int i) {
+            const qint64 secs = QDateTime(day, QTime(9, 0)).toSecsSinceEpoch();
+            return Message::fromJson(
+                QJsonObject{{"ts", QStringLiteral("%1.%2").arg(secs).arg(i, 6, 10, QChar(u'0'))},
+                            {"channel", "C1"},
+                            {"user", "u2"},
+                            {"text", QStringLiteral("said %1").arg(i)}});
+        };
+        QList<Message> said{at(today.addDays(-1), 1), at(today, 2)};
+        for (int i = 3; i < 40; ++i)
+            said.append(at(today, i));
+        make(config(said));
+        QTRY_VERIFY(list->isAtBottom());
+        QCOMPARE(list->row(said[0].ts())->dayLabel(), QStringLiteral("Yesterday"));
+        QCOMPARE(list->row(said[1].ts())->dayLabel(), QStringLiteral("Today"));
+        auto* timer = list->findChild<QTimer*>(QStringLiteral("day-turn"));
+        QVERIFY(timer && timer->isActive());
+        const qint64 toMidnight =
+            QDateTime::currentDateTime().msecsTo(QDateTime(today.addDays(1), QTime(0, 0)));
+        QVERIFY2(timer->remainingTime() >= toMidnight - 5000 && timer->remainingTime() <= toMidnight + 5000,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(timer->remainingTime()).arg(toMidnight)));
+
+        list->dayTurned(today.addDays(1));
+        QCOMPARE(list->row(said[0].ts())->dayLabel(), dayDividerLabel(today.addDays(-1), today.addDays(1)));
+        QCOMPARE(list->row(said[1].ts())->dayLabel(), QStringLiteral("Yesterday"));
+        QVERIFY(list->row(said[2].ts())->dayLabel().isEmpty());
+        QTRY_VERIFY(list->isAtBottom());
+        QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
     }
 
     // A code line longer than the row scrolls inside its block with a sideways wheel or Shift and the

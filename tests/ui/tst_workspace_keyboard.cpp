@@ -4,6 +4,9 @@
 #include "app_controllers.h"
 #include "common/element_keys.h"
 #include "common/notices.h"
+#include "conversation/async_tab.h"
+#include "conversation/conversation_header.h"
+#include "conversation/header_button.h"
 #include "navigation/channel_browser.h"
 #include "shell/nav_tab_strip.h"
 #include "shell/top_bar.h"
@@ -56,6 +59,7 @@ private slots:
     void focusedRowStaysInView();
     void noticesFromAChildView();
     void composerTakesTheKeyboard();
+    void tabFollowsTheConversationColumn();
 
 private:
     WorkspaceScreen* screen() const { return m_fx.screen(); }
@@ -550,6 +554,55 @@ void TstWorkspaceKeyboard::composerTakesTheKeyboard()
     QSignalSpy quick(screen(), &WorkspaceScreen::quickSwitchRequested);
     press(Qt::Key_K, Qt::ControlModifier);
     QCOMPARE(quick.size(), 1);
+}
+
+// Tab from the header's last button goes down the column as drawn: the tabs, the bookmarks bar,
+// the messages, the composer; the same after a switch, which makes the tabs, bars and list again.
+// On the Files tab the list of files comes after the tabs.
+void TstWorkspaceKeyboard::tabFollowsTheConversationColumn()
+{
+    m_fx.stub().on("GET", "/kavro/conversations/C2/bookmarks",
+                   HttpStub::json(R"({"bookmarks":[{"id":"B1","title":"Plan","link":"https://p.example/"},
+                       {"id":"B2","title":"Rota","link":"https://r.example/"}]})"));
+    const QStringList column{"conv-tab-messages", "conv-tab-files", "conv-tab-pins", "conv-tab-bookmarks",
+                             "conv-tab-about",    "bookmark-add",   "message-list",  "composer-field"};
+    QStringList withPills = column;
+    withPills.insert(5, QStringLiteral("bookmark-B2"));
+    withPills.insert(5, QStringLiteral("bookmark-B1"));
+    const auto walk = [this](int steps, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QStringList names;
+        for (int i = 0; i < steps; ++i) {
+            press(Qt::Key_Tab, modifiers);
+            names.append(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        return names;
+    };
+    const auto fromSummarize = [this] {
+        HeaderButton* summarize = screen()->findChild<ConversationHeader*>()->summarizeButton();
+        summarize->setFocus(Qt::TabFocusReason);
+        return QApplication::focusWidget() == summarize;
+    };
+    m_fx.stub().on(
+        "GET", "/kavro/conversations/C2/history",
+        HttpStub::json(R"({"messages":[{"ts":"100.000001","user":"u2","text":"yo"}],"has_more":false})"));
+    for (const char* id : {"C1", "C2"}) {
+        QVERIFY(finish(m_fx.state()->select(QString::fromLatin1(id))));
+        const QStringList& expected = id == QLatin1String("C2") ? withPills : column;
+        // The bookmarks come in after the switch.
+        QTRY_VERIFY(fromSummarize() && walk(int(expected.size())) == expected);
+        // And back up from the composer.
+        QStringList back = walk(3, Qt::ShiftModifier);
+        QCOMPARE(back, (QStringList{"message-list", "bookmark-add", expected.at(expected.size() - 4)}));
+    }
+
+    m_fx.stub().on(
+        "GET", "/kavro/conversations/C2/files",
+        HttpStub::json(R"({"files":[{"id":"F1","name":"plan.pdf","mimetype":"application/pdf"}]})"));
+    m_fx.state()->selectTab(ConvTab::files);
+    QTRY_VERIFY(findByKey<DenseList>(screen(), keys::tabList) &&
+                findByKey<DenseList>(screen(), keys::tabList)->focusPolicy() != Qt::NoFocus);
+    // The order is set once the event loop has turned after the rows came in.
+    QTRY_VERIFY(fromSummarize() && walk(6).last() == u"tab-list");
 }
 
 OSTREL_GUI_TEST_MAIN(TstWorkspaceKeyboard)

@@ -15,6 +15,12 @@ SideScrollArea::SideScrollArea(int rowHeight, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    // The strip's buttons are the Tab stops, not the strip; one reached by Tab scrolls into view.
+    setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && widget() && widget()->isAncestorOf(now))
+            ensureWidgetVisible(now, 0, 0);
+    });
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &SideScrollArea::refit);
     refit();
 }

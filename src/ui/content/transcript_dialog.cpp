@@ -3,6 +3,7 @@
 #include "clip_transcript.h"
 #include "common/dialog_frame.h"
 #include "common/element_keys.h"
+#include "common/spinner.h"
 #include "detached.h"
 #include "kavro_api.h"
 #include "theme/fonts.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -37,15 +37,13 @@ TranscriptDialog::TranscriptDialog(KavroApi* api, const KavroFile& file, QWidget
     body->setFixedWidth(kBodyWidth);
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(0, 0, 0, 0);
+    // The common spinner while the transcript loads.
     m_spinner = new QWidget;
-    m_spinner->setObjectName(keys::transcriptLoading);
     m_spinner->setFixedHeight(60);
     auto* spinnerLayout = new QHBoxLayout(m_spinner);
-    auto* busy = new QProgressBar;
-    busy->setRange(0, 0); // no known end: an endless busy indicator
-    busy->setTextVisible(false);
-    busy->setFixedWidth(120);
-    spinnerLayout->addWidget(busy, 0, Qt::AlignCenter);
+    auto* spinner = new Spinner(metrics::icon, m_spinner);
+    spinner->setObjectName(keys::transcriptLoading);
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(m_spinner);
     layout->addWidget(body);
 

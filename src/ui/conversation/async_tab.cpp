@@ -10,6 +10,7 @@
 #include "theme/text_style.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,6 +40,12 @@ void DenseList::setRows(QList<DenseRow> rows)
     m_rows = std::move(rows);
     m_hovered = -1;
     m_pressed = -1;
+    m_focused = -1;
+    const bool clickable =
+        std::any_of(m_rows.cbegin(), m_rows.cend(), [](const DenseRow& r) { return bool(r.activate); });
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    if (hasFocus())
+        m_focused = clickableFrom(0, 1);
     m_twoLines =
         std::any_of(m_rows.cbegin(), m_rows.cend(), [](const DenseRow& r) { return !r.detail.isEmpty(); });
     updateRange();
@@ -93,6 +100,73 @@ void DenseList::setHovered(int row)
     viewport()->update();
 }
 
+int DenseList::clickableFrom(int from, int step) const
+{
+    for (int i = from; i >= 0 && i < m_rows.size(); i += step) {
+        if (m_rows.at(i).activate)
+            return i;
+    }
+    return -1;
+}
+
+void DenseList::setFocusedRow(int row)
+{
+    if (row < 0)
+        return;
+    m_focused = row;
+    // Keep the row in view.
+    const QRect rect = rowRect(row);
+    QScrollBar* bar = verticalScrollBar();
+    if (rect.top() < 0)
+        bar->setValue(bar->value() + rect.top());
+    else if (rect.bottom() >= viewport()->height())
+        bar->setValue(bar->value() + rect.bottom() - viewport()->height() + 1);
+    viewport()->update();
+}
+
+void DenseList::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || m_focused < 0)
+        return QAbstractScrollArea::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Down:
+        setFocusedRow(clickableFrom(m_focused + 1, 1));
+        break;
+    case Qt::Key_Up:
+        setFocusedRow(clickableFrom(m_focused - 1, -1));
+        break;
+    case Qt::Key_Home:
+        setFocusedRow(clickableFrom(0, 1));
+        break;
+    case Qt::Key_End:
+        setFocusedRow(clickableFrom(int(m_rows.size()) - 1, -1));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (const auto activate = m_rows.at(m_focused).activate)
+            activate(this);
+        break;
+    default:
+        return QAbstractScrollArea::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void DenseList::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (m_focused < 0)
+        setFocusedRow(clickableFrom(0, 1));
+    viewport()->update();
+}
+
+void DenseList::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
 void DenseList::mouseMoveEvent(QMouseEvent* event)
 {
     setHovered(rowAt(event->position().toPoint()));
@@ -114,8 +188,10 @@ void DenseList::mouseReleaseEvent(QMouseEvent* event)
     // A click: pressed and released on the same row.
     if (pressed < 0 || pressed != rowAt(event->position().toPoint()))
         return;
-    if (const auto activate = m_rows.at(pressed).activate)
+    if (const auto activate = m_rows.at(pressed).activate) {
+        m_focused = pressed; // the keyboard goes on from the row clicked
         activate(this);
+    }
 }
 
 bool DenseList::viewportEvent(QEvent* event)
@@ -160,8 +236,11 @@ void DenseList::paintEvent(QPaintEvent* event)
     for (int i = first; i <= last; ++i) {
         const DenseRow& row = m_rows.at(i);
         const int y = top + i * h;
-        if (i == m_hovered)
+        const bool focused = i == m_focused && hasFocus();
+        if (i == m_hovered || focused)
             p.fillRect(QRect(0, y, viewport()->width(), h), theme.hover);
+        if (focused)
+            p.fillRect(QRect(0, y, metrics::threads::focusBar, h), theme.accent);
         if (row.icon)
             p.drawPixmap(QPoint(left, y + (h - hm::denseIcon) / 2),
                          glyphPixmap(row.icon, hm::denseIcon, theme.textMuted, false, dpr));

@@ -44,7 +44,8 @@ struct DenseRow
 };
 
 // A painted list of dense rows of one height; only the rows in view are drawn, so it keeps up with
-// hundreds of rows.
+// hundreds of rows. A list with clickable rows takes the keyboard: Up and Down (Home, End) move
+// between those rows, Return, Enter or Space activates the focused one, as a click does.
 class DenseList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -56,6 +57,8 @@ public:
     [[nodiscard]] int rowHeight() const;
     // The rectangle of the row with `key` in the viewport; null when there is none.
     [[nodiscard]] QRect elementRect(const QString& key) const;
+    // The row the keyboard is on, or -1.
+    [[nodiscard]] int focusedRow() const { return m_focused; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +67,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void updateRange();
@@ -71,11 +77,15 @@ private:
     [[nodiscard]] int rowAt(QPoint point) const;
     [[nodiscard]] QRect rowRect(int row) const;
     void setHovered(int row);
+    // The next clickable row from `from` in `step` (+1 or -1), or -1 past the end.
+    [[nodiscard]] int clickableFrom(int from, int step) const;
+    void setFocusedRow(int row);
 
     QList<DenseRow> m_rows;
     bool m_twoLines = false;
     int m_hovered = -1;
     int m_pressed = -1;
+    int m_focused = -1;
 };
 
 // The text a failed load shows after "Could not load this tab: ".

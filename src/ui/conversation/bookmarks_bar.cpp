@@ -81,8 +81,9 @@ void BookmarkPill::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const OstrelTheme& theme = OstrelTheme::of(this);
-    p.setPen(QPen(theme.border, 1));
-    p.setBrush(m_hovered ? theme.hover : theme.surface);
+    // Reached by Tab, the pill shows the focus ring a chip shows.
+    p.setPen(QPen(hasFocus() ? fixedColor(kFocusBlue) : theme.border, 1));
+    p.setBrush(m_hovered || hasFocus() ? theme.hover : theme.surface);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), metrics::radius, metrics::radius);
     int x = kPillPadding;
     p.setFont(TextStyle::caption.font());

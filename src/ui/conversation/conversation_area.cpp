@@ -11,12 +11,16 @@
 #include "shell/primary_view_size_scope.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
+#include "timeline/message_list.h"
 #include "timeline/message_pane.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace ostrel {
 
@@ -64,6 +68,55 @@ ConversationArea::ConversationArea(AppState* state, QWidget* parent)
     sync(ChangeSet::everything());
 }
 
+namespace {
+
+// The Tab stops inside `box` as they are drawn: left to right along a one-line bar (`row`), else
+// top to bottom, then left to right. A scroll area that only carries a strip is no stop of its own.
+QList<QWidget*> stopsIn(QWidget* box, bool row)
+{
+    QList<QWidget*> stops;
+    if (!box)
+        return stops;
+    for (QWidget* w : box->findChildren<QWidget*>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->isWindow())
+            stops.append(w);
+    }
+    std::stable_sort(stops.begin(), stops.end(), [box, row](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapTo(box, QPoint());
+        const QPoint pb = b->mapTo(box, QPoint());
+        if (row || pa.y() == pb.y())
+            return pa.x() < pb.x();
+        return pa.y() < pb.y();
+    });
+    return stops;
+}
+
+} // namespace
+
+void ConversationArea::scheduleTabOrder()
+{
+    if (std::exchange(m_orderPending, true))
+        return;
+    QMetaObject::invokeMethod(this, &ConversationArea::orderTabStops, Qt::QueuedConnection);
+}
+
+void ConversationArea::orderTabStops()
+{
+    m_orderPending = false;
+    // The header's own buttons stay where they were made; everything made later goes after its last.
+    QList<QWidget*> chain{m_header->summarizeButton()};
+    chain += m_header->tabButtons();
+    for (int i = 0; i < m_barsColumn->count(); ++i)
+        chain += stopsIn(m_barsColumn->itemAt(i)->widget(), true);
+    if (m_tabBody)
+        chain += stopsIn(m_tabBody, false);
+    if (m_pane->list())
+        chain.append(m_pane->list());
+    // The composer was made right after the header, so it follows the last of these.
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
 QWidget* ConversationArea::body() const
 {
     return m_tab == ConvTab::messages ? m_messagesPage : m_tabBody;
@@ -108,6 +161,7 @@ void ConversationArea::sync(const ChangeSet& what)
 {
     if (!m_state)
         return;
+    scheduleTabOrder();
     const std::optional<Conversation> conv = m_state->currentConv();
     m_empty->setVisible(!conv);
     m_header->setVisible(conv.has_value());
@@ -177,6 +231,9 @@ void ConversationArea::showTabBody(const QString& conversationId, ConvTab tab)
     }
     m_stack->addWidget(m_tabBody);
     m_stack->setCurrentWidget(m_tabBody);
+    // A fetched body's list takes the keyboard once its rows are in.
+    if (auto* fetched = qobject_cast<AsyncTab*>(m_tabBody))
+        connect(fetched, &AsyncTab::settled, this, &ConversationArea::scheduleTabOrder);
 }
 
 void ConversationArea::paintEvent(QPaintEvent*)

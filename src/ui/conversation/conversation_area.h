@@ -41,6 +41,11 @@ private:
     void sync(const ChangeSet& what);
     void showTabBody(const QString& conversationId, ConvTab tab);
     void rebuildBars(const QString& conversationId, bool channel);
+    // Tab goes through the area as it is drawn: the header, its tabs, the bars, the tab's body or
+    // the messages, then the composer. Views made again for another conversation join the focus
+    // chain at its end, so the order is set again once the store's change has been shown.
+    void scheduleTabOrder();
+    void orderTabStops();
 
     QPointer<AppState> m_state;
     QLabel* m_empty;
@@ -53,6 +58,7 @@ private:
     QString m_conversationId;
     ConvTab m_tab = ConvTab::messages;
     QPointer<PrimaryViewSizeScope> m_scope;
+    bool m_orderPending = false;
 };
 
 } // namespace ostrel

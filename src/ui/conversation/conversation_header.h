@@ -55,6 +55,8 @@ public:
 
     [[nodiscard]] const QList<ConvTab>& tabs() const { return m_tabs; }
     [[nodiscard]] HeaderButton* summarizeButton() const { return m_summarize; }
+    // The tab strip's buttons, left to right.
+    [[nodiscard]] QList<QWidget*> tabButtons() const { return {m_tabButtons.cbegin(), m_tabButtons.cend()}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

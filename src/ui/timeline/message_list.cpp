@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -48,8 +49,18 @@ MessageList::MessageList(AppState* state, const QString& conversationId, const Q
     , m_state(state)
     , m_conversationId(conversationId)
     , m_identity(identity)
+    , m_labelsDay(QDate::currentDate())
+    , m_midnight(new QTimer(this))
 {
     setObjectName(keys::messageList);
+    m_midnight->setObjectName(QStringLiteral("day-turn"));
+    m_midnight->setSingleShot(true);
+    m_midnight->setTimerType(Qt::PreciseTimer); // a coarse timer may go off minutes early
+    connect(m_midnight, &QTimer::timeout, this, [this] {
+        dayTurned(QDate::currentDate());
+        armMidnight();
+    });
+    armMidnight();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -185,6 +196,7 @@ void MessageList::setConfig(Config config)
         restoreAnchor(anchor);
     settle();
     placeOverlays();
+    followPointer();
     viewport()->update();
 }
 
@@ -271,9 +283,40 @@ void MessageList::regroup(qsizetype from, qsizetype to)
         // The first message of each local day carries the day's date above it.
         const QDate day = row.message().time().date();
         const bool newDay = !previous || previous->time().date() != day;
-        row.setDayLabel(newDay ? dayDividerLabel(day, QDate::currentDate()) : QString());
+        row.setDayLabel(newDay ? dayDividerLabel(day, m_labelsDay) : QString());
         row.estimate(m_context, m_width);
     }
+}
+
+void MessageList::armMidnight()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime next(now.date().addDays(1), QTime(0, 0));
+    // A second past midnight, so the date has surely turned when it goes off.
+    m_midnight->start(int(std::clamp<qint64>(now.msecsTo(next) + 1000, 1000, 26LL * 3600 * 1000)));
+}
+
+void MessageList::dayTurned(const QDate& today)
+{
+    if (today == m_labelsDay)
+        return;
+    m_labelsDay = today;
+    const Anchor anchor = captureAnchor();
+    qsizetype first = -1;
+    for (qsizetype j = 0; j < qsizetype(m_rows.size()); ++j) {
+        if (m_rows[size_t(j)]->dayLabel().isEmpty())
+            continue;
+        regroup(j, j + 1);
+        if (first < 0)
+            first = j;
+    }
+    if (first < 0)
+        return;
+    rebuildTops(first);
+    settle();
+    if (!m_atBottom)
+        restoreAnchor(anchor);
+    viewport()->update();
 }
 
 // ---- Geometry ----
@@ -453,6 +496,7 @@ bool MessageList::settle()
     if (m_settling || viewport()->width() <= 0)
         return false;
     m_settling = true;
+    const int scrolledFrom = verticalScrollBar()->value();
     const qreal width = viewport()->width();
     if (width != m_width) {
         m_width = width;
@@ -530,6 +574,8 @@ bool MessageList::settle()
     m_settling = false;
     onScroll();
     placeOverlays();
+    if (verticalScrollBar()->value() != scrolledFrom)
+        followPointer();
     return changed;
 }
 
@@ -645,6 +691,7 @@ void MessageList::scrollContentsBy(int, int)
     settle();
     if (m_selecting && m_dragged)
         m_selectionFocus = textPointAt(viewport()->mapFromGlobal(QCursor::pos()));
+    followPointer();
     viewport()->update();
 }
 
@@ -818,6 +865,18 @@ void MessageList::hoverUnderCursor()
     setHovered(over ? rowAt(viewport()->mapFromGlobal(QCursor::pos())) : QString());
 }
 
+void MessageList::followPointer()
+{
+    if (!m_pointerAt || QApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget())
+        return;
+    // Something over the list under the pointer (the hover bar, the reaction picker's layer) keeps
+    // the hover as it is.
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (under && under != viewport() && (window()->isAncestorOf(under) || under == window()))
+        return;
+    setHovered(rowAt(*m_pointerAt));
+}
+
 // ---- Look-ups ----
 
 const MessageRow* MessageList::row(const QString& ts) const
@@ -889,6 +948,7 @@ QString MessageList::elementAt(const QPoint& point) const
 bool MessageList::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave) {
+        m_pointerAt.reset();
         // Moving onto the hover bar keeps the row hovered.
         const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
         if (!m_hoverBar->isVisible() || !m_hoverBar->geometry().contains(at))
@@ -935,6 +995,7 @@ void MessageList::wheelEvent(QWheelEvent* event)
 void MessageList::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
+    m_pointerAt = at;
     const QString ts = rowAt(at);
     setHovered(ts);
     qsizetype i = -1;

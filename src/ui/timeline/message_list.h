@@ -14,6 +14,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCoroTask>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
@@ -59,6 +60,9 @@ public:
     [[nodiscard]] const QString& identity() const { return m_identity; }
     // The store's roster, statuses, files or preferences changed: lay the rows out again.
     void contextChanged();
+    // The local date is `today` now: the day dividers' "Today" and "Yesterday" move with it. The
+    // list calls it itself just after every local midnight.
+    void dayTurned(const QDate& today);
 
     [[nodiscard]] bool isAtBottom() const { return m_atBottom; }
     [[nodiscard]] int newCount() const { return m_newCount; }
@@ -182,6 +186,8 @@ private:
     // Gives the index of the first row that is new or changed (the row count when none is).
     qsizetype reconcile(const QList<Message>& messages);
     void regroup(qsizetype from, qsizetype to);
+    // Sets the day timer to go off just after the next local midnight.
+    void armMidnight();
     // Row tops from row `from` down (the ones above it are kept).
     void rebuildTops(qsizetype from = 0);
     [[nodiscard]] qreal topInset() const;
@@ -208,6 +214,10 @@ private:
     void refreshHoverBar();
     // Hovers the row under the pointer, or none when the pointer is not over the list.
     void hoverUnderCursor();
+    // The rows moved under a pointer that stayed (a new message at the end, a scroll by wheel or
+    // key): the row under it now is the hovered one, so no highlight or bar stays on a row that
+    // moved away. Nothing changes while a menu, the reaction picker or a drag holds the pointer.
+    void followPointer();
     void activate(const MessageRow& row, const RowElement& element);
     // A file card's download button or transcript line.
     void openFile(const MessageRow& row, const ContentElement& element);
@@ -251,12 +261,15 @@ private:
     std::optional<QString> m_appliedOpenTs;
     QString m_flashedTs;
     QTimer* m_flashTimer = nullptr;
+    QDate m_labelsDay; // the date the day dividers are worded for
+    QTimer* m_midnight;
     bool m_openPending = true;
     bool m_snapPending = false;
     bool m_shown = false;
 
     QString m_hoveredTs;
     QString m_hoveredKey;
+    std::optional<QPoint> m_pointerAt; // the pointer's last place over the viewport, while it is there
     QString m_pressedKey;
     QString m_editingTs;
     EditBox* m_editBox = nullptr;
