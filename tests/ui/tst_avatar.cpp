@@ -270,6 +270,8 @@ void TstAvatar::emojiPickerCategoriesAndTones()
     picker.show();
     auto* heading = byKey<QLabel>(picker, keys::emojiHeading);
     QCOMPARE(heading->text(), QStringLiteral("Frequently used"));
+    QVERIFY(byKey<QAbstractButton>(picker, keys::emojiTab("frequent"))->isChecked());
+    QVERIFY(byKey<QAbstractButton>(picker, keys::emojiTone("none"))->isChecked());
 
     // A group's tab shows that group in the standard order under its name; the frequent tab
     // brings the quick emoji back.
@@ -312,6 +314,7 @@ void TstAvatar::emojiPickerCategoriesAndTones()
         QCOMPARE(byKey<QAbstractButton>(*p, keys::emoji("tada"))->text(), QString::fromUcs4(U"\U0001F389"));
     }
     QVERIFY(byKey<QAbstractButton>(picker, keys::emojiTone("medium"))->isChecked());
+    QVERIFY(byKey<QAbstractButton>(picker, keys::emojiTab("frequent"))->isChecked()); // the tab stays
     QTest::mouseClick(byKey<QAbstractButton>(picker, keys::emoji("thumbsup")), Qt::LeftButton);
     QCOMPARE(picks, QStringList{"thumbsup"});
     QCOMPARE(picker.glyphFor(QStringLiteral("thumbsup")), mediumThumb);

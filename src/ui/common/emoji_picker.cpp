@@ -20,8 +20,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace ostrel {
 namespace {
 
@@ -216,7 +214,10 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
     });
 
     // The tabs: a clock for the frequent and quick emoji, then each group's first emoji.
-    auto* tabs = new QHBoxLayout;
+    // Each row of choices has its own holder, so the two stay exclusive apart.
+    auto* tabRow = new QWidget(this);
+    auto* tabs = new QHBoxLayout(tabRow);
+    tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(0);
     QStringList tabNames{QStringLiteral("Frequently used")};
     tabNames += emojiGroupNames();
@@ -225,7 +226,7 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
         if (i > 0 && group.isEmpty())
             continue;
         const char32_t clock = 0x1F558;
-        auto* tab = new TabButton(i == 0 ? QString::fromUcs4(&clock, 1) : group.first().glyph, this);
+        auto* tab = new TabButton(i == 0 ? QString::fromUcs4(&clock, 1) : group.first().glyph, tabRow);
         tab->setObjectName(keys::emojiTab(i == 0 ? QStringLiteral("frequent") : groupSlug(tabNames[i])));
         tab->setToolTip(tabNames[i]);
         tab->setAccessibleName(tabNames[i]);
@@ -238,7 +239,7 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
     const int tabWidth = width / static_cast<int>(m_tabs.size());
     for (QAbstractButton* tab : m_tabs)
         tab->setFixedWidth(tabWidth);
-    column->addLayout(tabs);
+    column->addWidget(tabRow);
 
     m_heading->setObjectName(keys::emojiHeading);
     m_heading->setTextFormat(Qt::PlainText);
@@ -253,10 +254,12 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setFixedWidth(width);
+    // One height for every tab and search, so the picker keeps its size.
+    m_scroll->setFixedSize(width, kVisibleRows * kCell);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_gridHost->setAutoFillBackground(false);
     m_scroll->setWidget(m_gridHost);
+    m_gridHost->setAutoFillBackground(false); // setWidget turns it on; the popover's surface shows
+
     column->addWidget(m_scroll);
 
     m_nothing->setText(QStringLiteral("No emoji found"));
@@ -264,11 +267,13 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
     m_nothing->setFont(TextStyle::caption.font());
     m_nothing->setAlignment(Qt::AlignCenter);
     m_nothing->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(m_nothing);
+    m_grid->addWidget(m_nothing, 0, 0, 1, kColumns);
 
-    auto* tones = new QHBoxLayout;
+    auto* toneRow = new QWidget(this);
+    auto* tones = new QHBoxLayout(toneRow);
+    tones->setContentsMargins(0, 0, 0, 0);
     tones->setSpacing(2);
-    auto* toneCaption = new QLabel(QStringLiteral("Skin tone"), this);
+    auto* toneCaption = new QLabel(QStringLiteral("Skin tone"), toneRow);
     toneCaption->setTextFormat(Qt::PlainText);
     toneCaption->setFont(TextStyle::small.font());
     toneCaption->setForegroundRole(QPalette::PlaceholderText);
@@ -277,7 +282,7 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
     const QString hand = QString::fromUcs4(U"\U0001F44B", 1);
     for (int i = 0; i < kSkinToneCount; ++i) {
         const auto tone = static_cast<SkinTone>(i);
-        auto* button = new ToneButton(emojiWithTone(hand, tone), this);
+        auto* button = new ToneButton(emojiWithTone(hand, tone), toneRow);
         button->setObjectName(keys::emojiTone(skinToneName(tone)));
         button->setToolTip(toneLabel(tone));
         button->setAccessibleName(toneLabel(tone));
@@ -286,7 +291,7 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
         tones->addWidget(button);
         m_tones.append(button);
     }
-    column->addLayout(tones);
+    column->addWidget(toneRow);
     connect(&appEmojiTone(), &EmojiToneSetting::toneChanged, this,
             [this](SkinTone tone) { applyTone(tone); });
     showFor({});
@@ -351,9 +356,6 @@ void EmojiPicker::showFor(const QString& query)
     m_heading->setVisible(typed.isEmpty());
     m_first = shown.isEmpty() ? QString() : shown.first().name;
     m_nothing->setVisible(shown.isEmpty());
-    m_scroll->setVisible(!shown.isEmpty());
-    const int rows = static_cast<int>((shown.size() + kColumns - 1) / kColumns);
-    m_scroll->setFixedHeight(std::clamp(rows, 1, kVisibleRows) * kCell);
     m_scroll->verticalScrollBar()->setValue(0);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QString name = shown[i].name;
