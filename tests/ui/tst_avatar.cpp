@@ -321,6 +321,15 @@ void TstAvatar::emojiPickerCategoriesAndTones()
     QCOMPARE(picker.glyphFor(QStringLiteral("+1")), mediumThumb);
     QCOMPARE(picker.glyphFor(QStringLiteral("heart")), QString(QChar(0x2764)));
     QCOMPARE(picker.glyphFor(QStringLiteral("nope")), QString());
+    // A reaction's picker shows no tone: its tiles look like the chips they make.
+    other.show();
+    other.setTonesOffered(false);
+    QCOMPARE(byKey<QAbstractButton>(other, keys::emoji("thumbsup"))->text(),
+             QString::fromUcs4(U"\U0001F44D"));
+    QVERIFY(!byKey<QWidget>(other, keys::emojiTone("medium"))->isVisible());
+    QCOMPARE(other.glyphFor(QStringLiteral("thumbsup")), QString::fromUcs4(U"\U0001F44D"));
+    other.setTonesOffered(true);
+    QVERIFY(byKey<QWidget>(other, keys::emojiTone("medium"))->isVisible());
     QTest::mouseClick(byKey<QAbstractButton>(picker, keys::emojiTone("none")), Qt::LeftButton);
     QCOMPARE(byKey<QAbstractButton>(other, keys::emoji("thumbsup"))->text(),
              QString::fromUcs4(U"\U0001F44D"));

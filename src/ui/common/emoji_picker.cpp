@@ -270,6 +270,7 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
     m_grid->addWidget(m_nothing, 0, 0, 1, kColumns);
 
     auto* toneRow = new QWidget(this);
+    m_toneRow = toneRow;
     auto* tones = new QHBoxLayout(toneRow);
     tones->setContentsMargins(0, 0, 0, 0);
     tones->setSpacing(2);
@@ -321,10 +322,19 @@ void EmojiPicker::applyTone(SkinTone tone)
     showFor(m_search->text());
 }
 
+void EmojiPicker::setTonesOffered(bool offered)
+{
+    if (offered == m_tonesOffered)
+        return;
+    m_tonesOffered = offered;
+    m_toneRow->setVisible(offered);
+    showFor(m_search->text());
+}
+
 QString EmojiPicker::glyphFor(const QString& name) const
 {
     const QString glyph = reactionGlyphOf(name);
-    return glyph.isEmpty() ? glyph : emojiWithTone(glyph, m_tone);
+    return glyph.isEmpty() || !m_tonesOffered ? glyph : emojiWithTone(glyph, m_tone);
 }
 
 void EmojiPicker::showFor(const QString& query)
@@ -359,7 +369,8 @@ void EmojiPicker::showFor(const QString& query)
     m_scroll->verticalScrollBar()->setValue(0);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QString name = shown[i].name;
-        auto* button = new EmojiButton(emojiWithTone(shown[i].glyph, m_tone), m_gridHost);
+        const QString glyph = m_tonesOffered ? emojiWithTone(shown[i].glyph, m_tone) : shown[i].glyph;
+        auto* button = new EmojiButton(glyph, m_gridHost);
         button->setObjectName(keys::emoji(name));
         button->setToolTip(u':' + name + u':');
         button->setAccessibleName(name);

@@ -47,6 +47,10 @@ public:
     // The glyph to insert for a picked name: the quick table's, else the shortcode table's, in
     // the picker's skin tone where it has tones; "" for an unknown name.
     [[nodiscard]] QString glyphFor(const QString& name) const;
+    // Reactions are shortcode names the server keeps without tones: their picker hides the tone
+    // choice and shows every emoji plain, so the tile looks like the chip it makes.
+    void setTonesOffered(bool offered);
+    [[nodiscard]] bool tonesOffered() const { return m_tonesOffered; }
 
 signals:
     void picked(const QString& name);
@@ -71,6 +75,8 @@ private:
     QGridLayout* m_grid;
     QList<QAbstractButton*> m_tabs;
     QList<QAbstractButton*> m_tones;
+    QWidget* m_toneRow = nullptr;
+    bool m_tonesOffered = true;
     int m_tab = 0;
     SkinTone m_tone = SkinTone::none;
     QLabel* m_nothing; // "No emoji found"
