@@ -4,6 +4,7 @@
 #include "device_sidebar_width.h"
 #include "device_storage.h"
 #include "device_workspace_theme.h"
+#include "emoji_tone_setting.h"
 #include "sidebar_width_controller.h"
 #include "theme_controller.h"
 
@@ -35,6 +36,7 @@ void installDeviceStores()
     appWorkspaceTheme().setStore(std::make_shared<FileWorkspaceThemeStore>(dir));
     appSidebarWidth().setStore(std::make_shared<FileSidebarWidthStore>(dir));
     appSidebarWidth().load();
+    appEmojiTone().setStoragePath(dir + QStringLiteral("/emoji_tone.json"));
 }
 
 } // namespace ostrel

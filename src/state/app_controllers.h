@@ -15,7 +15,8 @@ WorkspaceThemeController& appWorkspaceTheme();
 SidebarWidthController& appSidebarWidth();
 
 // Gives the three controllers their file stores over the device directory and loads the colour
-// mode and the sidebar width. Start-up runs this before the first frame.
+// mode, the sidebar width and the emoji skin tone (appEmojiTone()). Start-up runs this before the first
+// frame.
 void installDeviceStores();
 
 } // namespace ostrel

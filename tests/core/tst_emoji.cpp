@@ -1,6 +1,8 @@
-// The shortcode lookup, the two emoji tables, emoji-only messages and the avatar palette.
+// The shortcode lookup, the two emoji tables, the picker's catalogue (groups, skin tones, keywords
+// and search), emoji-only messages and the avatar palette.
 
 #include "avatar_palette.h"
+#include "emoji_catalog.h"
 #include "emoji_only.h"
 #include "emoji_shortcodes.h"
 #include "rich_text.h"
@@ -18,6 +20,10 @@ private slots:
     void lookup_data();
     void lookup();
     void tables();
+    void catalog_data();
+    void catalog();
+    void search_data();
+    void search();
     void jumbo_data();
     void jumbo();
     void avatarColors_data();
@@ -97,6 +103,112 @@ void TstEmoji::tables()
     QCOMPARE(quickEmojiGlyph(QStringLiteral("heart")), QString(QChar(0x2764))); // no variation selector
     QCOMPARE(quickEmojiGlyph(QStringLiteral("sparkles")), QString(QChar(0x2728)));
     QCOMPARE(quickEmojiGlyph(QStringLiteral("smile")), QString());
+}
+
+namespace {
+QString u(const char32_t* text)
+{
+    return QString::fromUcs4(text);
+}
+} // namespace
+
+// Per glyph: its group, its medium-dark form (the glyph itself when it has no tones), and a keyword.
+void TstEmoji::catalog_data()
+{
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("mediumDark");
+    QTest::addColumn<QString>("keyword");
+    QTest::newRow("ramen") << u(U"\U0001F35C") << "Food & Drink" << u(U"\U0001F35C") << "noodle";
+    QTest::newRow("thumbs up") << u(U"\U0001F44D") << "People & Body" << u(U"\U0001F44D\U0001F3FE") << "up";
+    // The variation selector is dropped in the toned form; either way of writing finds the emoji.
+    QTest::newRow("point up with selector")
+        << u(U"\u261D\uFE0F") << "People & Body" << u(U"\u261D\U0001F3FE") << "point";
+    QTest::newRow("point up bare") << u(U"\u261D") << "People & Body" << u(U"\u261D\U0001F3FE") << "point";
+    // The tone goes on the person, inside the joined sequence.
+    QTest::newRow("technologist") << u(U"\U0001F9D1\u200D\U0001F4BB") << "People & Body"
+                                  << u(U"\U0001F9D1\U0001F3FE\u200D\U0001F4BB") << "coder";
+    QTest::newRow("heart bare") << u(U"\u2764") << "Smileys & Emotion" << u(U"\u2764") << "red heart";
+    QTest::newRow("flag") << u(U"\U0001F1EB\U0001F1F7") << "Flags" << u(U"\U0001F1EB\U0001F1F7")
+                          << "flag: france";
+    QTest::newRow("unknown") << "x"
+                             << ""
+                             << "x"
+                             << "";
+}
+
+void TstEmoji::catalog()
+{
+    QFETCH(QString, glyph);
+    QFETCH(QString, group);
+    QFETCH(QString, mediumDark);
+    QFETCH(QString, keyword);
+    QCOMPARE(emojiGroupOf(glyph), group);
+    QCOMPARE(emojiWithTone(glyph, SkinTone::mediumDark), mediumDark);
+    QCOMPARE(emojiHasTones(glyph), mediumDark != glyph);
+    QCOMPARE(emojiWithTone(glyph, SkinTone::none), glyph);
+    if (keyword.isEmpty())
+        QVERIFY(emojiKeywords(glyph).isEmpty());
+    else
+        QVERIFY2(emojiKeywords(glyph).contains(keyword), qPrintable(emojiKeywords(glyph).join(u',')));
+
+    // The groups in their standard order, the skin-tone components left out; each lists its
+    // emoji once, in the standard order.
+    const QStringList& groups = emojiGroupNames();
+    QCOMPARE(groups.size(), 9);
+    QCOMPARE(groups.first(), QStringLiteral("Smileys & Emotion"));
+    QCOMPARE(groups.last(), QStringLiteral("Flags"));
+    QVERIFY(!groups.contains(QStringLiteral("Component")));
+    const QList<EmojiEntry> food =
+        emojiInGroup(static_cast<int>(groups.indexOf(QStringLiteral("Food & Drink"))));
+    QCOMPARE(food.value(0).glyph, u(U"\U0001F347")); // grapes lead the group
+    QSet<QString> glyphs;
+    for (const EmojiEntry& e : food) {
+        QCOMPARE(emojiGroupOf(e.glyph), QStringLiteral("Food & Drink"));
+        glyphs.insert(e.glyph);
+    }
+    QCOMPARE(glyphs.size(), food.size());
+    QVERIFY(glyphs.contains(u(U"\U0001F35C")));
+    QVERIFY(emojiInGroup(groups.size()).isEmpty());
+
+    for (int i = 0; i < kSkinToneCount; ++i)
+        QCOMPARE(skinToneFromName(skinToneName(static_cast<SkinTone>(i))), static_cast<SkinTone>(i));
+    QCOMPARE(skinToneFromName(QStringLiteral("Medium")), std::nullopt);
+}
+
+// The first few names a query finds; "" stands for "finds nothing".
+void TstEmoji::search_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("first");
+    QTest::newRow("name") << "ramen" << QStringList{"ramen"};
+    QTest::newRow("keyword") << "noodle" << QStringList{"ramen"};
+    QTest::newRow("a later word of a spoken name") << "france" << QStringList{"flag-fr"};
+    QTest::newRow("colons, case and space") << " :TADA: " << QStringList{"tada"};
+    // Names before keywords; one tile per glyph though +1 and thumbsup share it.
+    QTest::newRow("alias") << "+1" << QStringList{"+1"};
+    QTest::newRow("thumbs") << "thumbs" << QStringList{"thumbsup", "thumbsdown"};
+    QTest::newRow("empty") << " " << QStringList{};
+    QTest::newRow("nothing") << "nothing-is-called-this" << QStringList{};
+}
+
+void TstEmoji::search()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, first);
+    const QList<EmojiEntry> found = searchEmoji(query, 48);
+    QStringList names;
+    QSet<QString> glyphs;
+    for (const EmojiEntry& e : found) {
+        names << e.name;
+        glyphs.insert(QString(e.glyph).remove(QChar(0xFE0F)));
+    }
+    QCOMPARE(names.mid(0, first.size()), first);
+    QCOMPARE(glyphs.size(), found.size());
+    if (first.isEmpty())
+        QVERIFY(found.isEmpty());
+    QVERIFY(!names.contains(QStringLiteral("+1")) || !names.contains(QStringLiteral("thumbsup")));
+    QCOMPARE(searchEmoji(QStringLiteral("a"), 5).size(), 5);
 }
 
 void TstEmoji::jumbo_data()

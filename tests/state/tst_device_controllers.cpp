@@ -1,9 +1,11 @@
-// The colour-mode, workspace-theme and sidebar-width controllers over their device stores.
+// The colour-mode, workspace-theme and sidebar-width controllers and the emoji skin tone over
+// their device stores.
 
 #include "device_color_mode.h"
 #include "device_sidebar_width.h"
 #include "device_storage.h"
 #include "device_workspace_theme.h"
+#include "emoji_tone_setting.h"
 #include "sidebar_width.h"
 #include "sidebar_width_controller.h"
 #include "support/test_main.h"
@@ -41,6 +43,7 @@ private slots:
     void storedWidthLoadsClampedFileKeepsValue();
     void nudgeStopsAtMinimum();
     void damagedWidthFileKeepsDefault();
+    void skinToneIsKeptOnTheDevice();
 };
 
 void TstDeviceControllers::defaultMode_data()
@@ -254,6 +257,36 @@ void TstDeviceControllers::damagedWidthFileKeepsDefault()
     widths.load();
     QCOMPARE(widths.width(), 260.0);
     QCOMPARE(spy.size(), 0);
+}
+
+void TstDeviceControllers::skinToneIsKeptOnTheDevice()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("emoji_tone.json");
+    {
+        EmojiToneSetting setting;
+        setting.setStoragePath(path); // no file yet: no tone
+        QCOMPARE(setting.tone(), SkinTone::none);
+        QSignalSpy spy(&setting, &EmojiToneSetting::toneChanged);
+        setting.setTone(SkinTone::mediumDark);
+        setting.setTone(SkinTone::mediumDark);
+        QCOMPARE(spy.size(), 1);
+        device::waitForWrites();
+    }
+    EmojiToneSetting next;
+    QSignalSpy spy(&next, &EmojiToneSetting::toneChanged);
+    next.setStoragePath(path);
+    QCOMPARE(next.tone(), SkinTone::mediumDark);
+    QCOMPARE(spy.size(), 1);
+
+    // A tone the client does not know reads as none.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"skin_tone": "Medium"})");
+    f.close();
+    EmojiToneSetting damaged;
+    damaged.setStoragePath(path);
+    QCOMPARE(damaged.tone(), SkinTone::none);
 }
 
 OSTREL_TEST_MAIN(TstDeviceControllers)

@@ -10,6 +10,7 @@
 #include "common/kavro_avatar.h"
 #include "common/presence_avatar.h"
 #include "common/presence_dot.h"
+#include "emoji_tone_setting.h"
 #include "kavro_api.h"
 #include "shell/current_api.h"
 #include "support/by_key.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
@@ -71,6 +73,7 @@ private slots:
     void recycledAvatarKeepsOldFrameUntilNewPhoto();
     void presenceDot();
     void emojiPicker();
+    void emojiPickerCategoriesAndTones();
 
 private:
     HttpStub m_stub;
@@ -199,13 +202,21 @@ void TstAvatar::presenceDot()
     QVERIFY(qAbs(away.red() - theme.presenceAway.red()) < 0x20);
 }
 
+namespace {
+// The emoji tiles the picker's grid shows, in order.
+QList<QAbstractButton*> tilesOf(const EmojiPicker& picker)
+{
+    return byKey<QWidget>(picker, keys::emojiGrid)->findChildren<QAbstractButton*>();
+}
+} // namespace
+
 void TstAvatar::emojiPicker()
 {
     QStringList picks;
     EmojiPicker picker([&picks](const QString& name) { picks << name; });
     QSignalSpy picked(&picker, &EmojiPicker::picked);
     QCOMPARE(picker.objectName(), QString(keys::emojiPicker));
-    const QList<QAbstractButton*> buttons = picker.findChildren<QAbstractButton*>();
+    const QList<QAbstractButton*> buttons = tilesOf(picker);
     QCOMPARE(buttons.size(), 16);
     QCOMPARE(buttons.first()->objectName(), keys::emoji("thumbsup"));
     QCOMPARE(buttons.last()->objectName(), keys::emoji("bug"));
@@ -231,24 +242,97 @@ void TstAvatar::emojiPicker()
     QTest::keyClick(search, Qt::Key_Return);
     QCOMPARE(picks.last(), QStringLiteral("ramen"));
     search->setText(QStringLiteral(":+1"));
-    QCOMPARE(picker.findChildren<QAbstractButton*>().value(0)->objectName(), keys::emoji("+1"));
+    QCOMPARE(tilesOf(picker).value(0)->objectName(), keys::emoji("+1"));
     search->setText(QStringLiteral("nothing-is-called-this"));
-    QVERIFY(picker.findChildren<QAbstractButton*>().isEmpty());
+    QVERIFY(tilesOf(picker).isEmpty());
     QTest::keyClick(search, Qt::Key_Return);
     QCOMPARE(picks.size(), 2);
     search->clear();
-    QCOMPARE(picker.findChildren<QAbstractButton*>().size(), 16);
+    QCOMPARE(tilesOf(picker).size(), 16);
 
     // The member's frequent emoji lead, unknown names left out, and the quick emoji do not repeat
     // their glyphs.
     picker.setFrequent({"ramen", "nope", "heart", "ramen", "+1"});
     QStringList shown;
-    for (const QAbstractButton* b : picker.findChildren<QAbstractButton*>())
+    for (const QAbstractButton* b : tilesOf(picker))
         shown << b->objectName();
     QCOMPARE(shown.mid(0, 4), (QStringList{keys::emoji("ramen"), keys::emoji("heart"), keys::emoji("+1"),
                                            keys::emoji("joy")}));
     QCOMPARE(shown.size(), 17); // "+1" is the quick thumbsup
     QCOMPARE(shown.count(keys::emoji("heart")), 1);
+}
+
+void TstAvatar::emojiPickerCategoriesAndTones()
+{
+    appEmojiTone().setTone(SkinTone::none);
+    QStringList picks;
+    EmojiPicker picker([&picks](const QString& name) { picks << name; });
+    picker.show();
+    auto* heading = byKey<QLabel>(picker, keys::emojiHeading);
+    QCOMPARE(heading->text(), QStringLiteral("Frequently used"));
+    QVERIFY(byKey<QAbstractButton>(picker, keys::emojiTab("frequent"))->isChecked());
+    QVERIFY(byKey<QAbstractButton>(picker, keys::emojiTone("none"))->isChecked());
+
+    // A group's tab shows that group in the standard order under its name; the frequent tab
+    // brings the quick emoji back.
+    auto* food = byKey<QAbstractButton>(picker, keys::emojiTab("food-drink"));
+    QCOMPARE(food->toolTip(), QStringLiteral("Food & Drink"));
+    QTest::mouseClick(food, Qt::LeftButton);
+    QCOMPARE(picker.tab(), 1 + static_cast<int>(emojiGroupNames().indexOf(QStringLiteral("Food & Drink"))));
+    QCOMPARE(heading->text(), QStringLiteral("Food & Drink"));
+    QVERIFY(heading->isVisible());
+    QCOMPARE(tilesOf(picker).value(0)->objectName(), keys::emoji("grapes"));
+    QVERIFY(findByKey<QAbstractButton>(picker, keys::emoji("ramen")));
+    QVERIFY(!findByKey<QAbstractButton>(picker, keys::emoji("thumbsup")));
+    // A long group scrolls inside the picker instead of growing it.
+    const int height = picker.sizeHint().height();
+    QVERIFY(tilesOf(picker).size() > EmojiPicker::kVisibleRows * EmojiPicker::kColumns);
+    QTest::mouseClick(byKey<QAbstractButton>(picker, keys::emojiTab("people-body")), Qt::LeftButton);
+    QCOMPARE(picker.sizeHint().height(), height);
+    QTest::mouseClick(byKey<QAbstractButton>(picker, keys::emojiTab("frequent")), Qt::LeftButton);
+    QCOMPARE(tilesOf(picker).size(), 16);
+
+    // Searching covers keywords, and hides the heading; a tab clears the search.
+    auto* search = byKey<QLineEdit>(picker, keys::emojiSearch);
+    QTest::keyClicks(search, QStringLiteral("noodle"));
+    QCOMPARE(tilesOf(picker).value(0)->objectName(), keys::emoji("ramen"));
+    QVERIFY(!heading->isVisible());
+    QTest::mouseClick(byKey<QAbstractButton>(picker, keys::emojiTab("flags")), Qt::LeftButton);
+    QVERIFY(search->text().isEmpty());
+    QCOMPARE(heading->text(), QStringLiteral("Flags"));
+
+    // A tone shows on the emoji that have tones (and only those) in every picker, is kept as the
+    // device's choice, and the picked name stays plain: the caller inserts glyphFor(name).
+    QTest::mouseClick(byKey<QAbstractButton>(picker, keys::emojiTab("frequent")), Qt::LeftButton);
+    EmojiPicker other;
+    QTest::mouseClick(byKey<QAbstractButton>(picker, keys::emojiTone("medium")), Qt::LeftButton);
+    QCOMPARE(appEmojiTone().tone(), SkinTone::medium);
+    const QString mediumThumb = QString::fromUcs4(U"\U0001F44D\U0001F3FD");
+    for (const EmojiPicker* p : {&picker, &other}) {
+        QCOMPARE(p->skinTone(), SkinTone::medium);
+        QCOMPARE(byKey<QAbstractButton>(*p, keys::emoji("thumbsup"))->text(), mediumThumb);
+        QCOMPARE(byKey<QAbstractButton>(*p, keys::emoji("tada"))->text(), QString::fromUcs4(U"\U0001F389"));
+    }
+    QVERIFY(byKey<QAbstractButton>(picker, keys::emojiTone("medium"))->isChecked());
+    QVERIFY(byKey<QAbstractButton>(picker, keys::emojiTab("frequent"))->isChecked()); // the tab stays
+    QTest::mouseClick(byKey<QAbstractButton>(picker, keys::emoji("thumbsup")), Qt::LeftButton);
+    QCOMPARE(picks, QStringList{"thumbsup"});
+    QCOMPARE(picker.glyphFor(QStringLiteral("thumbsup")), mediumThumb);
+    QCOMPARE(picker.glyphFor(QStringLiteral("+1")), mediumThumb);
+    QCOMPARE(picker.glyphFor(QStringLiteral("heart")), QString(QChar(0x2764)));
+    QCOMPARE(picker.glyphFor(QStringLiteral("nope")), QString());
+    // A reaction's picker shows no tone: its tiles look like the chips they make.
+    other.show();
+    other.setTonesOffered(false);
+    QCOMPARE(byKey<QAbstractButton>(other, keys::emoji("thumbsup"))->text(),
+             QString::fromUcs4(U"\U0001F44D"));
+    QVERIFY(!byKey<QWidget>(other, keys::emojiTone("medium"))->isVisible());
+    QCOMPARE(other.glyphFor(QStringLiteral("thumbsup")), QString::fromUcs4(U"\U0001F44D"));
+    other.setTonesOffered(true);
+    QVERIFY(byKey<QWidget>(other, keys::emojiTone("medium"))->isVisible());
+    QTest::mouseClick(byKey<QAbstractButton>(picker, keys::emojiTone("none")), Qt::LeftButton);
+    QCOMPARE(byKey<QAbstractButton>(other, keys::emoji("thumbsup"))->text(),
+             QString::fromUcs4(U"\U0001F44D"));
 }
 
 OSTREL_GUI_TEST_MAIN(TstAvatar)

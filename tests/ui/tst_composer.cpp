@@ -10,6 +10,7 @@
 #include "composer/composer_button.h"
 #include "composer/composer_field.h"
 #include "dialogs/shortcuts_help_dialog.h"
+#include "emoji_tone_setting.h"
 #include "shell/primary_view_size_scope.h"
 #include "shortcut_table.h"
 #include "spell_checker.h"
@@ -116,6 +117,7 @@ private slots:
     void upArrowRecall_data();
     void upArrowRecall();
     void escapeClosesPopupThenCancelsEdit();
+    void pickedEmojiTakesTheSkinTone();
     void mentionPopup_data();
     void mentionPopup();
     void emojiCompletion_data();
@@ -347,6 +349,23 @@ void TstComposer::escapeClosesPopupThenCancelsEdit()
     QVERIFY(!composer->editingMessage());
     QCOMPARE(composer->text(), QString());
     QVERIFY(!byKey(composer, keys::editingBanner)->isVisible());
+}
+
+void TstComposer::pickedEmojiTakesTheSkinTone()
+{
+    Composer* composer = open();
+    QVERIFY(composer);
+    appEmojiTone().setTone(SkinTone::dark);
+    const auto pick = [composer](const char* name) {
+        QTest::mouseClick(byKey<QAbstractButton>(composer, keys::emojiButton), Qt::LeftButton);
+        QTest::mouseClick(byKey<QAbstractButton>(composer, keys::emoji(QString::fromLatin1(name))),
+                          Qt::LeftButton);
+    };
+    pick("wave");
+    pick("tada"); // no tones: as it is
+    appEmojiTone().setTone(SkinTone::none);
+    pick("wave");
+    QCOMPARE(composer->text(), QString::fromUcs4(U"\U0001F44B\U0001F3FF\U0001F389\U0001F44B"));
 }
 
 void TstComposer::mentionPopup_data()

@@ -640,6 +640,7 @@ private slots:
         QTest::mouseClick(byKey<QToolButton>(list->hoverActions(), "act-react"), Qt::LeftButton);
         auto* picker = window->findChild<EmojiPicker*>();
         QVERIFY(picker);
+        QVERIFY(!picker->tonesOffered()); // reactions are plain names
         const QPoint row1 = list->elementRect(keys::messageRow(tsOf(1))).center();
         QCursor::setPos(overRow ? list->viewport()->mapToGlobal(row1)
                                 : window->mapToGlobal(QPoint(-400, -400)));

@@ -20,6 +20,19 @@ inline constexpr Key snackBar{"snack-bar"};
 inline constexpr Key snackBarAction{"snack-bar-action"};
 inline constexpr Key emojiPicker{"emoji-picker"};
 inline constexpr Key emojiSearch{"emoji-search"};
+inline constexpr Key emojiGrid{"emoji-grid"};
+inline constexpr Key emojiHeading{"emoji-heading"};
+// The picker's category tabs: "emoji-tab-frequent", then "emoji-tab-{group}" with the group's
+// name lower-cased, each run of other characters a "-" ("emoji-tab-food-drink").
+inline QString emojiTab(const QString& slug)
+{
+    return QStringLiteral("emoji-tab-") + slug;
+}
+// The skin-tone choices: "emoji-tone-none", "emoji-tone-light" … "emoji-tone-dark".
+inline QString emojiTone(const QString& toneName)
+{
+    return QStringLiteral("emoji-tone-") + toneName;
+}
 inline QString emoji(const QString& name)
 {
     return QStringLiteral("emoji-") + name;

@@ -671,11 +671,8 @@ void Composer::closeEmoji()
 
 void Composer::insertEmoji(const QString& name)
 {
-    // The quick table's glyph where it has one (its heart has no variation selector), else the
-    // shortcode table's: the picker's search offers every name.
-    QString glyph = quickEmojiGlyph(name);
-    if (glyph.isEmpty())
-        glyph = emojiGlyph(name, QString());
+    // In the picker's skin tone where the emoji has tones.
+    const QString glyph = m_emoji->glyphFor(name);
     closeEmoji();
     if (glyph.isEmpty())
         return;

@@ -104,6 +104,7 @@ void MessageList::runAction(const QString& ts, int action)
         auto* layer = new DismissLayer(window);
         layer->setGeometry(window->rect());
         auto* picker = new EmojiPicker({}, layer);
+        picker->setTonesOffered(false);
         if (state)
             picker->setFrequent(state->frequentEmoji());
         picker->adjustSize();
