@@ -44,6 +44,9 @@ qint64 bytesTakenFromKernel(int fd)
 // reads the refusal instead of a reset.
 constexpr int kLingerMs = 2000;
 
+// How much of a body being received is read from the connection at a time.
+constexpr qint64 kBodySlice = 256 * 1024;
+
 QByteArray refusalText(int status)
 {
     QByteArray reason;
@@ -192,6 +195,8 @@ void GuardedSocket::takeOverBody(qint64 bodyBytes)
     m_waitingForHead = false;
     disconnect(this, &QIODevice::readyRead, nullptr, nullptr);
     connect(this, &QIODevice::readyRead, this, &GuardedSocket::receiveBody);
+    // What the kernel holds for us is not taken in faster than the file takes it.
+    setReadBufferSize(kBodySlice);
     // The file goes with the connection, however it ends.
     m_bodyGone = connect(this, &QAbstractSocket::disconnected, this, [this] { m_body.reset(); });
     m_body = std::make_unique<QTemporaryFile>(m_limits->bodyDir + QStringLiteral("/receiving-XXXXXX"));
@@ -218,7 +223,7 @@ void GuardedSocket::receiveBody()
     m_sinceRead.restart();
     // In slices, so that a fast sender never makes the read buffer large.
     while (m_body && bytesAvailable() > 0)
-        writeBody(read(256 * 1024));
+        writeBody(read(kBodySlice));
 }
 
 void GuardedSocket::writeBody(QByteArrayView bytes)
