@@ -186,6 +186,12 @@ qint64 Router::bodyLimit(const QByteArray& method, const QString& path) const
     return m.route ? m.route->maxBody : kDefaultMaxBody;
 }
 
+bool Router::streamsBody(const QByteArray& method, const QString& path) const
+{
+    const Match m = match(method, path);
+    return m.route && m.route->streamsBody;
+}
+
 HttpFront::HttpFront(Dispatcher dispatcher, SocketAcceptor acceptor, QObject* parent)
     : QAbstractHttpServer(parent)
     , m_dispatcher(std::move(dispatcher))

@@ -25,6 +25,9 @@ struct Request
     QString path;
     QUrlQuery query;
     QByteArray body;
+    // For a route that streams its body: the file the body was written to as it arrived, in
+    // place of `body`.
+    QString bodyFile;
     QList<QPair<QByteArray, QByteArray>> headers;
 
     // Header value by case-insensitive name, or empty.
@@ -66,6 +69,8 @@ struct Route
     // Answered on a worker thread with its own database connection, so that a slow one holds
     // no one else up; its handler may use only the request, the member and the database.
     bool offThread = false;
+    // Its body, of declared length, goes to a file as it arrives instead of into memory.
+    bool streamsBody = false;
 };
 
 // A table of routes; paths use "{name}" for one path segment, which must be a plain id or a ts.
@@ -80,6 +85,8 @@ public:
         add("GET", path, std::move(h), Access::token);
         m_routes.back().offThread = true;
     }
+    // The route added last streams its body to a file (see Request::bodyFile).
+    void streamLastBody() { m_routes.back().streamsBody = true; }
     void post(const QString& path, Handler h, Access a = Access::token)
     {
         add("POST", path, std::move(h), a);
@@ -99,6 +106,7 @@ public:
     [[nodiscard]] Match match(const QByteArray& method, const QString& path) const;
     // The body cap of the route that would answer; the default cap when none would.
     [[nodiscard]] qint64 bodyLimit(const QByteArray& method, const QString& path) const;
+    [[nodiscard]] bool streamsBody(const QByteArray& method, const QString& path) const;
 
 private:
     std::vector<Route> m_routes;

@@ -1,5 +1,7 @@
 #include "listener.h"
 
+#include "http.h"
+
 #include <QLoggingCategory>
 #include <QMetaMethod>
 
@@ -41,6 +43,9 @@ qint64 bytesTakenFromKernel(int fd)
 // How long a refused connection is kept to drain what the peer is still sending, so that it
 // reads the refusal instead of a reset.
 constexpr int kLingerMs = 2000;
+
+// How much of a body being received is read from the connection at a time.
+constexpr qint64 kBodySlice = 256 * 1024;
 
 QByteArray refusalText(int status)
 {
@@ -86,10 +91,11 @@ void sendAndLinger(QTcpSocket* socket, const QByteArray& last)
 
 } // namespace
 
-GuardedSocket::GuardedSocket(const StreamGuard::Limits& limits, Listener* listener)
+GuardedSocket::GuardedSocket(const ConnectionLimits& limits, Listener* listener)
     : QTcpSocket(listener)
-    , m_guard(limits)
+    , m_guard(limits.stream)
     , m_listener(listener)
+    , m_limits(&limits)
 {
     m_sinceRead.start();
     m_sinceHeadWait.start();
@@ -100,6 +106,8 @@ GuardedSocket::GuardedSocket(const StreamGuard::Limits& limits, Listener* listen
 
 GuardedSocket::~GuardedSocket()
 {
+    disconnect(m_bodyGone);
+    m_body.reset();
     if (m_listener)
         m_listener->forget(this);
 }
@@ -112,7 +120,8 @@ void GuardedSocket::watch()
 void GuardedSocket::disconnectNotify(const QMetaMethod& signal)
 {
     // Whoever takes the socket over connects after this, so the guard keeps reading first.
-    if (!m_inspecting && (!signal.isValid() || signal == QMetaMethod::fromSignal(&QIODevice::readyRead)))
+    if (!m_takenOver && !m_inspecting &&
+        (!signal.isValid() || signal == QMetaMethod::fromSignal(&QIODevice::readyRead)))
         watch();
 }
 
@@ -148,7 +157,11 @@ void GuardedSocket::inspect()
         abort();
         return;
     }
-    (void)m_guard.feed(QByteArrayView(peek(available)).sliced(available - fresh));
+    const qsizetype passed = m_guard.feed(QByteArrayView(peek(available)).sliced(available - fresh));
+    if (m_guard.isHandedOver()) {
+        takeOverBody(fresh - passed);
+        return;
+    }
     if (m_guard.verdict() != StreamGuard::Verdict::ok) {
         m_refused = true;
         // Dropped unread, so the code after this slot never acts on the refused bytes.
@@ -172,6 +185,73 @@ void GuardedSocket::drop()
     if (isTransactionStarted())
         commitTransaction();
     readAll();
+}
+
+void GuardedSocket::takeOverBody(qint64 bodyBytes)
+{
+    // From here the HTTP code never reads this connection again: its slots go, and the answer
+    // closes the connection, so its half-read request is never taken up.
+    m_takenOver = true;
+    m_waitingForHead = false;
+    disconnect(this, &QIODevice::readyRead, nullptr, nullptr);
+    connect(this, &QIODevice::readyRead, this, &GuardedSocket::receiveBody);
+    // What the kernel holds for us is not taken in faster than the file takes it.
+    setReadBufferSize(kBodySlice);
+    // The file goes with the connection, however it ends.
+    m_bodyGone = connect(this, &QAbstractSocket::disconnected, this, [this] { m_body.reset(); });
+    m_body = std::make_unique<QTemporaryFile>(m_limits->bodyDir + QStringLiteral("/receiving-XXXXXX"));
+    if (!m_body->open()) {
+        qCWarning(lcListener) << "cannot keep a body:" << m_body->errorString();
+        m_body.reset();
+        m_refused = true;
+        sendAndLinger(this, Response::error(500, QStringLiteral("storage_failed")).toHttp(true));
+        return;
+    }
+    m_bodyLeft = m_guard.handedOverHead().contentLength;
+    if (isTransactionStarted())
+        commitTransaction();
+    const QByteArray waiting = readAll();
+    writeBody(QByteArrayView(waiting).last(std::min<qint64>(bodyBytes, waiting.size())));
+}
+
+void GuardedSocket::receiveBody()
+{
+    if (!m_body) {
+        readAll();
+        return;
+    }
+    m_sinceRead.restart();
+    // In slices, so that a fast sender never makes the read buffer large.
+    while (m_body && bytesAvailable() > 0)
+        writeBody(read(kBodySlice));
+}
+
+void GuardedSocket::writeBody(QByteArrayView bytes)
+{
+    if (!m_body || bytes.isEmpty())
+        return;
+    // Bytes past the declared length would be the next request: none is taken after this one.
+    const QByteArrayView mine = bytes.first(std::min<qint64>(bytes.size(), m_bodyLeft));
+    if (m_body->write(mine.data(), mine.size()) != mine.size()) {
+        qCWarning(lcListener) << "cannot keep a body:" << m_body->errorString();
+        m_body.reset();
+        m_refused = true;
+        sendAndLinger(this, Response::error(500, QStringLiteral("storage_failed")).toHttp(true));
+        return;
+    }
+    m_bodyLeft -= mine.size();
+    if (m_bodyLeft > 0)
+        return;
+    if (!m_body->flush()) {
+        m_body.reset();
+        m_refused = true;
+        sendAndLinger(this, Response::error(500, QStringLiteral("storage_failed")).toHttp(true));
+        return;
+    }
+    const std::unique_ptr<QTemporaryFile> body = std::move(m_body);
+    m_refused = true; // whatever follows is dropped
+    if (m_limits->bodyReceived)
+        m_limits->bodyReceived(this, m_guard.handedOverHead(), body->fileName());
 }
 
 void GuardedSocket::refuseRequest()
@@ -221,7 +301,7 @@ void Listener::incomingConnection(qintptr descriptor)
         turnAway(descriptor);
         return;
     }
-    auto* socket = new GuardedSocket(m_limits.stream, this);
+    auto* socket = new GuardedSocket(m_limits, this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;

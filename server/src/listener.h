@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <functional>
@@ -25,6 +26,12 @@ struct ConnectionLimits
     int maxPendingHeadsPerSource = 20;
     int requestTimeoutMs = 20000; // a head must arrive, and a connection may stay silent, this long
     StreamGuard::Limits stream;
+    // Where bodies handed over by the guard are kept while they arrive.
+    QString bodyDir;
+    // Called once a handed-over body is whole, with the file it is in; answers on the socket
+    // before it returns (the file goes away after).
+    std::function<void(QTcpSocket* socket, const StreamGuard::Head& head, const QString& bodyFile)>
+        bodyReceived;
 };
 
 class Listener;
@@ -39,7 +46,7 @@ class GuardedSocket : public QTcpSocket
 {
     Q_OBJECT
 public:
-    GuardedSocket(const StreamGuard::Limits& limits, Listener* listener);
+    GuardedSocket(const ConnectionLimits& limits, Listener* listener);
     ~GuardedSocket() override;
 
     [[nodiscard]] const StreamGuard& guard() const { return m_guard; }
@@ -63,6 +70,11 @@ private:
     void drop();
     void refuseRequest();
     void refuseFrames();
+    // Takes the socket from the HTTP code for the rest of the connection and writes the body
+    // to a file as it arrives; the last `bodyBytes` bytes waiting are its start.
+    void takeOverBody(qint64 bodyBytes);
+    void receiveBody();
+    void writeBody(QByteArrayView bytes);
 
     StreamGuard m_guard;
     QMetaObject::Connection m_inspecting;
@@ -75,6 +87,11 @@ private:
     QHostAddress m_source;
     bool m_waitingForHead = true;
     bool m_refused = false;
+    const ConnectionLimits* m_limits;
+    bool m_takenOver = false;
+    std::unique_ptr<QTemporaryFile> m_body;
+    qint64 m_bodyLeft = 0;
+    QMetaObject::Connection m_bodyGone;
 };
 
 class Listener : public QTcpServer

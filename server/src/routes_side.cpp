@@ -5,6 +5,7 @@
 #include "server.h"
 #include "views.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMimeDatabase>
@@ -220,10 +221,47 @@ Response files(Ctx& ctx)
 struct FilePart
 {
     QString name;
-    QByteArray bytes;
+    qint64 offset = 0; // where the file's bytes are in the body, and how many
+    qint64 size = 0;
     bool found = false;
     QString threadTs; // the text of a field "thread_ts", when the form has one
 };
+
+// The body as a device: the file it was streamed to, or the bytes it came in.
+std::unique_ptr<QIODevice> openBody(const Request& req)
+{
+    std::unique_ptr<QIODevice> device;
+    if (!req.bodyFile.isEmpty()) {
+        device = std::make_unique<QFile>(req.bodyFile);
+    } else {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(req.body);
+        device = std::move(buffer);
+    }
+    if (!device->open(QIODevice::ReadOnly))
+        fail(500, QStringLiteral("storage_failed"));
+    return device;
+}
+
+QByteArray readAt(QIODevice& body, qint64 pos, qint64 length)
+{
+    if (length <= 0 || !body.seek(pos))
+        return {};
+    return body.read(length);
+}
+
+// Where `needle` first occurs in the body at or after `from`, or -1; read a window at a time.
+qint64 findIn(QIODevice& body, const QByteArray& needle, qint64 from)
+{
+    constexpr qint64 kWindow = 1024 * 1024;
+    for (qint64 at = std::max<qint64>(from, 0); at < body.size(); at += kWindow) {
+        const QByteArray window = readAt(body, at, kWindow + needle.size() - 1);
+        const qsizetype i = window.indexOf(needle);
+        if (i >= 0)
+            return at + i;
+    }
+    return -1;
+}
 
 // The file name of a part: the RFC 5987 `filename*` (UTF-8, percent-encoded) when the sender gave
 // one, else the quoted `filename` with its backslash escapes undone.
@@ -246,39 +284,55 @@ QString partFileName(const QString& headers)
 }
 
 // The first part named "file" of a multipart/form-data body, and the field "thread_ts" if any.
-FilePart filePart(const Request& req)
+FilePart filePart(const Request& req, QIODevice& body)
 {
     static const QRegularExpression boundaryRe(QStringLiteral("boundary=\"?([^\";]+)\"?"));
     static const QRegularExpression nameRe(QStringLiteral("[; ]name=\"([^\"]*)\""));
+    // More than any real part's headers or thread field; what lies past it is not read.
+    constexpr qint64 kMaxPartHead = 64 * 1024;
     const QString type = QString::fromLatin1(req.header("content-type"));
     const QString boundary = boundaryRe.match(type).captured(1);
     if (!type.startsWith(QLatin1String("multipart/form-data"), Qt::CaseInsensitive) || boundary.isEmpty())
         fail(400, QStringLiteral("invalid_form"),
              QStringLiteral("expected multipart/form-data with a boundary"));
     const QByteArray delimiter = "--" + boundary.toLatin1();
-    const QByteArray& body = req.body;
-    qsizetype pos = body.indexOf(delimiter);
+    qint64 pos = findIn(body, delimiter, 0);
     FilePart result;
     while (pos >= 0) {
         pos += delimiter.size();
-        if (body.mid(pos, 2) == "--")
+        if (readAt(body, pos, 2) == "--")
             break;
-        const qsizetype headerEnd = body.indexOf("\r\n\r\n", pos);
-        const qsizetype next = body.indexOf("\r\n" + delimiter, headerEnd < 0 ? pos : headerEnd);
+        const qint64 headerEnd = findIn(body, "\r\n\r\n", pos);
+        const qint64 next = findIn(body, "\r\n" + delimiter, headerEnd < 0 ? pos : headerEnd);
         if (headerEnd < 0 || next < 0)
             break;
-        const QString headers = QString::fromUtf8(body.mid(pos, headerEnd - pos));
+        const QString headers = QString::fromUtf8(readAt(body, pos, std::min(headerEnd - pos, kMaxPartHead)));
         const QString name = nameRe.match(headers).captured(1);
         if (name == QLatin1String("thread_ts"))
-            result.threadTs = QString::fromUtf8(body.mid(headerEnd + 4, next - headerEnd - 4));
+            result.threadTs =
+                QString::fromUtf8(readAt(body, headerEnd + 4, std::min(next - headerEnd - 4, kMaxPartHead)));
         if (name == QLatin1String("file") && !result.found) {
             result.found = true;
             result.name = partFileName(headers);
-            result.bytes = body.mid(headerEnd + 4, next - headerEnd - 4);
+            result.offset = headerEnd + 4;
+            result.size = std::max<qint64>(next - headerEnd - 4, 0);
         }
         pos = next + 2;
     }
     return result;
+}
+
+// Writes the part's bytes to `out` a slice at a time.
+bool copyPart(QIODevice& body, const FilePart& part, QIODevice& out)
+{
+    constexpr qint64 kSlice = 1024 * 1024;
+    for (qint64 done = 0; done < part.size;) {
+        const QByteArray slice = readAt(body, part.offset + done, std::min(kSlice, part.size - done));
+        if (slice.isEmpty() || out.write(slice) != slice.size())
+            return false;
+        done += slice.size();
+    }
+    return true;
 }
 
 constexpr qsizetype kMaxFileNameUnits = 200;
@@ -323,10 +377,11 @@ Response uploadHead(Ctx& ctx)
 Response upload(Ctx& ctx)
 {
     const ConversationRef c = requireUploadTarget(ctx);
-    const FilePart part = filePart(ctx.req);
+    const std::unique_ptr<QIODevice> body = openBody(ctx.req);
+    const FilePart part = filePart(ctx.req, *body);
     if (!part.found)
         fail(400, QStringLiteral("invalid_form"), QStringLiteral("no part named \"file\""));
-    if (part.bytes.size() > kMaxFileBytes)
+    if (part.size > kMaxFileBytes)
         fail(413, QStringLiteral("file_too_large"), QStringLiteral("at most 50 MB"));
     // With a thread the file is shared as a reply in it, checked as a posted reply is.
     if (!part.threadTs.isEmpty()) {
@@ -338,7 +393,11 @@ Response upload(Ctx& ctx)
     if (std::any_of(nameChars.begin(), nameChars.end(), [](uint c) { return isNoncharacter(c); }))
         fail(400, QStringLiteral("invalid_text"), QStringLiteral("file names may not hold noncharacters"));
     const QString name = cleanFileName(part.name);
-    const QString mime = QMimeDatabase().mimeTypeForFileNameAndData(name, part.bytes).name();
+    // The type is told from the name and the first bytes, as far as any content rule looks.
+    const QString mime = QMimeDatabase()
+                             .mimeTypeForFileNameAndData(
+                                 name, readAt(*body, part.offset, std::min<qint64>(part.size, 64 * 1024)))
+                             .name();
     const bool previewable =
         mime.startsWith(QLatin1String("image/")) || mime == QLatin1String("application/pdf");
 
@@ -346,7 +405,7 @@ Response upload(Ctx& ctx)
     const QString id = newId(QStringLiteral("F"));
     const QString path = ctx.server.filesDir() + QLatin1Char('/') + id;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(part.bytes) != part.bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || !copyPart(*body, part, out) || !out.commit())
         fail(500, QStringLiteral("storage_failed"));
     try {
         const QJsonObject message =
@@ -354,8 +413,8 @@ Response upload(Ctx& ctx)
         ctx.db.exec(
             QStringLiteral("INSERT INTO files(id, conversation_id, user_id, name, mimetype, size, message_ts,"
                            " previewable, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, c.id, ctx.me, name, mime, part.bytes.size(), message.value("ts").toString(),
-             previewable ? 1 : 0, nowMs()});
+            {id, c.id, ctx.me, name, mime, part.size, message.value("ts").toString(), previewable ? 1 : 0,
+             nowMs()});
         const auto row = ctx.db.row(kFileSelect + QStringLiteral(" WHERE f.id = ?"), {id});
         return Response::json({{"ok", true}, {"file", fileJson(*row)}});
     } catch (...) {
@@ -448,6 +507,7 @@ void addSideRoutes(Router& r)
     r.get("/kavro/conversations/{id}/files", files);
     r.add("POST", "/kavro/conversations/{id}/files", upload, Access::token, kMaxFileBytes + 1024 * 1024,
           uploadHead);
+    r.streamLastBody();
     r.get("/kavro/files/{file}", download, Access::tokenOrQuery);
     r.get("/kavro/files/{file}/transcript", transcript);
     r.getOffThread("/kavro/search", searchRoute);

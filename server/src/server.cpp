@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpServer>
 #include <QWebSocket>
 
@@ -118,6 +119,13 @@ bool Server::start(const ServerOptions& options, QString* error)
                                      const StreamGuard::Headers& headers) {
         return checkHead(method, target, headers);
     };
+    limits.stream.handsOverBody = [this](QByteArrayView method, QByteArrayView path) {
+        return m_router.streamsBody(method.toByteArray(), QString::fromLatin1(path));
+    };
+    limits.bodyDir = m_options.dataDir;
+    limits.bodyReceived = [this](QTcpSocket* socket, const StreamGuard::Head& head, const QString& file) {
+        answerStreamed(socket, head, file);
+    };
     auto* tcp = new Listener(std::move(limits), m_front.get());
     m_listener = tcp;
     if (!tcp->listen(m_options.address, m_options.port)) {
@@ -158,17 +166,45 @@ bool Server::isAllowedHost(const QByteArray& hostHeader) const
     return !address.isNull() && address.isLoopback();
 }
 
-QByteArray Server::checkHead(QByteArrayView method, QByteArrayView target,
-                             const QList<QPair<QByteArray, QByteArray>>& headers)
+namespace {
+
+Request requestFromHead(QByteArrayView method, QByteArrayView target,
+                        const QList<QPair<QByteArray, QByteArray>>& headers)
 {
-    QElapsedTimer timer;
-    timer.start();
     const QUrl url = QUrl::fromEncoded(target.toByteArray());
     Request req;
     req.method = method.toByteArray();
     req.path = url.path(QUrl::FullyEncoded);
     req.query = QUrlQuery(url);
     req.headers = headers;
+    return req;
+}
+
+} // namespace
+
+void Server::answerStreamed(QTcpSocket* socket, const StreamGuard::Head& head, const QString& bodyFile)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Request req = requestFromHead(head.method, head.target, head.headers);
+    req.bodyFile = bodyFile;
+    const QPointer<QTcpSocket> peer(socket);
+    // The connection ends with the answer: the HTTP code no longer follows it.
+    answer(req, [this, peer, req, timer](const Response& resp) {
+        if (peer && peer->state() == QAbstractSocket::ConnectedState) {
+            peer->write(resp.toHttp(true));
+            peer->disconnectFromHost();
+        }
+        m_front->log(req, resp.status, timer.nsecsElapsed());
+    });
+}
+
+QByteArray Server::checkHead(QByteArrayView method, QByteArrayView target,
+                             const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const Request req = requestFromHead(method, target, headers);
     const Response resp = run(req, true);
     if (resp.status < 400)
         return {};

@@ -69,6 +69,8 @@ public:
     // Answers one request through the reply: at once, or for routes that run off this thread,
     // later on it once a worker has the answer.
     void answer(const Request& req, const HttpFront::Reply& reply);
+    // Answers a request whose body was streamed to a file, on its connection, then closes it.
+    void answerStreamed(QTcpSocket* socket, const StreamGuard::Head& head, const QString& bodyFile);
 
 private:
     // What the head alone of a request with a body earns: the closing answer that refuses it

@@ -92,7 +92,7 @@ int StreamGuard::httpStatus(Verdict v)
 qsizetype StreamGuard::feed(QByteArrayView bytes)
 {
     qsizetype pos = 0;
-    while (pos < bytes.size() && m_verdict == Verdict::ok) {
+    while (pos < bytes.size() && m_verdict == Verdict::ok && m_state != State::handedOver) {
         const QByteArrayView in = bytes.sliced(pos);
         qsizetype took = 0;
         switch (m_state) {
@@ -135,6 +135,8 @@ qsizetype StreamGuard::feed(QByteArrayView bytes)
             break;
         case State::frameHeader:
             took = takeFrameHeader(in);
+            break;
+        case State::handedOver:
             break;
         case State::framePayload: {
             const qint64 n = std::min<qint64>(m_remaining, in.size());
@@ -248,6 +250,9 @@ void StreamGuard::startRequest(QByteArrayView head)
     }
     if (chunked) {
         m_state = State::chunkLine;
+    } else if (contentLength > 0 && m_limits.handsOverBody && m_limits.handsOverBody(method, path)) {
+        m_head = Head{method, target.toByteArray(), headers, contentLength};
+        m_state = State::handedOver;
     } else if (contentLength > 0) {
         m_remaining = contentLength;
         m_state = State::body;

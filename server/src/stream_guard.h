@@ -40,6 +40,18 @@ public:
         // or empty to let the request go on.
         std::function<QByteArray(QByteArrayView method, QByteArrayView target, const Headers& headers)>
             headCheck;
+        // Whether the body of a request to this route, once its head passed, is handed to a
+        // reader of its own instead of the HTTP code (only a body of declared length).
+        std::function<bool(QByteArrayView method, QByteArrayView path)> handsOverBody;
+    };
+
+    // The head of the request whose body was handed over.
+    struct Head
+    {
+        QByteArray method;
+        QByteArray target;
+        Headers headers;
+        qint64 contentLength = 0;
     };
 
     explicit StreamGuard(Limits limits);
@@ -62,6 +74,10 @@ public:
         return m_state == State::frameHeader || m_state == State::framePayload;
     }
     // A request has begun (its first byte arrived) and its head is not complete yet.
+    // The last head read asked for its body to be handed over: the guard follows nothing after
+    // it, and feed() stopped where that body begins.
+    [[nodiscard]] bool isHandedOver() const { return m_state == State::handedOver; }
+    [[nodiscard]] const Head& handedOverHead() const { return m_head; }
     [[nodiscard]] bool isInHead() const { return m_state == State::head && !m_buffer.isEmpty(); }
     // Between requests or inside a head: the next bytes must be a request head.
     [[nodiscard]] bool isAwaitingHead() const { return m_state == State::head; }
@@ -75,7 +91,17 @@ public:
     [[nodiscard]] static int httpStatus(Verdict v);
 
 private:
-    enum class State { head, body, chunkLine, chunkData, chunkDataEnd, trailer, frameHeader, framePayload };
+    enum class State {
+        head,
+        body,
+        chunkLine,
+        chunkData,
+        chunkDataEnd,
+        trailer,
+        frameHeader,
+        framePayload,
+        handedOver,
+    };
 
     // Each returns how many bytes of `in` it took; a refusal sets m_verdict.
     qsizetype takeHead(QByteArrayView in);
@@ -96,6 +122,7 @@ private:
     int m_headsSeen = 0;
     qint64 m_messageBytes = 0;
     QByteArray m_refusal;
+    Head m_head;
 };
 
 } // namespace kavro

@@ -8,6 +8,11 @@
 
 #include "hub.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
 #include <arpa/inet.h>
 #include <malloc.h>
 #include <netinet/in.h>
@@ -26,6 +31,77 @@ qint64 heapInUse()
 {
     const struct mallinfo2 m = mallinfo2();
     return qint64(m.uordblks + m.hblkhd);
+}
+
+// A plain blocking connection to the server on loopback, for a sender on its own thread.
+int connectBlocking(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const QByteArray& bytes)
+{
+    return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+}
+
+// The head and the form around a file of `size` bytes, for an upload to `conversation`.
+struct UploadForm
+{
+    QByteArray head;
+    QByteArray before;
+    QByteArray after = "\r\n--b--\r\n";
+};
+
+UploadForm uploadForm(const QString& conversation, const QString& token, qint64 size)
+{
+    UploadForm f;
+    f.before = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n"
+               "Content-Type: application/octet-stream\r\n\r\n";
+    f.head = "POST /kavro/conversations/" + conversation.toUtf8() +
+             "/files HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toUtf8() +
+             "\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+             QByteArray::number(f.before.size() + size + f.after.size()) + "\r\n\r\n";
+    return f;
+}
+
+// What the process holds open inside `dir`, named or not (a file without a name yet shows as its
+// folder's path followed by a number).
+QStringList filesOpenIn(const QString& dir)
+{
+    QStringList open;
+    const QString prefix = QFileInfo(dir).canonicalFilePath() + QLatin1Char('/');
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char link[4096];
+        const ssize_t n = ::readlink(qPrintable(fds.filePath(fd)), link, sizeof(link));
+        const QString target = n > 0 ? QString::fromLocal8Bit(link, n) : QString();
+        if (target.startsWith(prefix))
+            open.append(target);
+    }
+    open.sort();
+    return open;
+}
+
+// Everything in the data folder but the store's own files.
+QStringList filesBesideTheStore(const QString& dir)
+{
+    QStringList found;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!QFileInfo(path).fileName().startsWith(QLatin1String("kavro.sqlite3")))
+            found.append(path);
+    }
+    return found;
 }
 
 } // namespace
@@ -187,6 +263,93 @@ private slots:
         QVERIFY2(
             most < 8 * 1024 * 1024,
             qPrintable(QStringLiteral("%1 MB held after %2 MB sent").arg(most / (1024 * 1024)).arg(sent)));
+    }
+
+    void aMembersUploadGoesToDiskAsItArrives()
+    {
+        // 50 MB sent a megabyte at a time: the server's heap stays small, and the stored file is
+        // exactly what was sent, across every slice the server read and copied it in.
+        Workspace w;
+        QVERIFY(w.ready());
+        constexpr int kMegabytes = 50;
+        const UploadForm form = uploadForm(w.general, w.a->token, qint64(kMegabytes) * 1024 * 1024);
+        const int fd = connectBlocking(w.server.server.port());
+        QVERIFY(fd >= 0);
+        const qint64 before = heapInUse();
+        QCryptographicHash sentHash(QCryptographicHash::Sha256);
+        QByteArray answer;
+        std::atomic<bool> done = false;
+        std::thread sender([&] {
+            bool ok = sendAll(fd, form.head) && sendAll(fd, form.before);
+            QByteArray megabyte(1024 * 1024, Qt::Uninitialized);
+            for (int i = 0; ok && i < kMegabytes; ++i) {
+                for (qsizetype j = 0; j < megabyte.size(); ++j)
+                    megabyte[j] = char((j * 7 + i * 13) % 251);
+                sentHash.addData(megabyte);
+                ok = sendAll(fd, megabyte);
+            }
+            ok = ok && sendAll(fd, form.after);
+            char buf[4096];
+            for (ssize_t n = 1; ok && n > 0;) {
+                n = ::recv(fd, buf, sizeof(buf), 0);
+                if (n > 0)
+                    answer.append(buf, n);
+            }
+            done = true;
+        });
+        qint64 most = 0;
+        const bool finished = QTest::qWaitFor(
+            [&] {
+                most = std::max(most, heapInUse() - before);
+                return done.load();
+            },
+            60000);
+        if (!finished)
+            ::shutdown(fd, SHUT_RDWR);
+        sender.join();
+        ::close(fd);
+        QVERIFY2(finished, "no answer to the upload within 60 s");
+        QCOMPARE(answer.mid(9, 3).toInt(), 200);
+        QVERIFY2(most < 8 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 MB held during a 50 MB upload").arg(most / (1024 * 1024))));
+        const QJsonObject file = QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4))
+                                     .object()
+                                     .value("file")
+                                     .toObject();
+        QCOMPARE(file.value("size").toInteger(), qint64(kMegabytes) * 1024 * 1024);
+        QFile stored(w.server.dataDir() + "/files/" + file.value("id").toString());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCryptographicHash storedHash(QCryptographicHash::Sha256);
+        QVERIFY(storedHash.addData(&stored));
+        QCOMPARE(storedHash.result().toHex(), sentHash.result().toHex());
+        QTRY_COMPARE(filesBesideTheStore(w.server.dataDir()), QStringList{stored.fileName()});
+    }
+
+    void anUploadCutShortLeavesNoFile()
+    {
+        // While the body arrives the server holds one more file open in its data folder; once
+        // the sender goes away, neither that file nor anything else of the upload is left.
+        Workspace w;
+        QVERIFY(w.ready());
+        const UploadForm form = uploadForm(w.general, w.a->token, 20 * 1024 * 1024);
+        const int open = w.server.server.openConnections();
+        const QStringList openBefore = filesOpenIn(w.server.dataDir());
+        const int fd = connectBlocking(w.server.server.port());
+        QVERIFY(fd >= 0);
+        std::atomic<bool> sent = false;
+        std::thread sender([&] {
+            (void)(sendAll(fd, form.head) && sendAll(fd, form.before) &&
+                   sendAll(fd, QByteArray(4 * 1024 * 1024, 'x')));
+            sent = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(sent.load(), 20000);
+        sender.join();
+        QTRY_COMPARE(filesOpenIn(w.server.dataDir()).size(), openBefore.size() + 1);
+        ::close(fd);
+        QTRY_COMPARE(w.server.server.openConnections(), open);
+        QTRY_COMPARE(filesOpenIn(w.server.dataDir()), openBefore);
+        QCOMPARE(filesBesideTheStore(w.server.dataDir()), QStringList());
+        QVERIFY(w.a->get("/kavro/conversations/" + w.general + "/files").list("files").isEmpty());
     }
 
     void bodiesWithinTheCapStillPass()
