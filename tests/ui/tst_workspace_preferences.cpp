@@ -25,6 +25,7 @@ private slots:
     void localControls();
     void enterMeansDone_data();
     void enterMeansDone();
+    void arrowsPickTheColorMode();
 
 private:
     QTemporaryDir m_deviceDir;
@@ -142,6 +143,32 @@ void TstWorkspacePreferences::enterMeansDone()
     QCOMPARE(checks.size(), 0);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+}
+
+// The colour mode is picked with the keyboard alone: Down from the checked "Light" picks "Dark", Up
+// goes back, and the window follows each step.
+void TstWorkspacePreferences::arrowsPickTheColorMode()
+{
+    StubWorkspace ws;
+    QVERIFY(ws.start());
+    appTheme().setMode(OstrelMode::aubergineDark);
+    QWidget host;
+    host.show();
+    auto* dialog = new PreferencesDialog(ws.state.get(), &host);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QAbstractButton* light = dialog->control(keys::prefsModeAubergineDark);
+    QAbstractButton* dark = dialog->control(keys::prefsModeDark);
+    QVERIFY(light->isChecked());
+    light->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), dark);
+    QVERIFY(dark->isChecked());
+    QCOMPARE(appTheme().mode(), OstrelMode::dark);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QVERIFY(light->isChecked());
+    QCOMPARE(appTheme().mode(), OstrelMode::aubergineDark);
+    dialog->close();
 }
 
 OSTREL_GUI_TEST_MAIN(TstWorkspacePreferences)
