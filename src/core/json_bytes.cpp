@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -54,20 +55,36 @@ void appendUtf8(QByteArray& out, char32_t cp)
     }
 }
 
+bool sameBytes(const char* bytes, qsizetype size, QByteArrayView key)
+{
+    return key.size() == size && std::memcmp(key.data(), bytes, size_t(size)) == 0;
+}
+
+// Whether the raw UTF-8 bytes of a stored key spell `key`.
 bool keyIs(const char* bytes, qsizetype size, QAnyStringView key)
 {
     return key.visit([bytes, size](auto view) {
         using View = decltype(view);
-        if constexpr (std::is_same_v<View, QStringView>) {
+        if constexpr (std::is_same_v<View, QUtf8StringView>) {
+            return sameBytes(bytes, size, QByteArrayView(view.data(), view.size()));
+        } else {
+            const auto code = [](auto c) {
+                if constexpr (std::is_same_v<decltype(c), QChar>)
+                    return uint(c.unicode());
+                else
+                    return uint(uchar(c));
+            };
+            const auto* data = view.data();
+            const bool ascii = std::all_of(data, data + view.size(), [&](auto c) { return code(c) < 0x80; });
+            if (!ascii)
+                return sameBytes(bytes, size, view.toString().toUtf8());
             if (view.size() != size)
                 return false;
             for (qsizetype i = 0; i < size; ++i) {
-                if (view.at(i).unicode() != uchar(bytes[i]))
+                if (code(data[i]) != uchar(bytes[i]))
                     return false;
             }
             return true;
-        } else {
-            return view.size() == size && std::memcmp(view.data(), bytes, size_t(size)) == 0;
         }
     });
 }

@@ -65,6 +65,7 @@ private slots:
     void bothRoutesAgree_data();
     void bothRoutesAgree();
     void textsDecodeLikeTheDocument();
+    void keysGivenInAnyEncoding();
 };
 
 void TestRecordsJsonBytes::bothRoutesAgree_data()
@@ -191,6 +192,32 @@ void TestRecordsJsonBytes::textsDecodeLikeTheDocument()
     QCOMPARE(users.size(), 1);
     QCOMPARE(users.at(0).id(), QStringLiteral("\"\\/\b\f\n\r\t|A\u00e9\u20ac\uFFFD|A\u00e9\u20ac") +
                                    QString::fromUcs4(U"\U0001F389", 1));
+}
+
+void TestRecordsJsonBytes::keysGivenInAnyEncoding()
+{
+    // The stored keys are UTF-8; a key asked for as UTF-16 or Latin-1 must find the same member,
+    // and a Latin-1 key must not match the UTF-8 bytes of another spelling.
+    const QByteArray json = "{\"caf\xc3\xa9\":\"a\",\"caf\xc3\x83\xc2\xa9\":\"b\",\"id\":\"c\"}";
+    const char latin1[] = "caf\xe9";
+    const struct
+    {
+        QAnyStringView key;
+        QString value;
+    } cases[] = {
+        {QStringLiteral("caf\u00e9"), QStringLiteral("a")},
+        {QLatin1StringView(latin1), QStringLiteral("a")},
+        {QUtf8StringView("caf\xc3\xa9"), QStringLiteral("a")},
+        {QStringLiteral("caf\u00c3\u00a9"), QStringLiteral("b")},
+        {QStringLiteral("id"), QStringLiteral("c")},
+        {QLatin1StringView("id"), QStringLiteral("c")},
+        {QStringLiteral("caf"), QString()},
+    };
+    for (const auto& c : cases) {
+        JsonByteCursor cursor(json);
+        JsonBytesObject object(cursor, 0);
+        QCOMPARE(object.optText(c.key), c.value);
+    }
 }
 
 OSTREL_TEST_MAIN(TestRecordsJsonBytes)
