@@ -8,6 +8,7 @@ FUZZ_TARGETS := records event markup composer server
 # cost grows faster than its length fails the run as a timeout instead of passing slowly.
 FUZZ_FLAGS_markup   := -timeout=2 -max_len=65536
 FUZZ_FLAGS_composer := -timeout=2 -max_len=65536
+FUZZ_FLAGS_records  := -dict=tests/fuzz/records.dict
 GENERATOR  := -G Ninja
 CMAKE_ARGS ?=
 JOBS       ?= $(shell nproc)
@@ -68,7 +69,7 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@for t in $(FUZZ_TARGETS); do \
 	  rm -rf $(FUZZ_BUILD)/corpus-$$t && cp -r tests/fuzz/corpus/$$t $(FUZZ_BUILD)/corpus-$$t; \
-	  flags=""; case $$t in markup) flags="$(FUZZ_FLAGS_markup)";; composer) flags="$(FUZZ_FLAGS_composer)";; esac; \
+	  flags=""; case $$t in markup) flags="$(FUZZ_FLAGS_markup)";; composer) flags="$(FUZZ_FLAGS_composer)";; records) flags="$(FUZZ_FLAGS_records)";; esac; \
 	  $(NOPROXY) $(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$flags \
 	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus-$$t 2>$(FUZZ_BUILD)/fuzz_$$t.log || { tail -40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
 	  echo "fuzz_$$t: $$(grep -m1 stat::number_of_executed_units $(FUZZ_BUILD)/fuzz_$$t.log | awk '{print $$2}') executions in $(FUZZ_SECONDS) s"; \

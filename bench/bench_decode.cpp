@@ -2,10 +2,12 @@
 //
 // Builds, with a fixed seed, the answers of the three big start-up loads (a 5,000-member roster,
 // 500 conversations, a 10,000-message history), then times bytes -> QJsonDocument and
-// bytes -> QJsonDocument -> records on the same bytes. The ratio is what record decoding costs on
-// top of parsing; the goal is at most 1.5x.
+// bytes -> records (the byte reader the client decodes list answers with) on the same bytes, and
+// for reference bytes -> QJsonDocument -> records. The goal is bytes -> records at most 1.5x the
+// parse alone.
 
 #include "conversation.h"
+#include "json_bytes.h"
 #include "json_read.h"
 #include "message.h"
 #include "user.h"
@@ -165,11 +167,12 @@ struct Figures
 {
     double parseUs = std::numeric_limits<double>::max();
     double decodeUs = std::numeric_limits<double>::max();
+    double documentUs = std::numeric_limits<double>::max();
     double freeUs = std::numeric_limits<double>::max();
 };
 
 // Best of several rounds for each side, the sides alternating so both see the same conditions.
-// Decoding is timed from bytes to records in hand (the parsed document already released); freeing
+// Decoding is timed from bytes to records in hand (any parsed document already released); freeing
 // the records is timed on its own.
 template <typename Record> Figures timeRounds(const QByteArray& bytes, const char* key, int rounds)
 {
@@ -181,7 +184,11 @@ template <typename Record> Figures timeRounds(const QByteArray& bytes, const cha
         f.parseUs = std::min(f.parseUs, cpuMicros() - start);
 
         start = cpuMicros();
-        auto records = std::make_unique<QList<Record>>(requireRecordList<Record>(parse(bytes), key));
+        sink += requireRecordList<Record>(parse(bytes), key).size();
+        f.documentUs = std::min(f.documentUs, cpuMicros() - start);
+
+        start = cpuMicros();
+        auto records = std::make_unique<QList<Record>>(decodeRecordList<Record>(bytes, key));
         f.decodeUs = std::min(f.decodeUs, cpuMicros() - start);
         sink += records->size();
 
@@ -197,19 +204,29 @@ template <typename Record> Figures timeRounds(const QByteArray& bytes, const cha
 void print(const char* label, int records, qsizetype bytes, const Figures& f)
 {
     const double mib = double(bytes) / (1024.0 * 1024.0);
-    std::printf("%-14s %6d records %5.2f MiB | fromJson %7.0f us | fromJson+records %7.0f us %6.1f MiB/s | "
-                "ratio %.2fx | freeing records %6.0f us\n",
+    std::printf("%-14s %6d records %5.2f MiB | fromJson %7.0f us | bytes->records %7.0f us %6.1f MiB/s | "
+                "ratio %.2fx | via document %.2fx | freeing records %6.0f us\n",
                 label, records, mib, f.parseUs, f.decodeUs, mib / (f.decodeUs / 1e6), f.decodeUs / f.parseUs,
-                f.freeUs);
+                f.documentUs / f.parseUs, f.freeUs);
 }
 
 template <typename Record>
 Figures measure(const char* label, const QByteArray& bytes, const char* key, int count, int rounds)
 {
-    // Check once that the fixture decodes completely before timing it.
+    // Check once that the fixture decodes completely, by the byte reader itself and to the same
+    // records as through the document, before timing it.
     const QList<Record> check = requireRecordList<Record>(parse(bytes), key);
     if (check.size() != count) {
         std::printf("%s: decoded %lld records, expected %d\n", label, qlonglong(check.size()), count);
+        std::exit(1);
+    }
+    try {
+        if (jsonbytes::answerList<Record>(bytes, QByteArrayView(key)) != check) {
+            std::printf("%s: the byte reader decoded other records\n", label);
+            std::exit(1);
+        }
+    } catch (const JsonBytesUnhandled&) {
+        std::printf("%s: the byte reader left the fixture to the document\n", label);
         std::exit(1);
     }
 
@@ -237,9 +254,9 @@ int main(int argc, char** argv)
     const Figures m = measure<Message>("history", messages, "messages", kMessages, rounds);
 
     const Figures total{u.parseUs + c.parseUs + m.parseUs, u.decodeUs + c.decodeUs + m.decodeUs,
-                        u.freeUs + c.freeUs + m.freeUs};
+                        u.documentUs + c.documentUs + m.documentUs, u.freeUs + c.freeUs + m.freeUs};
     print("total", kMembers + kConversations + kMessages, users.size() + convs.size() + messages.size(),
           total);
-    std::printf("goal: fromJson+records at most 1.50x fromJson alone\n");
+    std::printf("goal: bytes->records at most 1.50x fromJson alone\n");
     return 0;
 }

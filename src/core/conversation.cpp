@@ -1,5 +1,6 @@
 #include "conversation.h"
 
+#include "json_bytes.h"
 #include "json_read.h"
 
 namespace ostrel {
@@ -7,6 +8,11 @@ namespace ostrel {
 Conversation Conversation::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
+    return readFrom(in);
+}
+
+template <typename In> Conversation Conversation::readFrom(In& in)
+{
     Conversation c;
     c.m_id = in.requireText("id");
     c.m_kind = in.optText("kind", QStringLiteral("channel"));
@@ -24,6 +30,9 @@ Conversation Conversation::fromJson(const QJsonObject& obj)
     c.m_isMuted = in.optBool("is_muted");
     return c;
 }
+
+template Conversation Conversation::readFrom<JsonObjectReader>(JsonObjectReader&);
+template Conversation Conversation::readFrom<JsonBytesObject>(JsonBytesObject&);
 
 namespace {
 

@@ -26,6 +26,8 @@ public:
 
     // Throws DecodeError when "id" is missing or any key has the wrong type.
     [[nodiscard]] static Conversation fromJson(const QJsonObject& obj);
+    // The same record from any reader with the JsonObjectReader calls it uses.
+    template <typename In> [[nodiscard]] static Conversation readFrom(In& in);
 
     [[nodiscard]] const QString& id() const { return m_id; }
     // "channel", "im" or "mpim".

@@ -1,5 +1,6 @@
 #include "message.h"
 
+#include "json_bytes.h"
 #include "json_read.h"
 
 #include <atomic>
@@ -19,6 +20,11 @@ quint64 nextMessageRevision()
 Reaction Reaction::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
+    return readFrom(in);
+}
+
+template <typename In> Reaction Reaction::readFrom(In& in)
+{
     Reaction r;
     r.m_name = in.requireText("name");
     r.m_count = in.optInt("count");
@@ -27,9 +33,17 @@ Reaction Reaction::fromJson(const QJsonObject& obj)
     return r;
 }
 
+template Reaction Reaction::readFrom<JsonObjectReader>(JsonObjectReader&);
+template Reaction Reaction::readFrom<JsonBytesObject>(JsonBytesObject&);
+
 Message Message::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
+    return readFrom(in);
+}
+
+template <typename In> Message Message::readFrom(In& in)
+{
     Message m;
     // Most messages carry only the first few keys; reading them first lets the reader skip the rest.
     m.m_ts = in.requireText("ts");
@@ -39,7 +53,7 @@ Message Message::fromJson(const QJsonObject& obj)
     m.m_threadTs = in.optText("thread_ts");
     m.m_replyCount = in.optInt("reply_count");
     m.m_replyUsers = in.optTextList("reply_users");
-    m.m_reactions = in.optRecordList<Reaction>("reactions");
+    m.m_reactions = in.template optRecordList<Reaction>("reactions");
     m.m_blocks = in.optList("blocks");
     m.m_editedAt = in.maybeText("edited_at");
     m.m_subtype = in.optText("subtype");
@@ -48,6 +62,9 @@ Message Message::fromJson(const QJsonObject& obj)
     m.m_revision = nextMessageRevision();
     return m;
 }
+
+template Message Message::readFrom<JsonObjectReader>(JsonObjectReader&);
+template Message Message::readFrom<JsonBytesObject>(JsonBytesObject&);
 
 qint64 Message::tsSeconds(const QString& ts)
 {

@@ -20,6 +20,8 @@ public:
 
     // Throws DecodeError when "name" is missing or any key has the wrong type.
     [[nodiscard]] static Reaction fromJson(const QJsonObject& obj);
+    // The same record from any reader with the JsonObjectReader calls it uses.
+    template <typename In> [[nodiscard]] static Reaction readFrom(In& in);
 
     [[nodiscard]] const QString& name() const { return m_name; }
     [[nodiscard]] qint64 count() const { return m_count; }
@@ -52,6 +54,8 @@ public:
 
     // Throws DecodeError when "ts" is missing or any key has the wrong type.
     [[nodiscard]] static Message fromJson(const QJsonObject& obj);
+    // The same record from any reader with the JsonObjectReader calls it uses.
+    template <typename In> [[nodiscard]] static Message readFrom(In& in);
 
     [[nodiscard]] const QString& channel() const { return m_channel; }
     [[nodiscard]] const QString& ts() const { return m_ts; }

@@ -1,5 +1,6 @@
 #include "user.h"
 
+#include "json_bytes.h"
 #include "json_read.h"
 
 namespace ostrel {
@@ -7,6 +8,11 @@ namespace ostrel {
 User User::fromJson(const QJsonObject& obj)
 {
     JsonObjectReader in(obj);
+    return readFrom(in);
+}
+
+template <typename In> User User::readFrom(In& in)
+{
     User u;
     u.m_id = in.requireText("id");
     u.m_email = in.optText("email");
@@ -16,6 +22,9 @@ User User::fromJson(const QJsonObject& obj)
     u.m_statusText = in.optText("status_text");
     return u;
 }
+
+template User User::readFrom<JsonObjectReader>(JsonObjectReader&);
+template User User::readFrom<JsonBytesObject>(JsonBytesObject&);
 
 const QString& User::botId()
 {

@@ -13,6 +13,8 @@ public:
 
     // Throws DecodeError when "id" is missing or any key has the wrong type.
     [[nodiscard]] static User fromJson(const QJsonObject& obj);
+    // The same record from any reader with the JsonObjectReader calls it uses.
+    template <typename In> [[nodiscard]] static User readFrom(In& in);
 
     // The service's own bot: never in the roster, never fetched, always resolved to bot().
     [[nodiscard]] static const QString& botId();

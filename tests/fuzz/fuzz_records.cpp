@@ -1,4 +1,6 @@
-// Every wire record's decoder on any JSON object (and on each object nested one level in it).
+// Every wire record's decoder on any JSON object (and on each object nested one level in it), and
+// the list answers read straight from the bytes checked against the same answers read through
+// QJsonDocument: the same records, or the same refusal.
 
 #include "core/announcement.h"
 #include "core/app.h"
@@ -10,6 +12,7 @@
 #include "core/conversation.h"
 #include "core/display_prefs.h"
 #include "core/huddle.h"
+#include "core/json_bytes.h"
 #include "core/kavro_file.h"
 #include "core/message.h"
 #include "core/message_edit.h"
@@ -26,6 +29,9 @@
 #include <QJsonObject>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -70,12 +76,48 @@ void decodeAll(const QJsonObject& o)
     }
 }
 
+// One way of decoding an answer's list: the records, or the refusal's key and reason.
+template <typename Record> struct Outcome
+{
+    std::optional<QList<Record>> records;
+    QString refusal;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+template <typename Record, typename Decode> Outcome<Record> outcomeOf(Decode decode)
+{
+    Outcome<Record> out;
+    try {
+        out.records = decode();
+    } catch (const ostrel::DecodeError& e) {
+        out.refusal = e.key() + QStringLiteral(": ") + e.reason();
+    }
+    return out;
+}
+
+template <typename Record> void compareRoutes(const QByteArray& bytes, const char* key)
+{
+    const auto viaDocument = outcomeOf<Record>(
+        [&] { return ostrel::requireRecordList<Record>(QJsonDocument::fromJson(bytes).object(), key); });
+    const auto viaBytes = outcomeOf<Record>([&] { return ostrel::decodeRecordList<Record>(bytes, key); });
+    if (!(viaDocument == viaBytes)) {
+        std::fprintf(stderr, "%s: the byte reader and QJsonDocument disagree (%s | %s)\n", key,
+                     qPrintable(viaDocument.refusal), qPrintable(viaBytes.refusal));
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    compareRoutes<ostrel::User>(bytes, "users");
+    compareRoutes<ostrel::Conversation>(bytes, "conversations");
+    compareRoutes<ostrel::Message>(bytes, "messages");
+
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (!doc.isObject())
         return 0;
     const QJsonObject o = doc.object();
