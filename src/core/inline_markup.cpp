@@ -446,6 +446,31 @@ QList<InlineRun> InlineMarkup::parseHeadline(QStringView text)
         const qsizetype end = text.indexOf(close, at + open.size());
         if (end < 0)
             break; // no later "<mark>" can be closed either
+        // A mark on (part of) an emoji's name, ":ro<mark>cke</mark>t:", marks the emoji itself.
+        qsizetype colon = at;
+        while (colon > plainStart && isShortcodeChar(text[colon - 1].unicode()))
+            --colon;
+        qsizetype after = end + close.size();
+        while (after < text.size() && isShortcodeChar(text[after].unicode()))
+            ++after;
+        const QStringView marked = text.sliced(at + open.size(), end - at - open.size());
+        const bool nameOnly =
+            std::all_of(marked.begin(), marked.end(), [](QChar c) { return isShortcodeChar(c.unicode()); });
+        if (nameOnly && colon > plainStart && text[colon - 1] == u':' && after < text.size() &&
+            text[after] == u':') {
+            const QString name = text.sliced(colon, at - colon).toString() + marked +
+                                 text.sliced(end + close.size(), after - end - close.size());
+            const qint16 index = shortcodeIndex(name);
+            if (index >= 0) {
+                appendHeadlinePlain(text, plainStart, colon - 1, out);
+                InlineRun emoji =
+                    makeRun(InlineKind::mark, colon - 1, after + 1, at + open.size(), end, false);
+                emoji.emoji = index;
+                out.append(emoji);
+                plainStart = after + 1;
+                continue;
+            }
+        }
         appendHeadlinePlain(text, plainStart, at, out);
         out.append(makeRun(InlineKind::mark, at, end + close.size(), at + open.size(), end, true));
         plainStart = end + close.size();

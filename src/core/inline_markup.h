@@ -27,7 +27,8 @@ public:
     // line breaks, each closed by the first "</mark>" after it; the marked text is entity-decoded and
     // shown as it is). Outside the marks the text reads as message text does: emphasis, code, links
     // and emoji as `parse` finds them, and the wire forms of mentions and broadcasts (brackets as
-    // written or as "&lt;" and "&gt;") as names. Markup cut by a mark stays text on both sides.
+    // written or as "&lt;" and "&gt;") as names. A mark on a known emoji's name, all or part, marks the
+    // emoji itself; other markup cut by a mark stays text on both sides.
     [[nodiscard]] static QList<InlineRun> parseHeadline(QStringView text);
 
     // The colour of a colour code's digits: three digits are widened by doubling each (abc → aabbcc),

@@ -32,7 +32,7 @@ struct InlineRun
     InlineKind kind = InlineKind::plain;
     // The shown characters have "&lt;", "&gt;" and "&amp;" decoded; otherwise they are shown as written.
     bool decoded = false;
-    // Emoji: the entry's index in emojiShortcodes().
+    // Emoji, or a mark on an emoji's name: the entry's index in emojiShortcodes().
     qint16 emoji = -1;
     // Colour code: the colour of its square, 0xAARRGGBB.
     quint32 color = 0;

@@ -467,6 +467,11 @@ void TstRichText::headline_data()
     QTest::newRow("code and emoji around a mark")
         << "run `make demo` :rocket: <mark>now</mark>"
         << QString::fromUtf8("plain:run |code:make demo|plain: |emoji:\U0001F680|plain: |mark:now");
+    // A search for "rocket" marks the name inside ":rocket:": the emoji shows, marked.
+    QTest::newRow("marked emoji name")
+        << "go :<mark>rocket</mark>: and :ro<mark>ck</mark>et:, :<mark>nosuch</mark>:"
+        << QString::fromUtf8(
+               "plain:go |mark:\U0001F680|plain: and |mark:\U0001F680|plain:, :|mark:nosuch|plain::");
     QTest::newRow("markup cut by a mark stays text") << "`make <mark>demo</mark>`"
                                                      << "plain:`make |mark:demo|plain:`";
     // Mentions read as names, as in message text; the server sends their brackets as entities.
