@@ -106,6 +106,7 @@ private slots:
     void switcherFailureNotice();
     void switcherHighlightFollowsItsEntry();
     void switcherBarrierClickCloses();
+    void switcherHandsTheKeyboardBack();
     void browserFilter_data();
     void browserFilter();
     void browserGoAndJoin();
@@ -286,6 +287,16 @@ void TstFindViews::switcherBarrierClickCloses()
     m_host->activateWindow();
     behind->setFocus();
     QTRY_VERIFY(!s || !s->isVisible());
+}
+
+void TstFindViews::switcherHandsTheKeyboardBack()
+{
+    QPointer<QuickSwitcher> s = openSwitcher();
+    QVERIFY(s);
+    QTRY_COMPARE(QApplication::activeWindow(), s.data());
+    QTest::keyClick(s->field(), Qt::Key_Escape);
+    QTRY_VERIFY(!s || !s->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), m_host->window());
 }
 
 void TstFindViews::browserFilter_data()
