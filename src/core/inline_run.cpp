@@ -16,10 +16,6 @@ QString inlineRunText(QStringView text, const InlineRun& run, const Roster& rost
         return QString(u'@').append(source);
     case InlineKind::emoji:
         return emojiShortcodes().value(run.emoji).glyph;
-    case InlineKind::mark:
-        // A marked emoji name shows the emoji.
-        return run.emoji >= 0 ? emojiShortcodes().value(run.emoji).glyph
-                              : (run.decoded ? decodeEntities(source) : source.toString());
     default:
         return run.decoded ? decodeEntities(source) : source.toString();
     }

@@ -32,8 +32,10 @@ struct InlineRun
     InlineKind kind = InlineKind::plain;
     // The shown characters have "&lt;", "&gt;" and "&amp;" decoded; otherwise they are shown as written.
     bool decoded = false;
-    // Emoji, or a mark on an emoji's name: the entry's index in emojiShortcodes().
+    // Emoji: the entry's index in emojiShortcodes().
     qint16 emoji = -1;
+    // A search hit's match falls on this run (one of another kind than `mark`): drawn highlighted.
+    bool marked = false;
     // Colour code: the colour of its square, 0xAARRGGBB.
     quint32 color = 0;
     // The whole run as written, markers and brackets included.

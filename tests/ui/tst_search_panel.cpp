@@ -90,6 +90,7 @@ private slots:
     void enterSearchesFromAnyView_data();
     void enterSearchesFromAnyView();
     void hitOpensAtItsMessage();
+    void hitWithLinkAndColour();
 };
 
 void TstSearchPanel::latestAnswerWins_data()
@@ -353,6 +354,24 @@ void TstSearchPanel::hitOpensAtItsMessage()
     QCOMPARE(m_fx.state()->currentMessages().size(), 120);
     QTRY_VERIFY(list->viewport()->rect().intersects(list->elementRect(keys::messageRow("105.000001"))));
     QTRY_VERIFY_WITH_TIMEOUT(list->flashedTs().isEmpty(), 5000);
+}
+
+// The server escapes the message's brackets: a link comes as "&lt;address|label&gt;". A hit with a
+// link and a colour code reads as the message does, and the panel still lists it.
+void TstSearchPanel::hitWithLinkAndColour()
+{
+    const QString headline =
+        QStringLiteral("now #E01E5A, see &lt;https://wiki.example/setup|the <mark>setup</mark> guide&gt; or "
+                       "&lt;https://a.example&gt; <mark>deploy</mark>");
+    QVERIFY(m_fx.open([&](HttpStub& stub) {
+        stub.on("GET", "/kavro/search", HttpStub::json(answer({hit("1700000000.000100", headline)})));
+    }));
+    submit("deploy");
+    SearchPanel* p = panel();
+    QTRY_VERIFY(shows(findByKey(p, keys::searchHit("1700000000.000100"))));
+    auto* view = byKey<MessageContentView>(p, keys::searchHitHeadline("1700000000.000100"));
+    QCOMPARE(view->contentLayout().shownText(),
+             QString("now #E01E5A, see the setup guide or https://a.example deploy"));
 }
 
 OSTREL_GUI_TEST_MAIN(TstSearchPanel)
