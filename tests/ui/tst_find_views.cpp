@@ -107,6 +107,7 @@ private slots:
     void switcherHighlightFollowsItsEntry();
     void switcherBarrierClickCloses();
     void switcherHandsTheKeyboardBack();
+    void switcherFollowsItsWindow();
     void browserFilter_data();
     void browserFilter();
     void browserGoAndJoin();
@@ -297,6 +298,27 @@ void TstFindViews::switcherHandsTheKeyboardBack()
     QTest::keyClick(s->field(), Qt::Key_Escape);
     QTRY_VERIFY(!s || !s->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), m_host->window());
+}
+
+// The window moving or shrinking under an open switcher takes it along: it stays over the window.
+void TstFindViews::switcherFollowsItsWindow()
+{
+    QPointer<QuickSwitcher> s = openSwitcher();
+    QVERIFY(s);
+    QVERIFY(m_host->geometry().contains(s->geometry()));
+    const QRect before = m_host->geometry();
+    m_host->setGeometry(before.x() + 300, before.y() + 40, 640, 560);
+    QTRY_COMPARE(m_host->geometry().size(), QSize(640, 560));
+    QTRY_VERIFY2(m_host->geometry().contains(s->geometry()),
+                 qPrintable(QStringLiteral("switcher at %1,%2 %3x%4, window at %5,%6 %7x%8")
+                                .arg(s->x())
+                                .arg(s->y())
+                                .arg(s->width())
+                                .arg(s->height())
+                                .arg(m_host->x())
+                                .arg(m_host->y())
+                                .arg(m_host->width())
+                                .arg(m_host->height())));
 }
 
 void TstFindViews::browserFilter_data()

@@ -51,6 +51,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Centres the switcher over the window it was opened from, inside it where it fits.
+    void placeOverWindow();
     void storeChanged(const ChangeSet& what);
     void rebuildIndex();
     // Ranks for the field's text again; `keepSelection` keeps the highlight (clamped) instead of
