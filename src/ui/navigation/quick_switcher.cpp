@@ -280,8 +280,6 @@ QuickSwitcher::QuickSwitcher(AppState* state, QWidget* parent)
     setTabOrder(m_field, m_list);
     m_field->installEventFilter(this);
     m_list->installEventFilter(this);
-    if (parent)
-        parent->window()->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, [this] { recompute(false); });
     // The caret or selection moving leaves the results as they are but starts them from the top.
     const auto toTop = [this] {
@@ -422,24 +420,8 @@ bool QuickSwitcher::handleKey(QKeyEvent* key)
     }
 }
 
-void QuickSwitcher::placeOverWindow()
-{
-    if (!parentWidget())
-        return;
-    const QRect window = parentWidget()->window()->geometry();
-    const int x = std::clamp(window.center().x() - width() / 2, window.left(),
-                             std::max(window.left(), window.right() + 1 - width()));
-    const int y = std::clamp(window.center().y() - height() / 2, window.top(),
-                             std::max(window.top(), window.bottom() + 1 - height()));
-    QWidget::move(x, y);
-}
-
 bool QuickSwitcher::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window under it moved or changed size: the switcher goes along.
-    if (parentWidget() && watched == parentWidget()->window() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        placeOverWindow();
     if ((watched == m_field || watched == m_list) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Modified keys (Control+K, Shift+Tab) are not the switcher's.

@@ -51,8 +51,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Centres the switcher over the window it was opened from, inside it where it fits.
-    void placeOverWindow();
     void storeChanged(const ChangeSet& what);
     void rebuildIndex();
     // Ranks for the field's text again; `keepSelection` keeps the highlight (clamped) instead of
