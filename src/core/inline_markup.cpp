@@ -349,108 +349,123 @@ QList<InlineRun> InlineMarkup::parse(QStringView text)
 
 namespace {
 
-// The length of a headline's "<" (as written or as "&lt;") at `p`, or 0; the same for ">".
-qsizetype headlineOpener(QStringView text, qsizetype p)
+// A headline with its "<mark>" tags taken out and the brackets the server escaped put back, so that
+// it reads as message text; every position of it knows where it came from.
+struct UnmarkedHeadline
 {
-    if (text.sliced(p).startsWith(u'<'))
-        return 1;
-    return text.sliced(p).startsWith(u"&lt;") ? 4 : 0;
+    QString text;
+    // For each position of `text` (and its end): from[i] is the offset in the headline of character
+    // i, after any tag before it; upTo[i] the offset just after character i-1, before any tag.
+    QList<qint32> from;
+    QList<qint32> upTo;
+    // The marked stretches, in positions of `text`.
+    QList<std::pair<qint32, qint32>> marks;
+
+    void add(QStringView headline, qsizetype at, qsizetype end)
+    {
+        for (qsizetype p = at; p < end;) {
+            qsizetype width = 1;
+            QChar c = headline[p];
+            if (headline.sliced(p).startsWith(u"&lt;")) {
+                c = u'<';
+                width = 4;
+            } else if (headline.sliced(p).startsWith(u"&gt;")) {
+                c = u'>';
+                width = 4;
+            }
+            text.append(c);
+            from.append(qint32(p));
+            upTo.append(qint32(p + width));
+            p += width;
+        }
+    }
+};
+
+UnmarkedHeadline unmark(QStringView headline)
+{
+    static constexpr QStringView open = u"<mark>";
+    static constexpr QStringView close = u"</mark>";
+    UnmarkedHeadline out;
+    out.upTo.append(0);
+    qsizetype plainStart = 0;
+    for (qsizetype at = headline.indexOf(open); at >= 0; at = headline.indexOf(open, plainStart)) {
+        const qsizetype end = headline.indexOf(close, at + open.size());
+        if (end < 0)
+            break; // no later "<mark>" can be closed either
+        out.add(headline, plainStart, at);
+        const qint32 markStart = qint32(out.text.size());
+        out.add(headline, at + open.size(), end);
+        out.marks.append({markStart, qint32(out.text.size())});
+        plainStart = end + close.size();
+    }
+    out.add(headline, plainStart, headline.size());
+    out.from.append(qint32(headline.size()));
+    return out;
 }
 
-qsizetype headlineCloser(QStringView text, qsizetype p)
+// Cuts `run` where a mark begins or ends inside what it shows: text runs into pieces of the same
+// kind, each marked or not; a run shown as something other than its text (an emoji, a name) is
+// marked whole when a mark touches it.
+void splitAtMarks(const InlineRun& run, const QList<std::pair<qint32, qint32>>& marks, QList<InlineRun>& out)
 {
-    if (p >= text.size())
-        return 0;
-    if (text[p] == u'>')
-        return 1;
-    return text.sliced(p).startsWith(u"&gt;") ? 4 : 0;
-}
-
-// A mention or broadcast in its wire form at `p` of a headline, where the server sends the brackets
-// as entities: "&lt;@" id "&gt;" reads as the message's "<@" id ">", and so on.
-bool headlineMention(QStringView text, qsizetype p, InlineRun& match)
-{
-    const qsizetype open = headlineOpener(text, p);
-    if (open == 0 || p + open >= text.size())
-        return false;
-    const qsizetype inner = p + open + 1;
-    if (text[p + open] == u'@') {
-        const qsizetype idEnd = inner + 36;
-        if (idEnd > text.size() || !std::all_of(text.begin() + inner, text.begin() + idEnd,
-                                                [](QChar c) { return isIdChar(c.unicode()); }))
-            return false;
-        const qsizetype close = headlineCloser(text, idEnd);
-        if (close == 0)
-            return false;
-        match = makeRun(InlineKind::mention, p, idEnd + close, inner, idEnd, false);
-        return true;
+    const bool whole =
+        run.kind == InlineKind::emoji || run.kind == InlineKind::mention || run.kind == InlineKind::broadcast;
+    QList<qint32> cuts{run.textStart};
+    for (const auto& [from, to] : marks) {
+        for (qint32 c : {from, to}) {
+            if (!whole && c > run.textStart && c < run.textEnd)
+                cuts.append(c);
+        }
     }
-    if (text[p + open] != u'!')
-        return false;
-    for (QStringView word : {QStringView(u"here"), QStringView(u"channel"), QStringView(u"everyone")}) {
-        if (!text.sliced(inner).startsWith(word))
-            continue;
-        const qsizetype close = headlineCloser(text, inner + word.size());
-        if (close == 0)
-            return false;
-        match =
-            makeRun(InlineKind::broadcast, p, inner + word.size() + close, inner, inner + word.size(), false);
-        return true;
+    std::sort(cuts.begin(), cuts.end());
+    cuts.append(run.textEnd);
+    const auto marked = [&](qint32 a, qint32 b) {
+        return std::any_of(marks.cbegin(), marks.cend(), [&](const auto& m) {
+            return a == b ? (m.first <= a && a < m.second) : (m.first < b && a < m.second);
+        });
+    };
+    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+        InlineRun piece = run;
+        piece.textStart = cuts[i];
+        piece.textEnd = cuts[i + 1];
+        if (i > 0)
+            piece.start = piece.textStart;
+        if (i + 2 < cuts.size())
+            piece.end = piece.textEnd;
+        piece.marked = whole ? marked(run.start, run.end) : marked(piece.textStart, piece.textEnd);
+        if (piece.marked && piece.kind == InlineKind::plain) {
+            piece.kind = InlineKind::mark;
+            piece.marked = false;
+        }
+        out.append(piece);
     }
-    return false;
-}
-
-// The plain text [from, to) of a headline: decoded text runs, with mentions and broadcasts split out.
-// The message markup of text[from, to) (emphasis, code, links, emoji), its runs placed in `text`.
-void appendHeadlineMarkup(QStringView text, qsizetype from, qsizetype to, QList<InlineRun>& out)
-{
-    if (to <= from)
-        return;
-    const qint32 shift = qint32(from);
-    for (InlineRun run : InlineMarkup::parse(text.sliced(from, to - from))) {
-        run.start += shift;
-        run.end += shift;
-        run.textStart += shift;
-        run.textEnd += shift;
-        run.targetStart += shift;
-        run.targetEnd += shift;
-        out.append(run);
-    }
-}
-
-void appendHeadlinePlain(QStringView text, qsizetype from, qsizetype to, QList<InlineRun>& out)
-{
-    const QStringView part = text.first(to);
-    qsizetype plainStart = from;
-    for (qsizetype p = from; p < to; ++p) {
-        InlineRun match;
-        if ((part[p] != u'<' && part[p] != u'&') || !headlineMention(part, p, match))
-            continue;
-        appendHeadlineMarkup(text, plainStart, p, out);
-        out.append(match);
-        plainStart = match.end;
-        p = match.end - 1;
-    }
-    appendHeadlineMarkup(text, plainStart, to, out);
 }
 
 } // namespace
 
 QList<InlineRun> InlineMarkup::parseHeadline(QStringView text)
 {
-    static constexpr QStringView open = u"<mark>";
-    static constexpr QStringView close = u"</mark>";
+    const UnmarkedHeadline unmarked = unmark(text);
+    QList<InlineRun> pieces;
+    for (const InlineRun& run : parse(unmarked.text))
+        splitAtMarks(run, unmarked.marks, pieces);
+    // Back to positions of the headline: the shown ranges exactly, the runs end to end, so the tags
+    // and escaped brackets fall inside the runs around them.
+    const auto start = [&](qint32 p) { return unmarked.from[p]; };
+    const auto end = [&](qint32 p) { return unmarked.upTo[p]; };
     QList<InlineRun> out;
-    qsizetype plainStart = 0;
-    for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, plainStart)) {
-        const qsizetype end = text.indexOf(close, at + open.size());
-        if (end < 0)
-            break; // no later "<mark>" can be closed either
-        appendHeadlinePlain(text, plainStart, at, out);
-        out.append(makeRun(InlineKind::mark, at, end + close.size(), at + open.size(), end, true));
-        plainStart = end + close.size();
+    out.reserve(pieces.size());
+    for (InlineRun run : pieces) {
+        run.textStart = run.textStart == run.textEnd ? end(run.textStart) : start(run.textStart);
+        run.textEnd = end(run.textEnd);
+        run.targetStart = start(run.targetStart);
+        run.targetEnd = end(run.targetEnd);
+        run.start = out.isEmpty() ? 0 : out.last().end;
+        run.end = end(run.end);
+        out.append(run);
     }
-    appendHeadlinePlain(text, plainStart, text.size(), out);
+    if (!out.isEmpty())
+        out.last().end = qint32(text.size());
     return out;
 }
 

@@ -24,10 +24,11 @@ public:
     [[nodiscard]] static QList<InlineRun> parse(QStringView text);
 
     // A search-hit headline: "<mark>" … "</mark>" marks the matched words (case-sensitive, across
-    // line breaks, each closed by the first "</mark>" after it; the marked text is entity-decoded and
-    // shown as it is). Outside the marks the text reads as message text does: emphasis, code, links
-    // and emoji as `parse` finds them, and the wire forms of mentions and broadcasts (brackets as
-    // written or as "&lt;" and "&gt;") as names. Markup cut by a mark stays text on both sides.
+    // line breaks, each closed by the first "</mark>" after it). The server escapes the message's
+    // brackets, so "&lt;" and "&gt;" read as "<" and ">"; with the marks taken out the text reads as
+    // message text does (emphasis, code, links, emoji, mentions as names). A plain stretch that is
+    // marked is a `mark` run; any other run a mark falls on is cut at the mark's ends and its marked
+    // pieces flagged `marked` (an emoji, mention or broadcast is marked whole).
     [[nodiscard]] static QList<InlineRun> parseHeadline(QStringView text);
 
     // The colour of a colour code's digits: three digits are widened by doubling each (abc → aabbcc),

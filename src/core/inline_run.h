@@ -34,6 +34,8 @@ struct InlineRun
     bool decoded = false;
     // Emoji: the entry's index in emojiShortcodes().
     qint16 emoji = -1;
+    // A search hit's match falls on this run (one of another kind than `mark`): drawn highlighted.
+    bool marked = false;
     // Colour code: the colour of its square, 0xAARRGGBB.
     quint32 color = 0;
     // The whole run as written, markers and brackets included.

@@ -17,6 +17,10 @@ SearchHit SearchHit::fromJson(const QJsonObject& obj)
     const QString text = in.optText("text");
     h.m_headline = headline.value_or(text);
     h.m_isPrivate = in.optBool("is_private");
+    // A thread's root names itself as its thread: only a reply is one.
+    const QString thread = in.optText("thread_ts");
+    if (thread != h.m_ts)
+        h.m_threadTs = thread;
     return h;
 }
 

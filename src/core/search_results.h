@@ -22,6 +22,8 @@ public:
     // The server's highlighted excerpt when it sent one, else the message text.
     [[nodiscard]] const QString& headline() const { return m_headline; }
     [[nodiscard]] bool isPrivate() const { return m_isPrivate; }
+    // The thread the message is a reply in; empty for a message of the conversation itself.
+    [[nodiscard]] const QString& threadTs() const { return m_threadTs; }
 
     bool operator==(const SearchHit&) const = default;
 
@@ -32,6 +34,7 @@ private:
     QString m_user;
     QString m_headline;
     bool m_isPrivate = false;
+    QString m_threadTs;
 };
 
 class SearchResults

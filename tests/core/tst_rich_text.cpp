@@ -67,7 +67,8 @@ QString describe(QStringView text, std::span<const InlineRun> runs)
         if (run.start != at || run.end <= run.start)
             return QStringLiteral("gap or overlap at %1").arg(at);
         at = run.end;
-        out << kindName(run.kind) + u':' + inlineRunText(text, run, roster());
+        out << (run.marked ? QStringLiteral("mark+") : QString()) + kindName(run.kind) + u':' +
+                   inlineRunText(text, run, roster());
     }
     if (at != text.size())
         return QStringLiteral("runs end at %1 of %2").arg(at).arg(text.size());
@@ -458,8 +459,8 @@ void TstRichText::headline_data()
                                  << "plain:a |mark:b|plain: c";
     QTest::newRow("across lines") << "<mark>x\ny</mark>"
                                   << "mark:x\ny";
-    QTest::newRow("empty mark") << "<mark>a</mark><mark></mark>"
-                                << "mark:a|mark:";
+    QTest::newRow("empty mark shows nothing") << "<mark>a</mark><mark></mark>"
+                                              << "mark:a";
     // Outside the marks the text reads as message text does; tags other than the marks stay text.
     QTest::newRow("message markup outside the marks")
         << "<b>*x*</b> &lt;i&gt; :tada: <https://a.example|x>"
@@ -467,8 +468,16 @@ void TstRichText::headline_data()
     QTest::newRow("code and emoji around a mark")
         << "run `make demo` :rocket: <mark>now</mark>"
         << QString::fromUtf8("plain:run |code:make demo|plain: |emoji:\U0001F680|plain: |mark:now");
-    QTest::newRow("markup cut by a mark stays text") << "`make <mark>demo</mark>`"
-                                                     << "plain:`make |mark:demo|plain:`";
+    // A search for "rocket" marks the name inside ":rocket:": the emoji shows, marked.
+    QTest::newRow("marked emoji name")
+        << "go :<mark>rocket</mark>: and :ro<mark>ck</mark>et:, :<mark>nosuch</mark>:"
+        << QString::fromUtf8("plain:go |mark+emoji:\U0001F680|plain: and |mark+emoji:\U0001F680|plain:, "
+                             ":|mark:nosuch|plain::");
+    // Markup around or across a mark reads as markup, the marked piece highlighted.
+    QTest::newRow("code cut by a mark") << "`make <mark>demo</mark>`"
+                                        << "code:make |mark+code:demo";
+    QTest::newRow("link label cut by a mark") << "&lt;https://a.example/x|the <mark>setup</mark> guide&gt;"
+                                              << "link:the |mark+link:setup|link: guide";
     // Mentions read as names, as in message text; the server sends their brackets as entities.
     QTest::newRow("mention as the server sends it") << "hi &lt;@" + kAnnId + "&gt;, <mark>plan</mark>"
                                                     << "plain:hi |mention:@Ann|plain:, |mark:plan";
@@ -479,9 +488,9 @@ void TstRichText::headline_data()
     QTest::newRow("not quite a mention")
         << "&lt;@" + kAnnId.left(35) + "&gt; &lt;!nobody&gt; &lt;@" + kAnnId + " &amp;lt;@" + kAnnId + "&gt;"
         << "plain:<@" + kAnnId.left(35) + "> <!nobody> <@" + kAnnId + " &lt;@" + kAnnId + ">";
-    // A mark inside the brackets leaves the pieces as text rather than guess.
+    // A mark on a member's id marks the name shown for it.
     QTest::newRow("marked member id") << "&lt;@<mark>" + kAnnId + "</mark>&gt;"
-                                      << "plain:<@|mark:" + kAnnId + "|plain:>";
+                                      << "mark+mention:@Ann";
     QTest::newRow("marked text is decoded") << "<mark>a &amp; b</mark>"
                                             << "mark:a & b";
     QTest::newRow("closed by the first close") << "<mark>a<mark>b</mark>c</mark>"

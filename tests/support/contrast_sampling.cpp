@@ -123,6 +123,10 @@ QString judge(const QImage& image, const Sample& s, const QColor& surface)
         }
         return {};
     }
+    case Sample::Kind::rule: {
+        const double c = inkContrast(image, area, surface.rgb());
+        return c <= 3 ? QString() : QStringLiteral("%1: line contrast %2").arg(s.label).arg(c, 0, 'f', 2);
+    }
     case Sample::Kind::codeBox: {
         // The box is the commonest colour that is not the surface; its ink must read on it, and
         // the box must not glare on the surface around it.

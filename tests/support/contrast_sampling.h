@@ -40,6 +40,7 @@ struct Sample
         text,
         lines,
         codeBox,
+        rule, // a hairline between parts: seen against the surface, never a bright or dark stripe
     };
     QString label;
     QRect rect; // window coordinates

@@ -106,6 +106,9 @@ private slots:
     void switcherFailureNotice();
     void switcherHighlightFollowsItsEntry();
     void switcherBarrierClickCloses();
+    void switcherHandsTheKeyboardBack();
+    void dialogsFollowTheirWindow_data();
+    void dialogsFollowTheirWindow();
     void browserFilter_data();
     void browserFilter();
     void browserGoAndJoin();
@@ -286,6 +289,48 @@ void TstFindViews::switcherBarrierClickCloses()
     m_host->activateWindow();
     behind->setFocus();
     QTRY_VERIFY(!s || !s->isVisible());
+}
+
+void TstFindViews::switcherHandsTheKeyboardBack()
+{
+    QPointer<QuickSwitcher> s = openSwitcher();
+    QVERIFY(s);
+    QTRY_COMPARE(QApplication::activeWindow(), s.data());
+    QTest::keyClick(s->field(), Qt::Key_Escape);
+    QTRY_VERIFY(!s || !s->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), m_host->window());
+}
+
+// The window moving or shrinking under an open switcher or dialog takes it along: it stays over
+// the window.
+void TstFindViews::dialogsFollowTheirWindow_data()
+{
+    QTest::addColumn<bool>("switcher");
+    QTest::newRow("quick switcher") << true;
+    QTest::newRow("channel browser") << false;
+}
+
+void TstFindViews::dialogsFollowTheirWindow()
+{
+    QFETCH(bool, switcher);
+    QPointer<QDialog> s = switcher ? static_cast<QDialog*>(openSwitcher()) : openBrowser();
+    QVERIFY(s);
+    QVERIFY(m_host->geometry().contains(s->geometry()));
+    const QRect before = m_host->geometry();
+    m_host->setGeometry(before.x() + 300, before.y() + 40, 640, 600);
+    QTRY_COMPARE(m_host->geometry().size(), QSize(640, 600));
+    QTRY_VERIFY2(m_host->geometry().contains(s->geometry()),
+                 qPrintable(QStringLiteral("dialog at %1,%2 %3x%4, window at %5,%6 %7x%8")
+                                .arg(s->x())
+                                .arg(s->y())
+                                .arg(s->width())
+                                .arg(s->height())
+                                .arg(m_host->x())
+                                .arg(m_host->y())
+                                .arg(m_host->width())
+                                .arg(m_host->height())));
+    s->reject();
+    m_host->setGeometry(before);
 }
 
 void TstFindViews::browserFilter_data()

@@ -90,6 +90,8 @@ private slots:
     void enterSearchesFromAnyView_data();
     void enterSearchesFromAnyView();
     void hitOpensAtItsMessage();
+    void hitWithLinkAndColour();
+    void replyHitOpensItsThread();
 };
 
 void TstSearchPanel::latestAnswerWins_data()
@@ -353,6 +355,64 @@ void TstSearchPanel::hitOpensAtItsMessage()
     QCOMPARE(m_fx.state()->currentMessages().size(), 120);
     QTRY_VERIFY(list->viewport()->rect().intersects(list->elementRect(keys::messageRow("105.000001"))));
     QTRY_VERIFY_WITH_TIMEOUT(list->flashedTs().isEmpty(), 5000);
+}
+
+// The server escapes the message's brackets: a link comes as "&lt;address|label&gt;". A hit with a
+// link and a colour code reads as the message does, and the panel still lists it.
+void TstSearchPanel::hitWithLinkAndColour()
+{
+    const QString headline =
+        QStringLiteral("now #E01E5A, see &lt;https://wiki.example/setup|the <mark>setup</mark> guide&gt; or "
+                       "&lt;https://a.example&gt; <mark>deploy</mark>");
+    QVERIFY(m_fx.open([&](HttpStub& stub) {
+        stub.on("GET", "/kavro/search", HttpStub::json(answer({hit("1700000000.000100", headline)})));
+    }));
+    submit("deploy");
+    SearchPanel* p = panel();
+    QTRY_VERIFY(shows(findByKey(p, keys::searchHit("1700000000.000100"))));
+    auto* view = byKey<MessageContentView>(p, keys::searchHitHeadline("1700000000.000100"));
+    QCOMPARE(view->contentLayout().shownText(),
+             QString("now #E01E5A, see the setup guide or https://a.example deploy"));
+}
+
+// A hit that is a thread reply is not in the conversation's list: opening it stands the list at the
+// thread's root and opens the thread.
+void TstSearchPanel::replyHitOpensItsThread()
+{
+    QJsonObject reply = hit("100.000009", "<mark>x</mark>");
+    reply.insert("thread_ts", "100.000001");
+    QJsonObject root = hit("100.000001", "<mark>x</mark> root");
+    root.insert("thread_ts", "100.000001");
+    QVERIFY(m_fx.open([&](HttpStub& stub) {
+        stub.on("GET", "/kavro/search", HttpStub::json(answer({reply, root})));
+        stub.on("GET", "/kavro/conversations/C1/history", HttpStub::json(R"({"has_more":false,"messages":[
+                    {"ts":"100.000002","user":"u2","text":"later"},
+                    {"ts":"100.000001","user":"u2","text":"root","reply_count":1,"reply_users":["u3"]}]})"));
+        stub.on("GET", "/kavro/conversations/C1/replies", HttpStub::json(R"({"has_more":false,"messages":[
+                    {"ts":"100.000001","user":"u2","text":"root","thread_ts":"100.000001"},
+                    {"ts":"100.000009","user":"u3","text":"x","thread_ts":"100.000001"}]})"));
+    }));
+    submit("x");
+    QWidget* row = nullptr;
+    QTRY_VERIFY(shows(row = findByKey(panel(), keys::searchHit("100.000009"))));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+    QTRY_COMPARE(m_fx.state()->selectedId().value_or(QString()), QString("C1"));
+    QTRY_COMPARE(m_fx.state()->threadTs().value_or(QString()), QString("100.000001"));
+    // The pane may make its list anew: ask for it each time.
+    const auto flashed = [this] {
+        MessageList* list = findByKey<MessagePane>(screen(), keys::messagePane)->list();
+        return list ? list->flashedTs() : QString();
+    };
+    QTRY_COMPARE(flashed(), QString("100.000001"));
+
+    // The root itself opens where it stands, with no thread.
+    QTRY_VERIFY_WITH_TIMEOUT(flashed().isEmpty(), 5000);
+    m_fx.state()->closeThread();
+    submit("x");
+    QTRY_VERIFY(shows(row = findByKey(panel(), keys::searchHit("100.000001"))));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+    QTRY_COMPARE(flashed(), QString("100.000001"));
+    QVERIFY(!m_fx.state()->threadTs());
 }
 
 OSTREL_GUI_TEST_MAIN(TstSearchPanel)

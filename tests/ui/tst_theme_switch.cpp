@@ -128,6 +128,29 @@ class TstThemeSwitch : public QObject
             const QRect texts(box->width() / 2 - 160, picture->geometry().bottom() + 4, 320, 60);
             return {{QStringLiteral("empty state"), inWindow(box, texts), Sample::Kind::lines, 2}};
         }
+        if (view == u"about tab") {
+            QTest::mouseClick(byKey<QAbstractButton>(screen(), keys::convTab("about")), Qt::LeftButton);
+            QLabel* name = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    name = findByKey<QLabel>(screen(), keys::channelDetailsName);
+                    return name && name->isVisible();
+                }))
+                return {};
+            // The channel's "#" left of its name, and the line under "Public channel".
+            QWidget* inner = name->parentWidget();
+            QRect icon;
+            QRect rule;
+            for (QWidget* w : inner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (qobject_cast<QLabel*>(w) && w->geometry().right() < name->x())
+                    icon = inWindow(w);
+                if (w->height() == 1)
+                    rule = inWindow(w);
+            }
+            if (icon.isNull() || rule.isNull())
+                return {};
+            return {{QStringLiteral("channel icon"), icon},
+                    {QStringLiteral("divider"), rule, Sample::Kind::rule}};
+        }
         // The conversation: my own reaction chip and the inline code box.
         MessageList* list = nullptr;
         if (!QTest::qWaitFor([&] {
@@ -161,7 +184,8 @@ void TstThemeSwitch::everyViewFollows_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<OstrelMode>("from");
     QTest::addColumn<OstrelMode>("to");
-    for (const char* view : {"threads", "activity", "search", "conversation", "empty conversation"}) {
+    for (const char* view :
+         {"threads", "activity", "search", "conversation", "empty conversation", "about tab"}) {
         QTest::addRow("%s, light to dark", view)
             << QString::fromLatin1(view) << OstrelMode::aubergineDark << OstrelMode::dark;
         QTest::addRow("%s, dark to light", view)

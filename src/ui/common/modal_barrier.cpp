@@ -9,19 +9,22 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace ostrel {
 namespace {
 
 class ModalBarrier : public QWidget
 {
 public:
-    ModalBarrier(QWidget* window, double opacity, QDialog* dismissed)
+    ModalBarrier(QWidget* window, double opacity, QDialog* dialog, bool dismisses)
         : QWidget(window)
         , m_opacity(opacity)
-        , m_dismissed(dismissed)
+        , m_dialog(dialog)
+        , m_dismissed(dismisses ? dialog : nullptr)
     {
         setObjectName(keys::modalBarrier);
-        setAttribute(Qt::WA_TransparentForMouseEvents, !dismissed);
+        setAttribute(Qt::WA_TransparentForMouseEvents, !dismisses);
         setGeometry(window->rect());
         window->installEventFilter(this);
         raise();
@@ -33,9 +36,26 @@ protected:
     {
         if (watched == parentWidget() && event->type() == QEvent::Resize)
             setGeometry(parentWidget()->rect());
+        // The window moved or changed size: the dialog over it goes along.
+        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            placeDialog();
         else if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
             raise();
         return false;
+    }
+
+    // Centres the dialog over the window, inside it where it fits.
+    void placeDialog()
+    {
+        if (!m_dialog || !m_dialog->isWindow())
+            return;
+        const QRect window = parentWidget()->geometry();
+        const QSize size = m_dialog->frameGeometry().size();
+        const int x = std::clamp(window.center().x() - size.width() / 2, window.left(),
+                                 std::max(window.left(), window.right() + 1 - size.width()));
+        const int y = std::clamp(window.center().y() - size.height() / 2, window.top(),
+                                 std::max(window.top(), window.bottom() + 1 - size.height()));
+        m_dialog->move(x, y);
     }
 
     // A press and its release both on the veil dismiss the dialog; every other mouse event stops
@@ -66,6 +86,7 @@ protected:
 
 private:
     double m_opacity;
+    QPointer<QDialog> m_dialog;
     QPointer<QDialog> m_dismissed;
     bool m_pressed = false;
 };
@@ -76,8 +97,8 @@ void dimBehind(QDialog* dialog, double opacity, BarrierClick click)
 {
     if (!dialog || !dialog->parentWidget())
         return;
-    QPointer<QWidget> barrier = new ModalBarrier(dialog->parentWidget()->window(), opacity,
-                                                 click == BarrierClick::dismisses ? dialog : nullptr);
+    QPointer<QWidget> barrier =
+        new ModalBarrier(dialog->parentWidget()->window(), opacity, dialog, click == BarrierClick::dismisses);
     const auto lift = [barrier] {
         if (barrier)
             barrier->deleteLater();

@@ -16,7 +16,8 @@ enum class BarrierClick {
 };
 
 // Dims the window under `dialog` (its parent's window) while the dialog is open. `opacity` is the
-// veil's black, 0 to 1. Nothing happens for a dialog without a parent.
+// veil's black, 0 to 1. While it is open the dialog stays centred over the window when the window
+// moves or changes size. Nothing happens for a dialog without a parent.
 void dimBehind(QDialog* dialog, double opacity = 0.54, BarrierClick click = BarrierClick::blocked);
 
 } // namespace ostrel

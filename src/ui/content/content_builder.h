@@ -59,6 +59,7 @@ private:
     [[nodiscard]] QTextCharFormat inked(const QTextCharFormat& format) const;
     // A few emoji alone, drawn at twice the body size.
     void appendJumboEmoji(ContentText& out, QStringView text, std::span<const InlineRun> runs);
+    void appendMarked(ContentText& out, QStringView text, const InlineRun& run);
     void appendRuns(ContentText& out, QStringView text, std::span<const InlineRun> runs,
                     const InlineKey& keyOf);
     void appendLeading(ContentText& out, const ContentSource::Leading& leading);

@@ -138,6 +138,10 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
                                 const InlineKey& keyOf)
 {
     for (const InlineRun& run : runs) {
+        if (run.marked) {
+            appendMarked(out, text, run);
+            continue;
+        }
         switch (run.kind) {
         case InlineKind::plain:
         case InlineKind::emoji:
@@ -159,6 +163,11 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
             break;
         case InlineKind::link:
         case InlineKind::bareLink:
+            // Without keys (a search headline) a link is only its text: the row takes the clicks.
+            if (!keyOf) {
+                out.append(inlineRunText(text, run), m_styles.link);
+                break;
+            }
             // The address is entity-decoded for opening ("&amp;" in a query is "&"); it is checked
             // by whoever opens it.
             out.appendKeyed(inlineRunText(text, run), m_styles.link, keyOf(keys::link, run.start),
@@ -177,7 +186,7 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
             out.append(inlineRunText(text, run), m_styles.code);
             break;
         case InlineKind::colorCode:
-            if (m_context.colorSwatches)
+            if (m_context.colorSwatches && keyOf)
                 out.appendSwatch(QColor::fromRgba(run.color), m_theme.border,
                                  keyOf(keys::colorSwatch, run.start));
             out.append(inlineRunText(text, run), inked(m_styles.body));
@@ -187,6 +196,43 @@ void ContentBuilder::appendRuns(ContentText& out, QStringView text, std::span<co
             break;
         }
     }
+}
+
+// A search hit's match on a run of markup: the run's own look, on the highlight.
+void ContentBuilder::appendMarked(ContentText& out, QStringView text, const InlineRun& run)
+{
+    QTextCharFormat format = m_styles.body;
+    QString shown = inlineRunText(text, run);
+    switch (run.kind) {
+    case InlineKind::mention:
+        shown = QString(u'@' + memberName(inlineRunSource(text, run).toString()));
+        format = m_styles.mention;
+        break;
+    case InlineKind::broadcast:
+        format = m_styles.mention;
+        break;
+    case InlineKind::link:
+    case InlineKind::bareLink:
+        format = m_styles.link;
+        break;
+    case InlineKind::bold:
+        format = m_styles.bold;
+        break;
+    case InlineKind::italic:
+        format = m_styles.italic;
+        break;
+    case InlineKind::strike:
+        format = m_styles.strike;
+        break;
+    case InlineKind::code:
+        format = m_styles.code;
+        break;
+    default:
+        break;
+    }
+    format.setBackground(m_styles.mark.background());
+    format.setForeground(m_styles.mark.foreground());
+    out.append(shown, format);
 }
 
 void ContentBuilder::appendJumboEmoji(ContentText& out, QStringView text, std::span<const InlineRun> runs)

@@ -14,6 +14,7 @@
 #include "theme/metrics.h"
 #include "theme/ostrel_theme.h"
 #include "theme/text_style.h"
+#include "theme/theme_scope.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -88,10 +89,13 @@ QVBoxLayout* scrollingColumn(QScrollArea* scroll)
     return column;
 }
 
-QLabel* iconLabel(char16_t icon, int size, const QColor& ink, QWidget* parent)
+// An icon in the palette's text colour, redrawn when the palette changes.
+QLabel* iconLabel(char16_t icon, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(glyphPixmap(icon, size, ink, false, parent->devicePixelRatioF()));
+    followTheme(label, [label, icon, size](const OstrelTheme& theme) {
+        label->setPixmap(glyphPixmap(icon, size, theme.text, false, label->devicePixelRatioF()));
+    });
     return label;
 }
 
@@ -157,12 +161,10 @@ QWidget* makeAboutTab(const Conversation& conversation, QWidget* parent)
     scroll->setObjectName(keys::channelDetails);
     QVBoxLayout* column = scrollingColumn(scroll);
     QWidget* inner = scroll->widget();
-    const OstrelTheme& theme = OstrelTheme::of(parent);
-
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    nameRow->addWidget(iconLabel(conversation.isPrivate() ? icons::lockOutline : icons::tag, metrics::icon,
-                                 theme.text, inner));
+    nameRow->addWidget(
+        iconLabel(conversation.isPrivate() ? icons::lockOutline : icons::tag, metrics::icon, inner));
     QLabel* name =
         tabLabel(conversation.name(), TextStyle{TextStyle::Family::text, 18, QFont::ExtraBold}, inner);
     name->setObjectName(keys::channelDetailsName);
@@ -174,9 +176,11 @@ QWidget* makeAboutTab(const Conversation& conversation, QWidget* parent)
     auto* divider = new QFrame(inner);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    QPalette p = divider->palette();
-    p.setColor(QPalette::WindowText, theme.border);
-    divider->setPalette(p);
+    followTheme(divider, [divider](const OstrelTheme& theme) {
+        QPalette p = divider->palette();
+        p.setColor(QPalette::WindowText, theme.border);
+        divider->setPalette(p);
+    });
     column->addSpacing(4);
     column->addWidget(divider);
     column->addSpacing(4);

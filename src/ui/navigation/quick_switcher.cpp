@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -462,6 +463,15 @@ QuickSwitcher* showQuickSwitcher(QWidget* parent, AppState* state)
     // Shown without modality, it is not handed the keyboard on its own.
     dialog->raise();
     dialog->activateWindow();
+    // Closing hands the keyboard back to the window it was opened over, which without a window
+    // manager to do it would be left with none.
+    if (parent) {
+        const QPointer<QWidget> window(parent->window());
+        QObject::connect(dialog, &QDialog::finished, window, [window] {
+            if (window && window->isVisible())
+                window->activateWindow();
+        });
+    }
     return dialog;
 }
 

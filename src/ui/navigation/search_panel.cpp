@@ -681,6 +681,18 @@ void SearchPanel::syncBody()
     }
 }
 
+namespace {
+
+// A reply: its conversation at the thread's root, and the thread open beside it.
+QCoro::Task<> openReply(QPointer<AppState> state, QString channel, QString root)
+{
+    co_await state->openConversationAt(channel, root);
+    if (state && state->selectedId() == channel)
+        co_await state->openThread(root);
+}
+
+} // namespace
+
 void SearchPanel::openHit(const SearchHit& hit)
 {
     // Closing drops the results (and this panel); the opening goes on in the store, which loads
@@ -688,8 +700,11 @@ void SearchPanel::openHit(const SearchHit& hit)
     QPointer<AppState> state = m_state;
     const QString channel = hit.channel();
     const QString ts = hit.ts();
+    const QString thread = hit.threadTs();
     emit closeRequested();
-    if (state)
+    if (state && !thread.isEmpty())
+        startDetached(openReply(state, channel, thread));
+    else if (state)
         startDetached(state->openConversationAt(channel, ts));
 }
 
