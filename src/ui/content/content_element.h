@@ -17,6 +17,7 @@ enum class ContentAction : quint8 {
     press,            // a block button: press feedback and nothing else
     download,         // target: a file id
     openTranscript,   // target: a file id
+    openImage,        // target: a file id; the picture opens in the viewer
 };
 
 // One element, in the layout's own coordinates (its top-left corner is 0,0). An inline piece that
