@@ -79,12 +79,22 @@ QImage FileImages::decode(const QByteArray& bytes, QSize fit)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+QThreadPool& FileImages::pool()
+{
+    static auto* decoders = [] {
+        auto* p = new QThreadPool; // lives as long as the process, like the loader
+        p->setMaxThreadCount(kDecoders);
+        return p;
+    }();
+    return *decoders;
+}
+
 QFuture<QImage> FileImages::decodeInWorker(QByteArray bytes, QSize fit)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), fit] {
+    pool().start([promise, bytes = std::move(bytes), fit] {
         promise->addResult(decode(bytes, fit));
         promise->finish();
     });

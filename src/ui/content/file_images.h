@@ -15,6 +15,8 @@
 #include <QSize>
 #include <QString>
 
+class QThreadPool;
+
 namespace ostrel {
 
 class KavroApi;
@@ -58,8 +60,12 @@ public:
     // kMaxSourcePixels, scaled down (never up) to fit `fit`; otherwise a null image. Safe on any
     // thread.
     [[nodiscard]] static QImage decode(const QByteArray& bytes, QSize fit);
-    // decode() run on the global thread pool.
+    // decode() run on pool().
     [[nodiscard]] static QFuture<QImage> decodeInWorker(QByteArray bytes, QSize fit);
+    // The worker threads pictures are decoded on, kept apart so a burst of images never starves
+    // other work; at most kDecoders at once.
+    [[nodiscard]] static QThreadPool& pool();
+    static constexpr int kDecoders = 2;
 
 signals:
     // The thumbnail of `fileId` is ready or has failed.
