@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCoroFuture>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPromise>
 #include <QThreadPool>
@@ -79,6 +80,11 @@ QImage FileImages::decode(const QByteArray& bytes, QSize fit)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+int FileImages::thumbnailScale()
+{
+    return std::max(1, int(std::ceil(qApp ? qApp->devicePixelRatio() : 1.0)));
+}
+
 QThreadPool& FileImages::pool()
 {
     static auto* decoders = [] {
@@ -129,7 +135,7 @@ FileImages::State FileImages::request(KavroApi* api, const KavroFile& file)
         return State::failed;
     }
     const QString id = file.id();
-    startDetached(this, load(api, id, file.thumbnailSize() * kThumbnailScale),
+    startDetached(this, load(api, id, file.thumbnailSize() * thumbnailScale()),
                   [this, id](std::exception_ptr) {
                       qCDebug(lcUi) << "an image file could not be loaded";
                       settle(id, QImage());

@@ -32,8 +32,9 @@ public:
     static constexpr qint64 kMaxBytes = 25 * 1024 * 1024;
     // Larger pictures than this are not decoded at all.
     static constexpr qint64 kMaxSourcePixels = 40'000'000;
-    // Thumbnails are decoded at this many device pixels per box pixel, for sharp high-density screens.
-    static constexpr int kThumbnailScale = 2;
+    // Device pixels per box pixel a thumbnail is decoded at: the screen's density rounded up, so it
+    // is sharp on a dense screen and drawn without scaling on an ordinary one.
+    [[nodiscard]] static int thumbnailScale();
     // The viewer's picture is scaled down to fit this square.
     static constexpr int kMaxViewerSide = 4096;
     // Thumbnails kept in memory.
@@ -49,7 +50,7 @@ public:
     State request(KavroApi* api, const KavroFile& file);
     // The same without starting anything: a file never asked for is loading.
     [[nodiscard]] State state(const QString& fileId) const;
-    // The thumbnail once ready, at most the file's thumbnail size times kThumbnailScale.
+    // The thumbnail once ready, at most the file's thumbnail size times thumbnailScale().
     [[nodiscard]] QImage image(const QString& fileId) const;
 
     // The whole picture for the viewer, fetched again and decoded on a worker thread; a null image

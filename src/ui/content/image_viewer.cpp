@@ -109,8 +109,11 @@ ImageViewer::ImageViewer(KavroApi* api, const KavroFile& file, QWidget* parent)
 
     FileImages& images = FileImages::instance();
     if (images.state(file.id()) == FileImages::State::ready) {
-        m_imageScale = FileImages::kThumbnailScale;
-        showPicture(images.image(file.id()));
+        // Shown at the picture's own size (when the record gives it) until the whole one arrives.
+        const QImage thumbnail = images.image(file.id());
+        m_imageScale = file.imageSize().isValid() ? qreal(thumbnail.width()) / file.imageSize().width()
+                                                  : FileImages::thumbnailScale();
+        showPicture(thumbnail);
     }
     QPointer<ImageViewer> self(this);
     startDetached(this, load(api, file), [self](std::exception_ptr) {
