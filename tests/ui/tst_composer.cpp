@@ -120,7 +120,6 @@ private slots:
     void mentionPopup();
     void emojiCompletion_data();
     void emojiCompletion();
-    void emojiPickerFloatsOverTheList();
     void toolbarButtonsAndSizeClass();
     void arrowToolbarKeys();
 
@@ -199,33 +198,6 @@ Composer* TstComposer::open(const QString& conversation, const QString& thread)
         return nullptr;
     composer->focusField();
     return composer;
-}
-
-// The picker opens over what is above the composer: the composer asks for no more room, the
-// picker sits above its field at the emoji button's right edge, and it closes from the keyboard
-// with its button back to "Emoji".
-void TstComposer::emojiPickerFloatsOverTheList()
-{
-    Composer* composer = open();
-    QVERIFY(composer);
-    const int wanted = composer->sizeHint().height();
-    auto* button = byKey<QAbstractButton>(composer, keys::emojiButton);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QWidget* picker = byKey(composer, keys::emojiPicker);
-    QTRY_VERIFY(picker->isVisible());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCOMPARE(composer->sizeHint().height(), wanted);
-    const QRect field(byKey(composer, keys::composerField)->mapToGlobal(QPoint(0, 0)),
-                      byKey(composer, keys::composerField)->size());
-    const QRect floating(picker->mapToGlobal(QPoint(0, 0)), picker->size());
-    QVERIFY2(floating.bottom() < field.top(),
-             qPrintable(QStringLiteral("%1 vs %2").arg(floating.bottom()).arg(field.top())));
-    QCOMPARE(floating.right(), button->mapToGlobal(QPoint(button->width() - 1, 0)).x());
-    QCOMPARE(button->toolTip(), QStringLiteral("Close emoji"));
-
-    QTest::keyClick(picker, Qt::Key_Escape);
-    QTRY_VERIFY(!picker->isVisible());
-    QCOMPARE(button->toolTip(), QStringLiteral("Emoji"));
 }
 
 // The format the highlighter gave the character at `pos` of `block`.

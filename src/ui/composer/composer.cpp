@@ -153,13 +153,8 @@ Composer::Composer(AppState* state, const QString& conversationId, const QString
 
     m_emoji = new EmojiPicker([this](const QString& name) { insertEmoji(name); }, this);
     m_emoji->setObjectName(keys::emojiPicker);
-    // A popover over whatever is above the composer: it takes no room in the column, so opening it
-    // never pushes the list. The click that closes it from outside is not passed on, so the emoji
-    // button does not open it again.
-    m_emoji->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    m_emoji->setAttribute(Qt::WA_NoMouseReplay);
     m_emoji->hide();
-    m_emoji->installEventFilter(this);
+    column->addWidget(m_emoji, 0, Qt::AlignRight);
 
     m_banner = new QWidget(this);
     m_banner->setObjectName(keys::editingBanner);
@@ -711,25 +706,9 @@ void Composer::toggleEmoji()
     const bool open = !m_emoji->isVisible();
     if (open && m_state)
         m_emoji->setFrequent(m_state->frequentEmoji());
-    if (open) {
-        m_emoji->adjustSize();
-        // Right-aligned with the emoji button, just above the composer's box.
-        const QPoint corner = m_emojiButton->mapToGlobal(QPoint(m_emojiButton->width(), 0));
-        const QPoint top = m_box->mapToGlobal(QPoint(0, 0));
-        m_emoji->move(corner.x() - m_emoji->width(), top.y() - metrics::gap / 2 - m_emoji->height());
-    }
     m_emoji->setVisible(open);
     m_emojiButton->setActive(open);
     m_emojiButton->setToolTip(open ? QStringLiteral("Close emoji") : QStringLiteral("Emoji"));
-}
-
-bool Composer::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_emoji && event->type() == QEvent::Hide) {
-        m_emojiButton->setActive(false);
-        m_emojiButton->setToolTip(QStringLiteral("Emoji"));
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void Composer::closeEmoji()

@@ -101,8 +101,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // The emoji popover closed from outside (a click elsewhere, Escape) leaves its button off.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildBox();
