@@ -9,13 +9,28 @@
 // - arrivals: 2,000 messages a second for 10 s into the open list, painted every 1/60 s; the message
 //   pane hands the list one configuration per turn of the event loop, so a frame carries one
 //   configuration with that frame's 34 new messages (goal p99 frame ≤ 16.7 ms, none lost);
-// - PSS of the process once all of that has run (goal ≤ 64 MB).
+// - PSS of the process once all of that has run (goal ≤ 64 MB);
+// - images: the same conversation with 10 % of its messages sharing a 1200×800 PNG (served by an
+//   in-process HTTP stub), switch and scroll as above but with the event loop run between frames
+//   so thumbnails arrive and are decoded while the list moves; the same run without images beside
+//   it for comparison.
 //
 // Times are wall-clock per frame, paint included (QWidget::repaint paints synchronously).
 
 #include "app_state.h"
 #include "kavro_api.h"
 #include "timeline/message_list.h"
+
+#ifdef OSTREL_BENCH_IMAGES
+#include "content/file_images.h"
+#include "support/http_stub.h"
+#include "support/task_runner.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QTemporaryFile>
+#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -191,6 +206,101 @@ long pssKb()
     return -1;
 }
 
+#ifdef OSTREL_BENCH_IMAGES
+constexpr int kImageEvery = 10;
+
+QByteArray picturePng()
+{
+    QImage image(1200, 800, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(x * 255 / 1200, y * 255 / 800, 128);
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "png");
+    return out.data();
+}
+
+// Switch and scroll with the event loop run after every frame, with or without image messages.
+void imageCase(const QList<Message>& messages, bool withImages)
+{
+    test::HttpStub stub;
+    if (!stub.listen()) {
+        std::printf("images: the stub could not listen\n");
+        return;
+    }
+    QJsonArray files;
+    for (qsizetype i = 0; withImages && i < messages.size(); i += kImageEvery)
+        files.append(QJsonObject{{"id", QStringLiteral("F%1").arg(i)},
+                                 {"name", QStringLiteral("picture-%1.png").arg(i)},
+                                 {"mimetype", "image/png"},
+                                 {"size", 100000},
+                                 {"message_ts", messages.at(i).ts()},
+                                 {"image_width", 1200},
+                                 {"image_height", 800}});
+    const QByteArray list = QJsonDocument(QJsonObject{{"files", files}}).toJson(QJsonDocument::Compact);
+    const QByteArray first =
+        files.isEmpty() ? QByteArray("{\"id\":\"F0\"}") : QJsonDocument(files.first().toObject()).toJson();
+    stub.on("GET", "/kavro/conversations/C1/files", test::HttpStub::json(list));
+    stub.on("POST", "/kavro/conversations/C1/files",
+            test::HttpStub::json("{\"ok\":true,\"file\":" + first + "}"));
+    const QByteArray png = picturePng();
+    stub.setFallback([png](const test::StubRequest& req) {
+        test::StubResponse r;
+        if (req.method == "GET" && req.path().startsWith("/kavro/files/")) {
+            r.body = png;
+            r.header("Content-Type", "image/png");
+        } else {
+            r.status = 404;
+        }
+        return r;
+    });
+    auto* api = new KavroApi(stub.baseUrl());
+    api->setIdentity(QStringLiteral("u1"), QStringLiteral("T1"));
+    AppState state(api, QRandomGenerator(kSeed));
+    // The store learns the conversation's files the way it does after an upload.
+    QTemporaryFile upload;
+    upload.open();
+    upload.write("x");
+    upload.flush();
+    test::run(state.uploadFile(QStringLiteral("C1"), upload.fileName()));
+
+    Figures open;
+    for (int round = 0; round < 20; ++round) {
+        QElapsedTimer t;
+        t.start();
+        auto fresh = openList(&state, messages);
+        open.add(msSince(t));
+        QCoreApplication::processEvents();
+    }
+    auto shown = openList(&state, messages);
+    shown->verticalScrollBar()->setValue(0);
+    shown->viewport()->repaint();
+    Figures scroll;
+    int frames = 0;
+    while (shown->verticalScrollBar()->value() < shown->verticalScrollBar()->maximum() && frames < 200000) {
+        QElapsedTimer t;
+        t.start();
+        shown->verticalScrollBar()->setValue(shown->verticalScrollBar()->value() + 120);
+        shown->viewport()->repaint();
+        QCoreApplication::processEvents();
+        scroll.add(msSince(t));
+        ++frames;
+    }
+    std::printf("%s: switch p50 %.2f ms, p95 %.2f ms; scroll %d frames, p50 %.3f ms, p99 %.3f ms, worst "
+                "%.3f ms, %d thumbnails in the cache at the end\n",
+                withImages ? "images, 10 % of the messages" : "images, none (the same run without)",
+                open.at(0.5), open.at(0.95), frames, scroll.at(0.5), scroll.at(0.99), scroll.worst(),
+                int(std::count_if(files.cbegin(), files.cend(), [](const QJsonValue& f) {
+                    return FileImages::instance().state(f.toObject().value("id").toString()) ==
+                           FileImages::State::ready;
+                })));
+    shown.reset();
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -299,5 +409,10 @@ int main(int argc, char** argv)
                 "open on them, %.1f MB after all of the above (30,000 messages loaded) (goal <= 64 MB)\n",
                 double(pssStart) / 1024.0, double(pssMessages) / 1024.0, double(pssOpen) / 1024.0,
                 double(pssKb()) / 1024.0);
+#ifdef OSTREL_BENCH_IMAGES
+    list.reset();
+    imageCase(messages, false);
+    imageCase(messages, true);
+#endif
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "demo.h"
+#include "image_size.h"
 
 #include "png.h"
 #include "seeder.h"
@@ -485,13 +486,15 @@ void seedDemo(Database& db, const QString& filesDir)
                 seed.message(f.conv, who(f.user), QString::fromUtf8(f.text), fts, {}, false,
                              QStringLiteral("file_share"));
                 writeFile(filesDir + QLatin1Char('/') + f.id, f.bytes);
+                const QSize pixels = imageSize(f.bytes);
                 db.exec(
                     QStringLiteral(
                         "INSERT INTO files(id, conversation_id, user_id, name, mimetype, size, message_ts,"
-                        " duration_ms, clip_kind, previewable, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                        "?, ?, ?)"),
+                        " duration_ms, clip_kind, previewable, created_at, image_width, image_height)"
+                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {f.id, f.conv, who(f.user), f.name, f.mime, f.bytes.size(), fts, f.durationMs, f.clipKind,
-                     f.previewable ? 1 : 0, at});
+                     f.previewable ? 1 : 0, at, pixels.isValid() ? pixels.width() : 0,
+                     pixels.isValid() ? pixels.height() : 0});
                 readUpTo.insert(f.conv, fts);
             }
         }

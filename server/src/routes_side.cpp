@@ -1,6 +1,7 @@
 // Around the conversation: huddles, canvases and their previews, bookmarks, files (upload,
 // listing, download, clip transcripts) and message search.
 
+#include "image_size.h"
 #include "search.h"
 #include "server.h"
 #include "views.h"
@@ -407,14 +408,17 @@ Response upload(Ctx& ctx)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !copyPart(*body, part, out) || !out.commit())
         fail(500, QStringLiteral("storage_failed"));
+    // Read back from what was stored, so the record never repeats a size the sender claimed.
+    const QSize pixels = mime.startsWith(QLatin1String("image/")) ? storedImageSize(path) : QSize();
     try {
         const QJsonObject message =
             postMessage(ctx, c.id, ctx.me, QString(), QStringLiteral("file_share"), part.threadTs);
         ctx.db.exec(
             QStringLiteral("INSERT INTO files(id, conversation_id, user_id, name, mimetype, size, message_ts,"
-                           " previewable, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           " previewable, created_at, image_width, image_height)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {id, c.id, ctx.me, name, mime, part.size, message.value("ts").toString(), previewable ? 1 : 0,
-             nowMs()});
+             nowMs(), pixels.isValid() ? pixels.width() : 0, pixels.isValid() ? pixels.height() : 0});
         const auto row = ctx.db.row(kFileSelect + QStringLiteral(" WHERE f.id = ?"), {id});
         return Response::json({{"ok", true}, {"file", fileJson(*row)}});
     } catch (...) {

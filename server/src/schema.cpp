@@ -126,6 +126,11 @@ const std::vector<QStringList>& migrations()
             "DROP INDEX messages_thread",
             "CREATE INDEX messages_thread ON messages(conversation_id, thread_ts, ts)",
         },
+        // 3: the pixel size an uploaded image declares in its header, 0 when unknown.
+        {
+            "ALTER TABLE files ADD COLUMN image_width INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE files ADD COLUMN image_height INTEGER NOT NULL DEFAULT 0",
+        },
     };
     return steps;
 }

@@ -283,18 +283,26 @@ QJsonObject huddleJson(Database& db, const QString& conversationId)
 
 QJsonObject fileJson(const Row& row)
 {
-    return QJsonObject{{"id", row.value("id").toString()},
-                       {"channel", row.value("conversation_id").toString()},
-                       {"user", row.value("user_id").toString()},
-                       {"name", row.value("name").toString()},
-                       {"mimetype", row.value("mimetype").toString()},
-                       {"size", row.value("size").toLongLong()},
-                       {"message_ts", row.value("message_ts").toString()},
-                       {"duration_ms", row.value("duration_ms").toLongLong()},
-                       {"clip_kind", row.value("clip_kind").toString()},
-                       {"has_transcript", row.value("has_transcript").toBool()},
-                       {"previewable", row.value("previewable").toBool()},
-                       {"created", isoTime(row.value("created_at").toLongLong())}};
+    QJsonObject file{{"id", row.value("id").toString()},
+                     {"channel", row.value("conversation_id").toString()},
+                     {"user", row.value("user_id").toString()},
+                     {"name", row.value("name").toString()},
+                     {"mimetype", row.value("mimetype").toString()},
+                     {"size", row.value("size").toLongLong()},
+                     {"message_ts", row.value("message_ts").toString()},
+                     {"duration_ms", row.value("duration_ms").toLongLong()},
+                     {"clip_kind", row.value("clip_kind").toString()},
+                     {"has_transcript", row.value("has_transcript").toBool()},
+                     {"previewable", row.value("previewable").toBool()},
+                     {"created", isoTime(row.value("created_at").toLongLong())}};
+    // Only for images whose header gave a size; older records and other files have none.
+    const qint64 width = row.value("image_width").toLongLong();
+    const qint64 height = row.value("image_height").toLongLong();
+    if (width > 0 && height > 0) {
+        file.insert(QStringLiteral("image_width"), width);
+        file.insert(QStringLiteral("image_height"), height);
+    }
+    return file;
 }
 
 QJsonObject prefsFor(Database& db, const QString& userId)

@@ -6,6 +6,12 @@
 #include <algorithm>
 
 namespace ostrel {
+namespace {
+
+// Sides beyond what any image header can hold are a broken record.
+constexpr qint64 kMaxImageSide = 65535;
+
+} // namespace
 
 KavroFile KavroFile::fromJson(const QJsonObject& obj)
 {
@@ -20,6 +26,11 @@ KavroFile KavroFile::fromJson(const QJsonObject& obj)
     f.m_clipKind = in.optText("clip_kind");
     f.m_hasTranscript = in.optBool("has_transcript");
     f.m_previewable = in.optBool("previewable");
+    // Both or neither: a size with a side missing or not positive is no size.
+    const qint64 width = in.optInt("image_width");
+    const qint64 height = in.optInt("image_height");
+    if (width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide)
+        f.m_imageSize = QSize(int(width), int(height));
     return f;
 }
 
@@ -31,6 +42,22 @@ bool KavroFile::isClip() const
 bool KavroFile::isImage() const
 {
     return m_mimetype.startsWith(u"image/");
+}
+
+bool KavroFile::hasThumbnail() const
+{
+    return !isClip() && (m_mimetype == u"image/png" || m_mimetype == u"image/jpeg" ||
+                         m_mimetype == u"image/gif" || m_mimetype == u"image/webp");
+}
+
+QSize KavroFile::thumbnailSize() const
+{
+    if (!m_imageSize.isValid())
+        return kThumbnailBox;
+    if (m_imageSize.width() <= kThumbnailBox.width() && m_imageSize.height() <= kThumbnailBox.height())
+        return m_imageSize;
+    const QSize fitted = m_imageSize.scaled(kThumbnailBox, Qt::KeepAspectRatio);
+    return QSize(std::max(1, fitted.width()), std::max(1, fitted.height()));
 }
 
 bool KavroFile::isOfficeDoc() const

@@ -2,6 +2,7 @@
 // A file attached to a message; clips are files with a duration and a clip kind.
 
 #include <QJsonObject>
+#include <QSize>
 #include <QString>
 
 namespace ostrel {
@@ -26,6 +27,8 @@ public:
     [[nodiscard]] const QString& clipKind() const { return m_clipKind; }
     [[nodiscard]] bool hasTranscript() const { return m_hasTranscript; }
     [[nodiscard]] bool previewable() const { return m_previewable; }
+    // The pixel size the server read from an image's header; invalid when it gave none.
+    [[nodiscard]] QSize imageSize() const { return m_imageSize; }
 
     // The picture of the kind icon on the file's card.
     enum class Icon { videoCamera, screenShare, soundWave, image, document };
@@ -34,6 +37,12 @@ public:
     [[nodiscard]] bool isClip() const;
     // The mime type starts with "image/".
     [[nodiscard]] bool isImage() const;
+    // A PNG, JPEG, GIF or WebP picture, shown as a thumbnail instead of a card.
+    [[nodiscard]] bool hasThumbnail() const;
+    // The thumbnail's box: the image's size fitted into kThumbnailBox with its aspect kept (never
+    // enlarged, at least one pixel a side), or the whole box when the size is unknown.
+    [[nodiscard]] QSize thumbnailSize() const;
+    static constexpr QSize kThumbnailBox{360, 240};
     // The name ends in "." and doc, docx, xls, xlsx, ppt, pptx or pdf, in any case.
     [[nodiscard]] bool isOfficeDoc() const;
     // A document that is not a clip and that the server will not preview: the card says so.
@@ -61,6 +70,7 @@ private:
     QString m_clipKind;
     bool m_hasTranscript = false;
     bool m_previewable = false;
+    QSize m_imageSize;
 };
 
 } // namespace ostrel

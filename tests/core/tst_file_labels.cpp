@@ -16,6 +16,8 @@ class TstFileLabels : public QObject
 private slots:
     void fileCard_data();
     void fileCard();
+    void thumbnail_data();
+    void thumbnail();
     void transcript_data();
     void transcript();
     void unfurlTitle();
@@ -87,6 +89,48 @@ void TstFileLabels::fileCard()
     QCOMPARE(f.detailLabel(), detail);
     QCOMPARE(f.isTooLargeToPreview(), tooLarge);
     QCOMPARE(f.icon(), icon);
+}
+
+void TstFileLabels::thumbnail_data()
+{
+    QTest::addColumn<QJsonObject>("json");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QSize>("box");
+
+    const auto image = [](const char* mime, QJsonValue width, QJsonValue height) {
+        QJsonObject o{{"id", "F1"}, {"name", "a"}, {"mimetype", mime}};
+        if (!width.isUndefined())
+            o.insert("image_width", width);
+        if (!height.isUndefined())
+            o.insert("image_height", height);
+        return o;
+    };
+    const QJsonValue none(QJsonValue::Undefined);
+    QTest::newRow("wide png") << image("image/png", 1200, 400) << true << QSize(360, 120);
+    QTest::newRow("tall jpeg") << image("image/jpeg", 300, 900) << true << QSize(80, 240);
+    QTest::newRow("small gif kept") << image("image/gif", 48, 30) << true << QSize(48, 30);
+    QTest::newRow("exact box") << image("image/webp", 360, 240) << true << QSize(360, 240);
+    QTest::newRow("thin line keeps a pixel") << image("image/png", 20000, 3) << true << QSize(360, 1);
+    QTest::newRow("no size") << image("image/png", none, none) << true << QSize(360, 240);
+    QTest::newRow("one side only") << image("image/png", 500, none) << true << QSize(360, 240);
+    QTest::newRow("zero side") << image("image/png", 500, 0) << true << QSize(360, 240);
+    QTest::newRow("negative side") << image("image/png", -5, 40) << true << QSize(360, 240);
+    QTest::newRow("svg keeps the card") << image("image/svg+xml", 100, 100) << false << QSize(100, 100);
+    QTest::newRow("bmp keeps the card") << image("image/bmp", 100, 100) << false << QSize(100, 100);
+    QTest::newRow("pdf keeps the card") << image("application/pdf", none, none) << false << QSize(360, 240);
+    QJsonObject clip = image("image/gif", 100, 100);
+    clip.insert("clip_kind", "screen");
+    QTest::newRow("a clip keeps the card") << clip << false << QSize(100, 100);
+}
+
+void TstFileLabels::thumbnail()
+{
+    QFETCH(QJsonObject, json);
+    QFETCH(bool, shown);
+    QFETCH(QSize, box);
+    const KavroFile f = KavroFile::fromJson(json);
+    QCOMPARE(f.hasThumbnail(), shown);
+    QCOMPARE(f.thumbnailSize(), box);
 }
 
 void TstFileLabels::transcript_data()

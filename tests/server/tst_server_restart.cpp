@@ -129,6 +129,8 @@ private slots:
             db.exec("DROP INDEX messages_thread");
             db.exec("CREATE INDEX messages_thread ON messages(conversation_id, thread_ts, ts) WHERE "
                     "thread_ts <> ''");
+            db.exec("ALTER TABLE files DROP COLUMN image_width");
+            db.exec("ALTER TABLE files DROP COLUMN image_height");
             db.exec("PRAGMA user_version = 1");
         }
         {
@@ -139,6 +141,10 @@ private slots:
             QVERIFY(!db.value("SELECT sql FROM sqlite_master WHERE name = 'messages_thread'")
                          .toString()
                          .contains("WHERE"));
+            QCOMPARE(db.value("SELECT COUNT(*) FROM pragma_table_info('files')"
+                              " WHERE name IN ('image_width', 'image_height')")
+                         .toInt(),
+                     2);
             db.exec("PRAGMA user_version = 99");
         }
         kavro::Database db;

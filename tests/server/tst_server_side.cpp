@@ -3,7 +3,9 @@
 #include "kavro_test_client.h"
 #include "support/test_main.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 using namespace kavro::test;
 
@@ -224,6 +226,29 @@ private slots:
         QCOMPARE(w->c->get("/kavro/files/" + hidden).status, 404);
         QCOMPARE(w->c->get("/kavro/files/" + hidden + "/transcript").status, 404);
         QCOMPARE(w->c->upload(path(w->secret, "/files"), "x.txt", "x").status, 404);
+    }
+
+    // An image's record carries the size read from its stored bytes; what the name claims counts
+    // for nothing, and other files have no size fields at all.
+    void imageRecordsCarryTheirPixelSize()
+    {
+        QImage image(48, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        image.save(&png, "png");
+
+        const QJsonObject shot =
+            w->a->upload(path(w->general, "/files"), "shot.png", png.data()).object("file");
+        QCOMPARE(shot.value("mimetype").toString(), QStringLiteral("image/png"));
+        QCOMPARE(shot.value("image_width").toInt(-1), 48);
+        QCOMPARE(shot.value("image_height").toInt(-1), 30);
+        QCOMPARE(w->b->get(path(w->general, "/files")).list("files")[0].toObject(), shot);
+
+        const QJsonObject fake =
+            w->a->upload(path(w->general, "/files"), "fake.png", "just text").object("file");
+        QVERIFY(!fake.contains("image_width"));
+        QVERIFY(!fake.contains("image_height"));
     }
 
     void deletingTheMessageRemovesItsFile()

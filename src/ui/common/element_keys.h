@@ -235,6 +235,21 @@ inline QString fileDownload(const QString& id)
 {
     return QStringLiteral("file-dl-") + id;
 }
+// An image file's thumbnail; a click opens the viewer.
+inline QString fileImage(const QString& id)
+{
+    return QStringLiteral("file-image-") + id;
+}
+// The in-app image viewer and its controls.
+inline QString imageViewer(const QString& fileId)
+{
+    return QStringLiteral("image-viewer-") + fileId;
+}
+inline constexpr Key imageViewerPicture{"image-viewer-picture"};
+inline constexpr Key imageViewerZoomIn{"image-viewer-zoom-in"};
+inline constexpr Key imageViewerZoomOut{"image-viewer-zoom-out"};
+inline constexpr Key imageViewerFit{"image-viewer-fit"};
+inline constexpr Key imageViewerDownload{"image-viewer-download"};
 inline QString fileNoPreview(const QString& id)
 {
     return QStringLiteral("file-nopreview-") + id;

@@ -38,6 +38,7 @@ public:
         QList<QPair<QString, QString>> members;  // member id, the name shown
         QList<QPair<QString, QString>> channels; // conversation id, the name shown
         QList<QPair<QString, UntrustedImages::State>> images;
+        QList<QPair<QString, UntrustedImages::State>> fileImages; // by file id
     };
 
     explicit ContentBuilder(const ContentContext& context);
@@ -86,6 +87,9 @@ private:
     // File cards and canvas link previews (content_builder_files.cpp).
     void addFiles(ContentNode& column, const QList<KavroFile>& files);
     [[nodiscard]] ContentNode fileCard(const KavroFile& file) const;
+    // The picture of an image file in its final box, a quiet box of that size while it loads; no
+    // node when it cannot be shown, so the card stands in.
+    [[nodiscard]] std::optional<ContentNode> thumbnail(const KavroFile& file);
     void addUnfurls(ContentNode& column, const QList<CanvasUnfurl>& unfurls);
 
     [[nodiscard]] QString memberName(const QString& id);

@@ -5,6 +5,7 @@
 
 #include "common/material_icons.h"
 #include "content/content_styles.h"
+#include "content/file_images.h"
 #include "kavro_file.h"
 #include "theme/fonts.h"
 #include "theme/ostrel_theme.h"
@@ -34,11 +35,36 @@ char16_t kindIcon(KavroFile::Icon icon)
 void ContentBuilder::addFiles(ContentNode& root, const QList<KavroFile>& files)
 {
     for (const KavroFile& file : files) {
-        ContentNode card = fileCard(file);
+        std::optional<ContentNode> picture = thumbnail(file);
+        ContentNode card = picture ? std::move(*picture) : fileCard(file);
         if (!root.children.empty())
             card.margin.setTop(4);
         root.add(std::move(card));
     }
+}
+
+std::optional<ContentNode> ContentBuilder::thumbnail(const KavroFile& file)
+{
+    if (!file.hasThumbnail() || !m_context.files)
+        return std::nullopt;
+    const UntrustedImages::State state = m_context.files->request(m_context.api, file);
+    m_deps.fileImages.append({file.id(), state});
+    if (state == UntrustedImages::State::failed)
+        return std::nullopt;
+    ContentNode n(ContentNode::Kind::image);
+    n.key = keys::fileImage(file.id());
+    n.action = ContentAction::openImage;
+    n.target = file.id();
+    n.toolTip = file.name();
+    n.radius = 6;
+    n.letterbox = true;
+    // The final size from the record, so the row keeps its height when the picture arrives.
+    n.imageBox = QSizeF(file.thumbnailSize());
+    // The quiet box while it loads stays behind the picture: it fills a letterboxed box's sides.
+    n.fill = m_theme.borderSubtle;
+    if (state == UntrustedImages::State::ready)
+        n.image = m_context.files->image(file.id());
+    return n;
 }
 
 ContentNode ContentBuilder::fileCard(const KavroFile& file) const

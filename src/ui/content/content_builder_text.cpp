@@ -7,6 +7,7 @@
 #include "code_language.h"
 #include "common/material_icons.h"
 #include "content/content_styles.h"
+#include "content/file_images.h"
 #include "emoji_only.h"
 #include "entity_decoding.h"
 #include "inline_markup.h"
@@ -93,6 +94,12 @@ bool ContentBuilder::isCurrent(const Dependencies& deps, const ContentContext& c
     if (context.images) {
         for (const auto& [url, state] : deps.images) {
             if (context.images->state(url) != state)
+                return false;
+        }
+    }
+    if (context.files) {
+        for (const auto& [id, state] : deps.fileImages) {
+            if (context.files->state(id) != state)
                 return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "content/content_context.h"
 
 #include "app_state.h"
+#include "content/file_images.h"
 #include "content/untrusted_images.h"
 
 namespace ostrel {
@@ -14,6 +15,8 @@ ContentContext ContentContext::fromState(const AppState& state, const OstrelThem
     c.colorSwatches = state.prefs().colorSwatches();
     c.compact = state.prefs().isCompact();
     c.images = &UntrustedImages::instance();
+    c.files = &FileImages::instance();
+    c.api = state.api();
     return c;
 }
 

@@ -13,6 +13,8 @@ class AppState;
 
 struct OstrelTheme;
 class UntrustedImages;
+class FileImages;
+class KavroApi;
 
 struct ContentContext
 {
@@ -25,6 +27,10 @@ struct ContentContext
     bool compact = false;
     // Where block images, thumbnails and previews load from; without one they show as broken.
     UntrustedImages* images = nullptr;
+    // Where thumbnails of shared image files load from, through `api`; without them images show
+    // as file cards.
+    FileImages* files = nullptr;
+    KavroApi* api = nullptr;
 
     // The store's roster, conversations and preferences, with `theme` and the shared image loader.
     [[nodiscard]] static ContentContext fromState(const AppState& state, const OstrelTheme& theme);

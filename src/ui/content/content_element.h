@@ -18,6 +18,7 @@ enum class ContentAction : quint8 {
     download,         // target: a file id
     openTranscript,   // target: a file id
     showMore,         // target: the message ts; the host shows one more slice of its text
+    openImage,        // target: a file id; the picture opens in the viewer
 };
 
 // One element, in the layout's own coordinates (its top-left corner is 0,0). An inline piece that

@@ -91,7 +91,7 @@ qreal ContentNode::layout(qreal available)
         break;
     case Kind::image: {
         const QSizeF box(std::min(imageBox.width(), inner), imageBox.height());
-        const QSizeF size = (cover || image.isNull()) ? box : fitInside(image.size(), box);
+        const QSizeF size = (cover || letterbox || image.isNull()) ? box : fitInside(image.size(), box);
         natural = size.width();
         height = size.height();
         break;
@@ -241,7 +241,14 @@ void ContentNode::paint(QPainter* painter, QPointF origin, const ContentPaintSta
                 clip.addRoundedRect(inner, radius, radius);
                 painter->setClipPath(clip, Qt::IntersectClip);
             }
-            painter->drawImage(inner, image, cover ? coverSource(image, inner.size()) : QRectF(image.rect()));
+            if (letterbox) {
+                QRectF target(QPointF(), QSizeF(image.size()).scaled(inner.size(), Qt::KeepAspectRatio));
+                target.moveCenter(inner.center());
+                painter->drawImage(target, image);
+            } else {
+                painter->drawImage(inner, image,
+                                   cover ? coverSource(image, inner.size()) : QRectF(image.rect()));
+            }
             painter->restore();
         }
         break;

@@ -99,6 +99,8 @@ public:
     QImage image;
     QSizeF imageBox; // the most the image may take, or exactly what it covers when `cover`
     bool cover = false;
+    // Takes the whole box whether or not the image has arrived; the image is fitted inside it.
+    bool letterbox = false;
     bool playSign = false; // a play circle over the middle
 
     QString glyph;

@@ -139,8 +139,9 @@ bool MessageContentLayout::isCurrent(const ContentContext& context) const
 
 bool MessageContentLayout::showsImage(const QString& url) const
 {
-    return std::any_of(m_deps.images.cbegin(), m_deps.images.cend(),
-                       [&url](const auto& entry) { return entry.first == url; });
+    const auto named = [&url](const auto& entry) { return entry.first == url; };
+    return std::any_of(m_deps.images.cbegin(), m_deps.images.cend(), named) ||
+           std::any_of(m_deps.fileImages.cbegin(), m_deps.fileImages.cend(), named);
 }
 
 } // namespace ostrel

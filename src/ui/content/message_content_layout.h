@@ -106,7 +106,7 @@ public:
 
     // Whether the names and images it shows are still those `context` gives.
     [[nodiscard]] bool isCurrent(const ContentContext& context) const;
-    // Whether it shows the image at `url`.
+    // Whether the layout shows the picture at `url`, or the thumbnail of the file of that id.
     [[nodiscard]] bool showsImage(const QString& url) const;
     [[nodiscard]] const ContentSource& source() const { return m_source; }
 

@@ -4,6 +4,8 @@
 #include "common/open_external_url.h"
 #include "common/plain_text.h"
 #include "content/file_download.h"
+#include "content/file_images.h"
+#include "content/image_viewer.h"
 #include "content/transcript_dialog.h"
 #include "content/untrusted_images.h"
 #include "shell/current_api.h"
@@ -33,10 +35,12 @@ MessageContentView::MessageContentView(AppState* state, QWidget* parent)
     m_paint.downloads = &DownloadsInProgress::instance().all();
     connect(&DownloadsInProgress::instance(), &DownloadsInProgress::changed, this,
             qOverload<>(&QWidget::update));
-    connect(&UntrustedImages::instance(), &UntrustedImages::settled, this, [this](const QString& url) {
+    const auto imageSettled = [this](const QString& url) {
         if (const MessageContentLayout* layout = m_cache.current(); layout && layout->showsImage(url))
             refresh();
-    });
+    };
+    connect(&UntrustedImages::instance(), &UntrustedImages::settled, this, imageSettled);
+    connect(&FileImages::instance(), &FileImages::settled, this, imageSettled);
 }
 
 void MessageContentView::setSource(const ContentSource& source)
@@ -71,6 +75,8 @@ ContentContext MessageContentView::context() const
     ContentContext c;
     c.theme = &OstrelTheme::of(this);
     c.images = &UntrustedImages::instance();
+    c.files = &FileImages::instance();
+    c.api = currentApi();
     return c;
 }
 
@@ -209,6 +215,14 @@ void MessageContentView::activate(const ContentElement& element)
         for (const KavroFile& file : m_source.files) {
             if (file.id() == element.target && api)
                 TranscriptDialog::openFor(api, file, this);
+        }
+        break;
+    }
+    case ContentAction::openImage: {
+        KavroApi* api = m_state ? m_state->api() : currentApi();
+        for (const KavroFile& file : m_source.files) {
+            if (file.id() == element.target)
+                ImageViewer::openFor(api, file, this);
         }
         break;
     }

@@ -7,6 +7,8 @@
 #include "common/plain_text.h"
 #include "common/ui_log.h"
 #include "content/file_download.h"
+#include "content/file_images.h"
+#include "content/image_viewer.h"
 #include "content/transcript_dialog.h"
 #include "content/untrusted_images.h"
 #include "conversation.h"
@@ -86,14 +88,16 @@ MessageList::MessageList(AppState* state, const QString& conversationId, const Q
         }
     });
     connect(&ThemeScope::instance(), &ThemeScope::changed, this, &MessageList::contextChanged);
-    connect(&UntrustedImages::instance(), &UntrustedImages::settled, this, [this](const QString& url) {
+    const auto imageSettled = [this](const QString& url) {
         for (const auto& row : m_rows) {
             if (row->isLaidOut() && row->content() && row->content()->showsImage(url)) {
                 contextChanged();
                 return;
             }
         }
-    });
+    };
+    connect(&UntrustedImages::instance(), &UntrustedImages::settled, this, imageSettled);
+    connect(&FileImages::instance(), &FileImages::settled, this, imageSettled);
     // A member's photo arriving repaints the avatars of the rows and thread summaries.
     connect(&AvatarPhotos::instance(), &AvatarPhotos::photoReady, viewport(), qOverload<>(&QWidget::update));
     // A file's download moving on repaints its cards; nothing is laid out again.
@@ -1156,7 +1160,8 @@ void MessageList::activate(const MessageRow& row, const RowElement& element)
             startDetached(this, state->openProfile(ce->target));
         else if (ce->action == ContentAction::openConversation)
             startDetached(this, state->select(ce->target));
-        else if (ce->action == ContentAction::download || ce->action == ContentAction::openTranscript)
+        else if (ce->action == ContentAction::download || ce->action == ContentAction::openTranscript ||
+                 ce->action == ContentAction::openImage)
             openFile(row, *ce);
         else if (ce->action == ContentAction::showMore) {
             if (const qsizetype i = indexOf(row.ts()); i >= 0)
@@ -1180,6 +1185,8 @@ void MessageList::openFile(const MessageRow& row, const ContentElement& element)
             continue;
         if (element.action == ContentAction::download)
             FileDownload::start(this, m_state->api(), file);
+        else if (element.action == ContentAction::openImage)
+            ImageViewer::openFor(m_state->api(), file, this);
         else
             TranscriptDialog::openFor(m_state->api(), file, this);
         return;
