@@ -124,12 +124,17 @@ template <typename Record> QList<Record> recordList(JsonByteCursor& cursor, int 
     }
 }
 
-// The list of records under `key` of the answer's object, read from the bytes in one pass.
-template <typename Record> QList<Record> answerList(QByteArrayView bytes, QByteArrayView key)
+// The list of records under `key` of the answer's object, read from the bytes in one pass. With
+// `flag`, the top-level member `flagKey` is read as a flag into it (false when missing; any other
+// type, null included, gives up); `*flag` is written only when the whole answer was read.
+template <typename Record>
+QList<Record> answerList(QByteArrayView bytes, QByteArrayView key, QByteArrayView flagKey = {},
+                         bool* flag = nullptr)
 {
     JsonByteCursor cursor(bytes);
     cursor.expect('{');
     std::optional<QList<Record>> found;
+    std::optional<bool> flagFound;
     if (cursor.peek() != '}') {
         for (;;) {
             const JsonByteCursor::Text name = cursor.text();
@@ -143,6 +148,10 @@ template <typename Record> QList<Record> answerList(QByteArrayView bytes, QByteA
                 if (cursor.peek() != '[')
                     throw JsonBytesUnhandled{};
                 found = recordList<Record>(cursor, 1);
+            } else if (flag && nameBytes == flagKey) {
+                if (flagFound)
+                    throw JsonBytesUnhandled{};
+                flagFound = cursor.flag();
             } else {
                 cursor.skipValue(1);
             }
@@ -154,6 +163,8 @@ template <typename Record> QList<Record> answerList(QByteArrayView bytes, QByteA
     cursor.expect('}');
     if (!cursor.atEnd() || !found)
         throw JsonBytesUnhandled{};
+    if (flag)
+        *flag = flagFound.value_or(false);
     return std::move(*found);
 }
 

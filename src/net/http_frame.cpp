@@ -105,6 +105,11 @@ std::optional<QString> decodeBody(const QByteArray& bytes, const QByteArray& con
     return QString::fromLatin1(bytes);
 }
 
+bool bodyIsUtf8(const QByteArray& contentType)
+{
+    return charsetFor(contentType) == Charset::utf8;
+}
+
 QString decodeBodyLenient(const QByteArray& bytes, const QByteArray& contentType)
 {
     switch (charsetFor(contentType)) {

@@ -28,6 +28,8 @@ namespace http {
 [[nodiscard]] std::optional<QString> decodeBody(const QByteArray& bytes, const QByteArray& contentType);
 // The same, with invalid bytes replaced: for error bodies, which must not hide the status.
 [[nodiscard]] QString decodeBodyLenient(const QByteArray& bytes, const QByteArray& contentType);
+// Whether decodeBody reads a body of this Content-Type as UTF-8.
+[[nodiscard]] bool bodyIsUtf8(const QByteArray& contentType);
 
 // Same scheme, host and port (default ports filled in).
 [[nodiscard]] bool sameOrigin(const QUrl& a, const QUrl& b);

@@ -4,6 +4,7 @@
 
 #include "api_error.h"
 #include "http_frame.h"
+#include "json_bytes.h"
 #include "json_read.h"
 #include "kavro_api_reading.h"
 #include "net_logging.h"
@@ -64,10 +65,16 @@ std::shared_ptr<bool> capAnswer(QNetworkReply* reply)
     return tooLarge;
 }
 
-// Waits for the whole answer and applies the success rule: below 400 the body must be a JSON object
-// (an empty body is one only when `emptyIsObject`); 400 and above throw ApiError. An answer past
+// An answer below 400, its body not yet decoded.
+struct CheckedBody
+{
+    QByteArray bytes;
+    QByteArray contentType;
+};
+
+// Waits for the whole answer and checks it: 400 and above throw ApiError; an answer past
 // kMaxAnswerBytes is not read to its end and throws DecodeError.
-QCoro::Task<QJsonObject> readAnswer(QNetworkReply* started, bool emptyIsObject)
+QCoro::Task<CheckedBody> readCheckedBody(QNetworkReply* started)
 {
     ReplyOwner owner{started};
     const std::shared_ptr<bool> tooLarge = capAnswer(started);
@@ -99,20 +106,50 @@ QCoro::Task<QJsonObject> readAnswer(QNetworkReply* started, bool emptyIsObject)
     const QByteArray contentType = reply->rawHeader("Content-Type");
     if (status.toInt() >= 400)
         throw ApiError(status.toInt(), http::decodeBodyLenient(bytes, contentType));
+    co_return CheckedBody{bytes, contentType};
+}
 
-    const std::optional<QString> text = http::decodeBody(bytes, contentType);
+// The success rule: the body must be a JSON object (an empty body is one only when `emptyIsObject`).
+QJsonObject answerObject(const CheckedBody& body, bool emptyIsObject)
+{
+    const std::optional<QString> text = http::decodeBody(body.bytes, body.contentType);
     if (!text)
         throw DecodeError(QStringLiteral("(body)"), QStringLiteral("bytes invalid for the answer's charset"));
     if (text->isEmpty()) {
         if (emptyIsObject)
-            co_return QJsonObject();
+            return QJsonObject();
         throw DecodeError(QStringLiteral("(body)"), QStringLiteral("empty answer"));
     }
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
         throw DecodeError(QStringLiteral("(body)"), QStringLiteral("not a JSON object"));
-    co_return doc.object();
+    return doc.object();
+}
+
+QCoro::Task<QJsonObject> readAnswer(QNetworkReply* started, bool emptyIsObject)
+{
+    co_return answerObject(co_await readCheckedBody(started), emptyIsObject);
+}
+
+// The records under `key` of a list answer, and with `hasMore` its "has_more" flag. A UTF-8 body is
+// read straight from its bytes; whatever that reader leaves, and any other charset, goes through
+// answerObject, so the result, or the error, is the same either way.
+template <typename Record>
+QList<Record> answerRecords(const CheckedBody& body, const char* key, bool* hasMore = nullptr)
+{
+    if (http::bodyIsUtf8(body.contentType)) {
+        try {
+            return jsonbytes::answerList<Record>(body.bytes, QByteArrayView(key),
+                                                 hasMore ? QByteArrayView("has_more") : QByteArrayView(),
+                                                 hasMore);
+        } catch (const JsonBytesUnhandled&) {
+        }
+    }
+    const QJsonObject answer = answerObject(body, false);
+    if (hasMore)
+        *hasMore = optBool(answer, "has_more");
+    return requireRecordList<Record>(answer, key);
 }
 
 } // namespace
@@ -259,13 +296,19 @@ QCoro::Task<QJsonObject> KavroApi::send(QByteArray verb, QString path, std::opti
     QNetworkRequest req = request(path, headers);
     QNetworkReply* reply = nullptr;
     if (verb == "GET") {
-        reply = m_nam->get(req);
-        http::guardRedirects(reply);
+        reply = getReply(std::move(req));
     } else {
         const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
         reply = sendOnce(std::move(req), verb, new http::OneShotBody(bytes));
     }
     co_return co_await readAnswer(reply, emptyIsObject);
+}
+
+QNetworkReply* KavroApi::getReply(QNetworkRequest req)
+{
+    QNetworkReply* reply = m_nam->get(req);
+    http::guardRedirects(reply);
+    return reply;
 }
 
 QNetworkReply* KavroApi::sendOnce(QNetworkRequest req, const QByteArray& verb, http::OneShotBody* body)
@@ -444,8 +487,9 @@ QCoro::Task<QString> KavroApi::updateDisplayName(QString name)
 
 QCoro::Task<QList<User>> KavroApi::roster()
 {
-    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/users"));
-    co_return requireRecordList<User>(answer, "users");
+    const CheckedBody body =
+        co_await readCheckedBody(getReply(request(QStringLiteral("/kavro/users"), _headers())));
+    co_return answerRecords<User>(body, "users");
 }
 
 QCoro::Task<QHash<QString, QString>> KavroApi::presence()
@@ -461,25 +505,27 @@ QCoro::Task<QHash<QString, QString>> KavroApi::presence()
 
 QCoro::Task<QList<Conversation>> KavroApi::conversations()
 {
-    const QJsonObject answer = co_await _get(QStringLiteral("/kavro/conversations"));
-    co_return requireRecordList<Conversation>(answer, "conversations");
+    const CheckedBody body =
+        co_await readCheckedBody(getReply(request(QStringLiteral("/kavro/conversations"), _headers())));
+    co_return answerRecords<Conversation>(body, "conversations");
 }
 
 QCoro::Task<QList<Message>> KavroApi::history(QString id)
 {
-    const QJsonObject answer = co_await _get(api::conversationPath(id) + QStringLiteral("/history?limit=50"));
-    (void)optBool(answer, "has_more"); // type-checked, not used: no older page is ever asked for
-    co_return requireRecordList<Message>(answer, "messages");
+    const CheckedBody body = co_await readCheckedBody(
+        getReply(request(api::conversationPath(id) + QStringLiteral("/history?limit=50"), _headers())));
+    bool hasMore = false; // type-checked, not used: no older page is ever asked for
+    co_return answerRecords<Message>(body, "messages", &hasMore);
 }
 
 QCoro::Task<KavroApi::HistoryPage> KavroApi::historyBefore(QString id, QString before, int limit)
 {
-    const QJsonObject answer =
-        co_await _get(api::conversationPath(id) + QStringLiteral("/history?limit=") + QString::number(limit) +
-                      QStringLiteral("&before=") + http::queryValue(before));
+    const CheckedBody body = co_await readCheckedBody(
+        getReply(request(api::conversationPath(id) + QStringLiteral("/history?limit=") +
+                             QString::number(limit) + QStringLiteral("&before=") + http::queryValue(before),
+                         _headers())));
     HistoryPage page;
-    page.hasMore = optBool(answer, "has_more");
-    page.messages = requireRecordList<Message>(answer, "messages");
+    page.messages = answerRecords<Message>(body, "messages", &page.hasMore);
     co_return page;
 }
 

@@ -270,6 +270,8 @@ private:
     // Takes `content` over and sends its next `size` bytes as the file.
     QCoro::Task<KavroFile> upload(QString id, QString name, QIODevice* content, qint64 size, QString threadTs,
                                   QPointer<UploadProgress> progress = nullptr);
+    // Starts a GET with the redirect rule.
+    QNetworkReply* getReply(QNetworkRequest req);
     // Sends a request with a body exactly once: Qt never sends it again on its own (OneShotBody).
     QNetworkReply* sendOnce(QNetworkRequest req, const QByteArray& verb, http::OneShotBody* body);
     [[nodiscard]] QNetworkRequest request(const QString& path, const Headers& headers) const;

@@ -5,6 +5,7 @@
 #include "support/task_outcome.h"
 
 #include "api_error.h"
+#include "conversation.h"
 #include "kavro_api.h"
 #include "kavro_file.h"
 #include "message.h"
@@ -276,6 +277,103 @@ private slots:
             return;
         }
         QCOMPARE(run(m_api->sidebarSort()), mode);
+    }
+
+    // The list answers are read from their bytes when UTF-8; every answer must still read as it
+    // would through the decoded text, errors included.
+    void listAnswers_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray json = "application/json";
+        const QByteArray latin1 = "application/json; charset=ISO-8859-1";
+        const QString cafe = QString::fromUtf16(u"caf\u00e9");
+        const QString mojibake = QString::fromUtf16(u"caf\u00c3\u00a9");
+        const QByteArray page =
+            "{\"messages\":[{\"ts\":\"1.1\",\"text\":\"caf\xc3\xa9\"}],\"has_more\":true}";
+        QTest::newRow("page, UTF-8") << "page" << json << page << "more " + cafe;
+        QTest::newRow("page, named UTF-8")
+            << "page" << QByteArray("text/plain; charset=utf-8") << page << "more " + cafe;
+        QTest::newRow("page, Latin-1 charset") << "page" << latin1 << page << "more " + mojibake;
+        QTest::newRow("page, text without charset")
+            << "page" << QByteArray("text/plain") << page << "more " + mojibake;
+        QTest::newRow("page, Latin-1 byte")
+            << "page" << latin1 << QByteArray("{\"messages\":[{\"ts\":\"1.1\",\"text\":\"caf\xe9\"}]}")
+            << "last " + cafe;
+        QTest::newRow("page, byte order mark")
+            << "page" << json << QByteArray("\xef\xbb\xbf") + page << "more " + cafe;
+        QTest::newRow("page, no has_more")
+            << "page" << json << QByteArray(R"({"messages":[{"ts":"1.1","text":"a"}]})") << "last a";
+        QTest::newRow("page, has_more false")
+            << "page" << json << QByteArray(R"({"has_more":false,"messages":[]})") << "last ";
+        QTest::newRow("page, has_more text")
+            << "page" << json << QByteArray(R"({"messages":[],"has_more":"yes"})")
+            << "DecodeError has_more: expected a flag, got text";
+        QTest::newRow("page, has_more null")
+            << "page" << json << QByteArray(R"({"messages":[],"has_more":null})") << "last ";
+        QTest::newRow("page, has_more twice")
+            << "page" << json << QByteArray(R"({"messages":[],"has_more":false,"has_more":true})") << "more ";
+        QTest::newRow("history, has_more number")
+            << "history" << json << QByteArray(R"({"messages":[],"has_more":1})")
+            << "DecodeError has_more: expected a flag, got a number";
+        QTest::newRow("history, UTF-8") << "history" << json << page << cafe;
+        QTest::newRow("invalid UTF-8 outside the list")
+            << "history" << json << QByteArray("{\"messages\":[],\"x\":\"\xff\"}")
+            << "DecodeError (body): bytes invalid for the answer's charset";
+        QTest::newRow("list body") << "users" << json << QByteArray(R"([{"id":"U1"}])")
+                                   << "DecodeError (body): not a JSON object";
+        QTest::newRow("trailing bytes")
+            << "users" << json << QByteArray(R"({"users":[]}x)") << "DecodeError (body): not a JSON object";
+        QTest::newRow("empty body") << "users" << json << QByteArray() << "DecodeError (body): empty answer";
+        QTest::newRow("no list") << "conversations" << json << QByteArray(R"({"channels":[]})")
+                                 << "DecodeError conversations: required key is missing";
+        QTest::newRow("users") << "users" << json << QByteArray(R"({"users":[{"id":"U1"},{"id":"U2"}]})")
+                               << "U1 U2";
+        QTest::newRow("conversations, Latin-1")
+            << "conversations" << latin1 << QByteArray("{\"conversations\":[{\"id\":\"C\xe9\"}]}")
+            << QString::fromUtf16(u"C\u00e9");
+    }
+
+    void listAnswers()
+    {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        m_stub.setFallback([=](const StubRequest&) { return HttpStub::raw(200, body, contentType); });
+
+        QString got;
+        try {
+            if (call == QLatin1String("users")) {
+                QStringList ids;
+                for (const User& u : run(m_api->roster()))
+                    ids << u.id();
+                got = ids.join(' ');
+            } else if (call == QLatin1String("conversations")) {
+                QStringList ids;
+                for (const Conversation& c : run(m_api->conversations()))
+                    ids << c.id();
+                got = ids.join(' ');
+            } else if (call == QLatin1String("history")) {
+                QStringList texts;
+                for (const Message& m : run(m_api->history(QStringLiteral("C1"))))
+                    texts << m.text();
+                got = texts.join(' ');
+            } else {
+                const KavroApi::HistoryPage p =
+                    run(m_api->historyBefore(QStringLiteral("C1"), QStringLiteral("9.9"), 50));
+                QStringList texts;
+                for (const Message& m : p.messages)
+                    texts << m.text();
+                got = (p.hasMore ? QStringLiteral("more ") : QStringLiteral("last ")) + texts.join(' ');
+            }
+        } catch (const DecodeError& e) {
+            got = QStringLiteral("DecodeError %1: %2").arg(e.key(), e.reason());
+        }
+        QCOMPARE(got, expected);
     }
 
     void urlEncoding_data()
