@@ -22,7 +22,9 @@
 
 #include "app_controllers.h"
 #include "app_state.h"
+#include "json_bytes.h"
 #include "kavro_api.h"
+#include "message.h"
 #include "shell/workspace_screen.h"
 #include "support/task_runner.h"
 #include "theme/fonts.h"
@@ -536,14 +538,15 @@ int main(int argc, char** argv)
     QObject::disconnect(fetched);
     double parseMs = 1e9;
     {
-        // The parse the client runs on the fetched answer, on the same bytes on their own (best of 3).
+        // The client's own reading of the fetched answer, on the same bytes on their own (best of 3):
+        // its byte reader parses and builds the messages in one pass, so this is parse and decode.
         const QByteArray body = readFixture(mainPath);
         for (int i = 0; i < 3; ++i) {
             const double t = nowMs();
-            const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(body).toUtf8());
+            const QList<Message> read = decodeRecordList<Message>(body, "messages");
             parseMs = std::min(parseMs, nowMs() - t);
-            if (!doc.isObject())
-                die("the fixture is not a JSON object");
+            if (read.size() != mainCount)
+                die("the fixture's messages did not read back whole");
         }
     }
     QJsonObject load;
