@@ -17,7 +17,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -45,6 +47,20 @@ bool near(QColor a, QColor b)
     return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 &&
            std::abs(a.blue() - b.blue()) < 12;
 }
+
+// Gathers the regions a widget is asked to paint.
+class PaintedRects : public QObject
+{
+public:
+    QRegion region;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -153,8 +169,19 @@ private slots:
         QTest::qWait(0);
         QCOMPARE(FileImages::instance().state(file.id()), FileImages::State::loading);
 
+        // Its arrival repaints that box alone: nothing else of the list is refreshed.
+        PaintedRects painted;
+        list->viewport()->installEventFilter(&painted);
         hold.release();
         QTRY_COMPARE_WITH_TIMEOUT(FileImages::instance().state(file.id()), FileImages::State::ready, 30000);
+        QTRY_VERIFY(!painted.region.isEmpty());
+        list->viewport()->removeEventFilter(&painted);
+        QVERIFY2(placeholder.contains(painted.region.boundingRect()),
+                 qPrintable(QStringLiteral("repainted %1,%2 %3x%4")
+                                .arg(painted.region.boundingRect().x())
+                                .arg(painted.region.boundingRect().y())
+                                .arg(painted.region.boundingRect().width())
+                                .arg(painted.region.boundingRect().height())));
         QTRY_VERIFY(near(list->viewport()->grab(rectOf(key)).toImage().pixelColor(180, 90), kPaint));
         QCOMPARE(rectOf(key), placeholder);
 

@@ -1,5 +1,6 @@
 #include "content/message_content_layout.h"
 
+#include "common/element_keys.h"
 #include "content/content_context.h"
 
 #include <QPainter>
@@ -142,6 +143,21 @@ bool MessageContentLayout::showsImage(const QString& url) const
     const auto named = [&url](const auto& entry) { return entry.first == url; };
     return std::any_of(m_deps.images.cbegin(), m_deps.images.cend(), named) ||
            std::any_of(m_deps.fileImages.cbegin(), m_deps.fileImages.cend(), named);
+}
+
+bool MessageContentLayout::showFileImage(const QString& fileId, const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    ContentNode* node = m_root.find(keys::fileImage(fileId));
+    if (!node || node->kind != ContentNode::Kind::image || !node->image.isNull())
+        return false;
+    node->image = image;
+    for (auto& [id, state] : m_deps.fileImages) {
+        if (id == fileId)
+            state = UntrustedImages::State::ready;
+    }
+    return true;
 }
 
 } // namespace ostrel

@@ -22,6 +22,7 @@
 #include "content/content_node.h"
 #include "content/content_source.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -108,6 +109,10 @@ public:
     [[nodiscard]] bool isCurrent(const ContentContext& context) const;
     // Whether the layout shows the picture at `url`, or the thumbnail of the file of that id.
     [[nodiscard]] bool showsImage(const QString& url) const;
+    // Puts the ready thumbnail of the file of `fileId` into the box its placeholder holds, with
+    // nothing laid out again (the box already has its final size); false when the layout shows no
+    // placeholder for that file.
+    bool showFileImage(const QString& fileId, const QImage& image);
     [[nodiscard]] const ContentSource& source() const { return m_source; }
 
 private:

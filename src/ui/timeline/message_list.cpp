@@ -97,7 +97,7 @@ MessageList::MessageList(AppState* state, const QString& conversationId, const Q
         }
     };
     connect(&UntrustedImages::instance(), &UntrustedImages::settled, this, imageSettled);
-    connect(&FileImages::instance(), &FileImages::settled, this, imageSettled);
+    connect(&FileImages::instance(), &FileImages::settled, this, &MessageList::fileImageSettled);
     // A member's photo arriving repaints the avatars of the rows and thread summaries.
     connect(&AvatarPhotos::instance(), &AvatarPhotos::photoReady, viewport(), qOverload<>(&QWidget::update));
     // A file's download moving on repaints its cards; nothing is laid out again.
@@ -134,6 +134,32 @@ void MessageList::contextChanged()
     if (!m_atBottom)
         restoreAnchor(anchor);
     viewport()->update();
+}
+
+void MessageList::fileImageSettled(const QString& fileId)
+{
+    // A thumbnail that arrived fills the placeholder of the same size: only the rows showing it
+    // are repainted. One that failed turns back into a card of another height: all is settled again.
+    const FileImages& files = FileImages::instance();
+    const bool ready = files.state(fileId) == FileImages::State::ready;
+    const QImage image = ready ? files.image(fileId) : QImage();
+    const QString key = keys::fileImage(fileId);
+    const qreal y0 = scrollY();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        MessageRow& row = *m_rows[i];
+        MessageContentLayout* content = row.isLaidOut() ? row.content() : nullptr;
+        if (!content || !content->showsImage(fileId))
+            continue;
+        if (!ready || !content->showFileImage(fileId, image)) {
+            if (!content->isCurrent(m_context.content)) {
+                contextChanged();
+                return;
+            }
+            continue;
+        }
+        const QRectF box = row.elementRect(key).translated(0, m_tops.at(qsizetype(i)) - y0);
+        viewport()->update(box.toAlignedRect());
+    }
 }
 
 // ---- Configuration ----

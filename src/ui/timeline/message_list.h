@@ -183,6 +183,8 @@ private:
     void confirmDelete(const Message& message);
 
     void rebuildContext();
+    // The thumbnail of the file of `fileId` is ready or has failed.
+    void fileImageSettled(const QString& fileId);
     // Gives the index of the first row that is new or changed (the row count when none is).
     qsizetype reconcile(const QList<Message>& messages);
     void regroup(qsizetype from, qsizetype to);
