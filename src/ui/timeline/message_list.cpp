@@ -437,7 +437,7 @@ void MessageList::updateScrollRange()
     bar->setRange(0, max);
 }
 
-int MessageList::bottomSlack() const
+int MessageList::freeSpaceAbove() const
 {
     // Rows shorter than the viewport sit at its bottom, above the composer, as the newest always do.
     return std::max(0, viewport()->height() - int(std::ceil(contentHeight())));
@@ -445,7 +445,7 @@ int MessageList::bottomSlack() const
 
 int MessageList::scrollY() const
 {
-    return verticalScrollBar()->value() - bottomSlack();
+    return verticalScrollBar()->value() - freeSpaceAbove();
 }
 
 bool MessageList::isAtEnd() const

@@ -204,7 +204,7 @@ private:
     void updateScrollRange();
     void setScrollY(qreal y);
     // The room left above the rows when they are shorter than the viewport.
-    [[nodiscard]] int bottomSlack() const;
+    [[nodiscard]] int freeSpaceAbove() const;
     // The scroll position is at the end of its range.
     [[nodiscard]] bool isAtEnd() const;
     void applyOpenPosition();
