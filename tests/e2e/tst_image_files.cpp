@@ -166,7 +166,7 @@ private slots:
         QVERIFY(!near(before, kPaint));
         QVERIFY(rectOf(keys::file(file.id())).isEmpty()); // no card beside it
         QTRY_VERIFY(!fetched().isEmpty());
-        QTest::qWait(0);
+        QCoreApplication::processEvents(); // the answer is in; only the held decoder stands between
         QCOMPARE(FileImages::instance().state(file.id()), FileImages::State::loading);
 
         // Its arrival repaints that box alone: nothing else of the list is refreshed.
