@@ -152,7 +152,6 @@ void StatusDialog::setSending(BusyButton* busy)
 
 QCoro::Task<> StatusDialog::save()
 {
-    QPointer<StatusDialog> self(this);
     if (!m_state || m_sending)
         co_return;
     const QString text = m_text->text().trimmed();
@@ -161,28 +160,22 @@ QCoro::Task<> StatusDialog::save()
     if (minutes > 0)
         expiresAt = QDateTime::currentDateTimeUtc().addSecs(qint64(minutes) * 60).toString(Qt::ISODate);
     setSending(m_save);
-    try {
-        co_await m_state->setStatus(m_emoji, text, expiresAt);
-    } catch (...) {
-        if (self)
-            setSending(nullptr);
-        throw;
-    }
-    if (!self)
-        co_return;
-    setSending(nullptr);
-    if (isVisible())
-        accept();
+    co_await closeAfter(m_state->setStatus(m_emoji, text, expiresAt));
 }
 
 QCoro::Task<> StatusDialog::clear()
 {
-    QPointer<StatusDialog> self(this);
     if (!m_state || m_sending)
         co_return;
     setSending(m_clear);
+    co_await closeAfter(m_state->clearStatus());
+}
+
+QCoro::Task<> StatusDialog::closeAfter(QCoro::Task<> request)
+{
+    QPointer<StatusDialog> self(this);
     try {
-        co_await m_state->clearStatus();
+        co_await std::move(request);
     } catch (...) {
         if (self)
             setSending(nullptr);

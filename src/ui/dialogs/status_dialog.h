@@ -39,6 +39,9 @@ private:
     void syncTiles();
     // Marks `busy` (Save or Clear) as the one running, or neither when null.
     void setSending(BusyButton* busy);
+    // Waits for the busy button's request; on success the dialog closes, on failure the buttons
+    // are free again and the failure goes on to the caller.
+    QCoro::Task<> closeAfter(QCoro::Task<> request);
 
     QPointer<AppState> m_state;
     QString m_emoji;
