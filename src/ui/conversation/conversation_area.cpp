@@ -161,7 +161,12 @@ void ConversationArea::sync(const ChangeSet& what)
 {
     if (!m_state)
         return;
-    scheduleTabOrder();
+    // What can add or replace a tab stop (the header, the bars, the tab bodies) comes with these;
+    // a message arriving changes none of them.
+    const StoreChanges headerParts =
+        StoreChange::conversations | StoreChange::selection | StoreChange::sideData | StoreChange::members;
+    if (what.hasAny(headerParts))
+        scheduleTabOrder();
     const std::optional<Conversation> conv = m_state->currentConv();
     m_empty->setVisible(!conv);
     m_header->setVisible(conv.has_value());
@@ -169,6 +174,7 @@ void ConversationArea::sync(const ChangeSet& what)
     const QString id = conv ? conv->id() : QString();
     const bool moved = id != m_conversationId;
     if (moved) {
+        scheduleTabOrder();
         m_conversationId = id;
         rebuildBars(id, conv && !conv->isDM() && !conv->isGroupDM());
     }
@@ -178,8 +184,6 @@ void ConversationArea::sync(const ChangeSet& what)
     }
     const bool hasCanvas = m_state->hasCanvas(id);
     const ConvTab tab = m_state->selectedTab();
-    const StoreChanges headerParts =
-        StoreChange::conversations | StoreChange::selection | StoreChange::sideData | StoreChange::members;
     if (moved || what.hasAny(headerParts))
         m_header->show(*conv, tab, hasCanvas, PrimaryViewSizeScope::of(this));
     if (moved || tab != m_tab) {
@@ -194,6 +198,7 @@ void ConversationArea::sync(const ChangeSet& what)
 
 void ConversationArea::showTabBody(const QString& conversationId, ConvTab tab)
 {
+    scheduleTabOrder();
     m_tab = tab;
     if (m_tabBody) {
         m_stack->removeWidget(m_tabBody);
